@@ -1,0 +1,68 @@
+#pragma once
+// The fixed layout of a headered LoROM file as the editor sees it: a 512-byte copier header,
+// then banks of 0x8000 bytes addressed 0x8000-0xFFFF; the three pointer fields that locate the
+// two compressed map planes; and the size classes a save may grow a file through.
+// All positions are file offsets from the first byte of the file, header included.
+
+#include <cstdint>
+#include <span>
+
+#include "map/rom_stream.h"
+
+namespace vormel {
+
+inline constexpr int32_t CopierHeaderSize = 0x200;
+inline constexpr int32_t BankSize = 0x8000;
+inline constexpr uint16_t BankAddressStart = 0x8000;
+
+inline constexpr int32_t LowPointerOffset = 0x25E72;   // 16-bit in-bank address of MapLow
+inline constexpr int32_t PlaneBankOffset = 0x25E79;    // bank byte of both streams
+inline constexpr int32_t HighPointerOffset = 0x25E8D;  // 16-bit in-bank address of MapHigh
+// A file must reach past the second byte of HighPointer to hold the whole block.
+inline constexpr int64_t PointerBlockEnd = HighPointerOffset + 2;
+
+inline constexpr int32_t FreeSpaceStart = 0x80200;  // bank 0x10, address 0x8000
+
+inline constexpr int64_t SizeClass512K = 0x80200;
+inline constexpr int64_t SizeClass1M = 0x100200;
+inline constexpr int64_t SizeClass2M = 0x200200;
+inline constexpr int64_t SizeClass3M = 0x300200;
+
+struct TRomAddress {
+    uint8_t Bank = 0;
+    uint16_t Address = 0;
+    friend bool operator==(const TRomAddress&, const TRomAddress&) = default;
+};
+
+// bank * 0x8000 + address - 0x7E00, unchecked; banks from 0x80 are not folded.
+int32_t RomToFileOffset(uint8_t Bank, uint16_t Address);
+
+// The inverse over the ROM area: bank (F - 512) div 0x8000, address 0x8000 + (F - 512) mod 0x8000.
+TRomAddress FileOffsetToRom(int32_t Offset);
+
+// First file offset of the bank that holds Offset (Offset >= 512).
+constexpr int32_t BankStartOf(int32_t Offset) {
+    return CopierHeaderSize + ((Offset - CopierHeaderSize) / BankSize) * BankSize;
+}
+
+struct TPointerBlock {
+    uint8_t PlaneBank = 0;
+    uint16_t LowPointer = 0;
+    uint16_t HighPointer = 0;
+    int32_t LowOffset = 0;   // file offset of the MapLow stream
+    int32_t HighOffset = 0;  // file offset of the MapHigh stream
+    bool Complete = false;   // all five bytes lay inside the file
+};
+
+// Reads PlaneBank, then LowPointer, then HighPointer (bytes past the end read as 0) and maps
+// both pointers through RomToFileOffset.
+TPointerBlock ReadPointerBlock(TRomStream& Stream);
+
+// Stores bank and address of LowOffset and the address of HighOffset. The caller guarantees
+// that both offsets lie in the same bank and that Image reaches PointerBlockEnd.
+void WritePointerBlock(std::span<uint8_t> Image, int32_t LowOffset, int32_t HighOffset);
+
+// The size a save grows a file of Size bytes to, or Size itself when it cannot grow.
+int64_t NextSizeClass(int64_t Size);
+
+}  // namespace vormel

@@ -1,0 +1,56 @@
+#pragma once
+// Writing the map into a ROM image: clear the old streams, encode both planes, find free room
+// from 0x80200 inside one bank (growing the file by one size class when there is none), write
+// the streams back to back and point the pointer block at them. Works on an in-memory image,
+// so a refusal changes nothing; the file itself is written by SaveMapToRomFile in one safe step.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "map/plane_encoder.h"
+#include "map/result.h"
+#include "map/tile_entry.h"
+
+namespace vormel {
+
+// First byte of the first run of Wanted zero bytes at FreeSpaceStart or later whose first and
+// last bytes lie in one bank, with the restart at a bank boundary of the first-fit search;
+// 0 when there is none.
+int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted);
+
+// Appends zero bytes up to the next size class (0x80200 -> 0x100200 -> 0x200200 -> 0x300200);
+// any other size is left alone.
+void ExpandRom(std::vector<uint8_t>& Image);
+
+struct TSavePlan {
+    std::vector<uint8_t> Image;  // the whole file as it is to be written
+    int64_t OriginalSize = 0;
+    bool Grew = false;
+    int32_t StreamOffset = 0;  // F: the low stream, the high stream follows it directly
+    int32_t LowLength = 0;
+    int32_t HighLength = 0;
+    int32_t OldLowOffset = 0;  // the old streams that were cleared
+    int32_t OldHighOffset = 0;
+    uint32_t OldLowLength = 0;
+    uint32_t OldHighLength = 0;
+};
+
+// Computes the save of Planes into Image (the target file's bytes). The old streams' lengths are
+// measured by decoding the target's own streams, so saving twice or into another ROM never clears
+// bytes that follow them. Refuses, naming FileName, a file too short for the pointer fields,
+// pointer fields or old streams outside the file, and a file with no room that cannot grow.
+// EncodedLow and EncodedHigh receive the two streams.
+Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
+                           const std::string& FileName, TEncodedBuffer& EncodedLow,
+                           TEncodedBuffer& EncodedHigh);
+
+// The save of a ROM file on disk: the file must exist, be a regular file (a symbolic link is
+// followed and stays a link) and be writable ("Cannot open file %s" otherwise, before anything is
+// written). The new contents go to a temporary file in the same folder, are synced and renamed
+// over the original with its permission bits, so any failure leaves the original as it was.
+Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
+                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh);
+
+}  // namespace vormel

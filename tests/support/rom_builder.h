@@ -1,0 +1,43 @@
+#pragma once
+// Synthetic ROM files for tests: a headered LoROM image of a chosen size with the pointer block,
+// palette rows and compressed planes placed where the test wants them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/tile_entry.h"
+
+namespace vormel::test {
+
+struct TRomSpec {
+    int64_t Size = 0x80200;
+    uint8_t Filler = 0x00;  // every byte not set below
+    uint8_t PlaneBank = 0x04;
+    uint16_t LowPointer = 0x8000;
+    uint16_t HighPointer = 0x9000;
+    std::vector<uint8_t> LowStream;   // written at the low pointer's file offset when not empty
+    std::vector<uint8_t> HighStream;  // written at the high pointer's file offset when not empty
+    // The four palette rows, 17 words each, written row 1 first: the rows overlap in the file,
+    // so a later row's words replace an earlier row's where they share bytes.
+    uint16_t PaletteWords[4][17] = {};
+};
+
+std::vector<uint8_t> BuildRom(const TRomSpec& Spec);
+
+// A ROM whose streams encode Planes with our encoder, placed at the spec's pointers.
+std::vector<uint8_t> BuildRomWithPlanes(TRomSpec Spec, const TMapPlanes& Planes);
+
+// A plane pattern generator used by many tests: cell i gets Pattern(i).
+TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int));
+
+// Distinct, editor-visible planes: every cell a different tile, all palettes and mirrors used.
+TMapPlanes MakeVariedPlanes();
+
+// Compressed stream of a plane, with our encoder.
+std::vector<uint8_t> EncodePlane(const TPlane& Plane);
+
+void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
+std::vector<uint8_t> ReadFile(const std::string& Path);
+
+}  // namespace vormel::test
