@@ -4,6 +4,7 @@
 // equal neighbours always become a run, taking the last byte back out of a pending literal.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "map/tile_entry.h"
