@@ -1,1 +1,215 @@
-// placeholder
+#include "map/rom_save.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "map/plane_decoder.h"
+#include "map/rom_file.h"
+#include "map/rom_layout.h"
+#include "map/rom_stream.h"
+
+namespace vormel {
+
+namespace {
+
+std::string Hex(int64_t Value, int Digits) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<long long>(Value));
+    return Text;
+}
+
+std::string RomAddressText(uint8_t Bank, uint16_t Address) {
+    return "$" + Hex(Bank, 2) + ":" + Hex(Address, 4);
+}
+
+Error Refuse(const std::string& FileName, const std::string& Problem) {
+    return Error{"Cannot save the map into \"" + FileName + "\": " + Problem +
+                 " Nothing was written."};
+}
+
+// Empty when the pointer names a byte inside the file.
+std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
+                           int64_t FileSize) {
+    std::string Pointer = std::string("the ") + Plane + " map plane's pointer " +
+                          RomAddressText(Bank, Address);
+    if (Address < BankAddressStart) {
+        return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
+    }
+    if (Offset < CopierHeaderSize) {
+        return Pointer + " names file offset " + std::to_string(Offset) +
+               ", inside the copier header.";
+    }
+    if (Offset >= FileSize) {
+        return Pointer + " names file offset 0x" + Hex(Offset, 1) +
+               ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
+    }
+    return {};
+}
+
+// Highest index in [From, To) whose byte is not zero, or -1. Reads whole words where it can:
+// the search must keep up with memory, not with one byte per step.
+int64_t LastNonZero(const uint8_t* Data, int64_t From, int64_t To) {
+    int64_t At = To;
+    while (At > From && (At % 8) != 0) {
+        --At;
+        if (Data[At] != 0) return At;
+    }
+    while (At - From >= 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Data + At - 8, sizeof Word);
+        if (Word != 0) {
+            for (int64_t k = At - 1;; --k) {
+                if (Data[k] != 0) return k;
+            }
+        }
+        At -= 8;
+    }
+    while (At > From) {
+        --At;
+        if (Data[At] != 0) return At;
+    }
+    return -1;
+}
+
+// First start of Wanted zero bytes inside [Begin, End), or -1. Looks at the last byte of each
+// candidate window first: a non-zero byte there rules out every start up to it at once. Bytes
+// already known to be zero are not looked at again, so no byte is read twice.
+int64_t FirstZeroRun(const uint8_t* Data, int64_t Begin, int64_t End, int64_t Wanted) {
+    int64_t Start = Begin;
+    int64_t KnownZeroEnd = Begin;  // [Start, KnownZeroEnd) holds only zero bytes
+    while (End - Start >= Wanted) {
+        int64_t Last = Start + Wanted - 1;
+        int64_t Blocker = LastNonZero(Data, std::max(Start, KnownZeroEnd), Last + 1);
+        if (Blocker < 0) return Start;
+        Start = Blocker + 1;
+        KnownZeroEnd = Last + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The first-fit search with its restart at a bank boundary comes down to this: the answer is
+// the lowest offset from FreeSpaceStart on where Wanted zero bytes start and end in one bank. A
+// run that reaches Wanted bytes across a boundary is counted again from the boundary, and no
+// start between the run's start and that boundary could hold Wanted bytes within its own bank.
+// So each bank can be searched on its own, in order.
+int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted) {
+    // A run of more than a bank always crosses a boundary and is never a result.
+    if (Wanted <= 0 || Wanted > BankSize) return 0;
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    for (int64_t Bank = FreeSpaceStart; Bank < Size; Bank += BankSize) {
+        int64_t Found = FirstZeroRun(Image.data(), Bank, std::min(Bank + BankSize, Size), Wanted);
+        if (Found >= 0) return static_cast<int32_t>(Found);
+    }
+    return 0;
+}
+
+void ExpandRom(std::vector<uint8_t>& Image) {
+    Image.resize(static_cast<size_t>(NextSizeClass(static_cast<int64_t>(Image.size()))), 0);
+}
+
+Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
+                           const std::string& FileName, TEncodedBuffer& EncodedLow,
+                           TEncodedBuffer& EncodedHigh) {
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    if (Size > MaxFileSize) {
+        return Refuse(FileName, "the file is " + std::to_string(Size) +
+                                    " bytes long, larger than any ROM the editor can address.");
+    }
+    if (Size < PointerBlockEnd) {
+        return Refuse(FileName, "the file is " + std::to_string(Size) +
+                                    " bytes long, too short for the map pointer block (a ROM "
+                                    "needs at least " +
+                                    std::to_string(PointerBlockEnd) + " bytes).");
+    }
+
+    TRomStream Stream{Image};
+    const TPointerBlock Block = ReadPointerBlock(Stream);
+    std::string Problem =
+        PointerProblem("low", Block.PlaneBank, Block.LowPointer, Block.LowOffset, Size);
+    if (Problem.empty()) {
+        Problem =
+            PointerProblem("high", Block.PlaneBank, Block.HighPointer, Block.HighOffset, Size);
+    }
+    if (!Problem.empty()) return Refuse(FileName, Problem);
+
+    // The old streams are measured here, in this file, rather than taken from the last load:
+    // after a save the streams have moved, and another ROM has streams of its own lengths.
+    // Clearing a length that is too long would wipe whatever follows a stream.
+    TSavePlan Plan;
+    Plan.OriginalSize = Size;
+    Plan.OldLowOffset = Block.LowOffset;
+    Plan.OldHighOffset = Block.HighOffset;
+    {
+        uint8_t Scratch[PlaneSize];
+        const struct {
+            const char* Plane;
+            uint16_t Pointer;
+            int32_t Offset;
+            uint32_t& Length;
+        } Old[] = {{"low", Block.LowPointer, Block.LowOffset, Plan.OldLowLength},
+                   {"high", Block.HighPointer, Block.HighOffset, Plan.OldHighLength}};
+        for (const auto& OldStream : Old) {
+            if (DecodeMapPlane(Stream, OldStream.Offset, Scratch, OldStream.Length) ==
+                TDecodeEnd::EndOfFile) {
+                return Refuse(FileName,
+                              std::string("the ") + OldStream.Plane + " map plane's stream at " +
+                                  RomAddressText(Block.PlaneBank, OldStream.Pointer) +
+                                  " runs into the end of the file, so the file is not a ROM "
+                                  "whose map can be replaced safely.");
+            }
+        }
+    }
+    // Both lengths end inside the file: the decoder stopped before its end. The whole stream is
+    // cleared even when it is longer than 65,535 bytes (empty items can pad it), so no part of
+    // the old stream is left behind.
+    std::fill_n(Image.begin() + Plan.OldLowOffset, Plan.OldLowLength, uint8_t{0});
+    std::fill_n(Image.begin() + Plan.OldHighOffset, Plan.OldHighLength, uint8_t{0});
+
+    Plan.LowLength = EncodeMapPlane(Planes.MapLow, EncodedLow);
+    Plan.HighLength = EncodeMapPlane(Planes.MapHigh, EncodedHigh);
+    const int32_t Wanted = Plan.LowLength + Plan.HighLength;
+
+    int32_t Found = FindFreeSpace(Image, Wanted);
+    if (Found == 0 && NextSizeClass(Size) != Size) {
+        ExpandRom(Image);
+        Plan.Grew = true;
+        Found = FindFreeSpace(Image, Wanted);
+    }
+    if (Found == 0) {
+        return Refuse(FileName,
+                      "there is no room for the map: it needs " + std::to_string(Wanted) +
+                          " zero bytes inside one bank from file offset 0x" +
+                          Hex(FreeSpaceStart, 1) + " on, and a file of " + std::to_string(Size) +
+                          " bytes cannot grow (only files of 0x80200, 0x100200 and 0x200200 "
+                          "bytes grow to the next size).");
+    }
+
+    Plan.StreamOffset = Found;
+    std::copy_n(EncodedLow.begin(), Plan.LowLength, Image.begin() + Found);
+    std::copy_n(EncodedHigh.begin(), Plan.HighLength, Image.begin() + Found + Plan.LowLength);
+    WritePointerBlock(Image, Found, Found + Plan.LowLength);
+    Plan.Image = std::move(Image);
+    return Plan;
+}
+
+Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
+                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh) {
+    // The real file is read and replaced; a link to it stays a link and sees the new contents.
+    Result<std::string> RealName = ResolveFileName(FileName);
+    if (!RealName) return Error{RealName.error()};
+    Status Writable = CheckWritable(RealName.value(), FileName);
+    if (!Writable) return Error{Writable.error()};
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(RealName.value(), FileName);
+    if (!Bytes) return Error{Bytes.error()};
+    Result<TSavePlan> Plan =
+        PlanSave(std::move(Bytes.value()), Planes, FileName, EncodedLow, EncodedHigh);
+    if (!Plan) return Plan;
+    Status Written = ReplaceFileContents(RealName.value(), Plan.value().Image, FileName);
+    if (!Written) return Error{Written.error()};
+    return Plan;
+}
+
+}  // namespace vormel
