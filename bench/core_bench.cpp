@@ -1,0 +1,401 @@
+// The hot operations of the format core and the rasteriser, each beside the cost of moving the
+// same bytes with the machine's own primitives. bench/run pairs every operation with its limit.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "map/plane_decoder.h"
+#include "map/plane_encoder.h"
+#include "map/rom_file.h"
+#include "map/rom_layout.h"
+#include "map/rom_load.h"
+#include "map/rom_save.h"
+#include "map/rom_stream.h"
+#include "render/rasteriser.h"
+#include "render/surface.h"
+
+namespace vormel::bench {
+namespace {
+
+// The main window's map surface with the scratch buffers and entry that draws share.
+struct TDrawing {
+    std::vector<uint32_t> Pixels =
+        std::vector<uint32_t>(static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight, 0);
+    TTileBuffer TileBuffer{};
+    TTileBuffer FlipBuffer{};
+    TTileEntry CurrentEntry{};
+    TDrawContext Context{DemoTileStore(), DemoPalette(), TileBuffer, FlipBuffer};
+
+    TSurface Surface() { return TSurface{Pixels.data(), MapSurfaceWidth, MapSurfaceHeight}; }
+};
+
+const TMapPlanes& PlanesOf(const std::string& Name) {
+    return Name == "worst" ? WorstPlanes() : TypicalPlanes();
+}
+
+// An image holding the two streams of a map and where they start.
+struct TStreamImage {
+    std::vector<uint8_t> Image;
+    int32_t LowOffset = 0;
+    int32_t HighOffset = 0;
+};
+
+TStreamImage StreamsOf(const std::string& Name) {
+    TStreamImage Result;
+    if (Name == "typical") {
+        // The demo ROM as it is, streams where its pointer block says.
+        Result.Image = DemoRom();
+        TRomStream Stream{Result.Image};
+        TPointerBlock Pointers = ReadPointerBlock(Stream);
+        Result.LowOffset = Pointers.LowOffset;
+        Result.HighOffset = Pointers.HighOffset;
+        return Result;
+    }
+    static TEncodedBuffer Low, High;
+    int32_t LowLength = EncodeMapPlane(PlanesOf(Name).MapLow, Low);
+    int32_t HighLength = EncodeMapPlane(PlanesOf(Name).MapHigh, High);
+    Result.Image.assign(Low.begin(), Low.begin() + LowLength);
+    Result.Image.insert(Result.Image.end(), High.begin(), High.begin() + HighLength);
+    Result.HighOffset = LowLength;
+    return Result;
+}
+
+// ---- map planes -------------------------------------------------------------------------
+
+void BM_DecodeMapPlanes(benchmark::State& State, std::string Name) {
+    TStreamImage Streams = StreamsOf(Name);
+    TRomStream Stream{Streams.Image};
+    auto Planes = std::make_unique<TMapPlanes>();
+    uint32_t LowConsumed = 0, HighConsumed = 0;
+    for (auto _ : State) {
+        DecodeMapPlane(Stream, Streams.LowOffset, Planes->MapLow, LowConsumed);
+        DecodeMapPlane(Stream, Streams.HighOffset, Planes->MapHigh, HighConsumed);
+        benchmark::DoNotOptimize(Planes.get());
+        benchmark::ClobberMemory();
+    }
+    if (std::memcmp(Planes.get(), &PlanesOf(Name), sizeof(TMapPlanes)) != 0) {
+        State.SkipWithError("the streams did not decode to the map");
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{sizeof(TMapPlanes)});
+}
+BENCHMARK_CAPTURE(BM_DecodeMapPlanes, typical, std::string("typical"));
+BENCHMARK_CAPTURE(BM_DecodeMapPlanes, worst, std::string("worst"));
+
+void BM_EncodeMapPlanes(benchmark::State& State, std::string Name) {
+    const TMapPlanes& Planes = PlanesOf(Name);
+    auto Low = std::make_unique<TEncodedBuffer>();
+    auto High = std::make_unique<TEncodedBuffer>();
+    for (auto _ : State) {
+        int32_t Length = EncodeMapPlane(Planes.MapLow, *Low) + EncodeMapPlane(Planes.MapHigh, *High);
+        benchmark::DoNotOptimize(Length);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{sizeof(TMapPlanes)});
+}
+BENCHMARK_CAPTURE(BM_EncodeMapPlanes, typical, std::string("typical"));
+BENCHMARK_CAPTURE(BM_EncodeMapPlanes, worst, std::string("worst"));
+
+// Limit of both: the 16 KiB of the two planes copied once.
+void BM_Copy16KiB(benchmark::State& State) {
+    auto Source = std::make_unique<TMapPlanes>(TypicalPlanes());
+    auto Dest = std::make_unique<TMapPlanes>();
+    for (auto _ : State) {
+        std::memcpy(Dest.get(), Source.get(), sizeof(TMapPlanes));
+        benchmark::DoNotOptimize(Dest.get());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{sizeof(TMapPlanes)});
+}
+BENCHMARK(BM_Copy16KiB);
+
+// ---- rendering --------------------------------------------------------------------------
+
+void BM_RenderMap(benchmark::State& State, std::string Name) {
+    const TMapPlanes& Planes = PlanesOf(Name);
+    auto Drawing = std::make_unique<TDrawing>();
+    for (auto _ : State) {
+        RenderMap(Drawing->Context, Planes, Drawing->CurrentEntry, Drawing->Surface());
+        benchmark::DoNotOptimize(Drawing->Pixels.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{4 * MapSurfaceWidth * MapSurfaceHeight});
+}
+BENCHMARK_CAPTURE(BM_RenderMap, typical, std::string("typical"));
+BENCHMARK_CAPTURE(BM_RenderMap, worst, std::string("worst"));
+
+// Limit: the 2 MiB surface copied once.
+void BM_MemcpySurface(benchmark::State& State) {
+    size_t Count = static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight;
+    std::vector<uint32_t> Source(Count, 0x00406080), Dest(Count, 0);
+    for (auto _ : State) {
+        std::memcpy(Dest.data(), Source.data(), Count * sizeof(uint32_t));
+        benchmark::DoNotOptimize(Dest.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{4 * MapSurfaceWidth * MapSurfaceHeight});
+}
+BENCHMARK(BM_MemcpySurface);
+
+// ---- editing ----------------------------------------------------------------------------
+
+// What a left press on the map does with one cell: clear its two bytes, encode the picker's
+// entry into them, decode them back into CurrentEntry and draw the cell.
+void PlaceCell(TDrawing& Drawing, TMapPlanes& Planes, int Col, int Row) {
+    int Index = CellIndex(Col, Row);
+    Planes.MapLow[Index] = 0;
+    Planes.MapHigh[Index] = 0;
+    EncodeTileEntry(Drawing.CurrentEntry, Planes.MapHigh[Index], Planes.MapLow[Index]);
+    DecodeTileEntry(Drawing.CurrentEntry, Planes.MapHigh[Index], Planes.MapLow[Index]);
+    DrawCell(Drawing.Context, Drawing.CurrentEntry, Drawing.Surface(), Col, Row);
+}
+
+TTileEntry PickerEntry(int Step) {
+    TTileEntry Entry;
+    Entry.FlipX = static_cast<uint8_t>(Step & 1);
+    Entry.FlipY = static_cast<uint8_t>((Step >> 1) & 1);
+    Entry.Palette = static_cast<uint8_t>(Step % 8);
+    Entry.Tile = static_cast<uint16_t>((Step * 37) % TileCount);
+    return Entry;
+}
+
+// The cells go round the map in an order that is not a straight walk, as clicks would.
+void BM_PlaceCell(benchmark::State& State) {
+    auto Drawing = std::make_unique<TDrawing>();
+    auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
+    int Step = 0;
+    for (auto _ : State) {
+        int Cell = (Step * 2731) % MapCells;
+        Drawing->CurrentEntry = PickerEntry(Step);
+        PlaceCell(*Drawing, *Planes, Cell % MapColumns, Cell / MapColumns);
+        benchmark::DoNotOptimize(Drawing->Pixels.data());
+        benchmark::ClobberMemory();
+        ++Step;
+    }
+}
+BENCHMARK(BM_PlaceCell);
+
+void BM_PlaceBlock2x2(benchmark::State& State) {
+    auto Drawing = std::make_unique<TDrawing>();
+    auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
+    int Step = 0;
+    for (auto _ : State) {
+        int Cell = (Step * 2731) % MapCells;
+        int Col = Cell % (MapColumns - 1), Row = (Cell / MapColumns) % (MapRows - 1);
+        Drawing->CurrentEntry = PickerEntry(Step);
+        PlaceCell(*Drawing, *Planes, Col, Row);
+        PlaceCell(*Drawing, *Planes, Col, Row + 1);
+        PlaceCell(*Drawing, *Planes, Col + 1, Row + 1);
+        PlaceCell(*Drawing, *Planes, Col + 1, Row);
+        benchmark::DoNotOptimize(Drawing->Pixels.data());
+        benchmark::ClobberMemory();
+        ++Step;
+    }
+}
+BENCHMARK(BM_PlaceBlock2x2);
+
+// Limit: 64 ready pixels copied into one cell of the surface, row by row.
+void BM_Copy64Pixels(benchmark::State& State) {
+    auto Drawing = std::make_unique<TDrawing>();
+    uint32_t Block[TileBytes];
+    for (int k = 0; k < TileBytes; ++k) Block[k] = 0x00102030u * static_cast<uint32_t>(k);
+    int Step = 0;
+    for (auto _ : State) {
+        int Cell = (Step * 2731) % MapCells;
+        uint32_t* Corner = &Drawing->Surface().At(8 * (Cell % MapColumns), 8 * (Cell / MapColumns));
+        for (int y = 0; y < 8; ++y) {
+            std::memcpy(Corner + y * MapSurfaceWidth, Block + 8 * y, 8 * sizeof(uint32_t));
+        }
+        benchmark::DoNotOptimize(Drawing->Pixels.data());
+        benchmark::ClobberMemory();
+        ++Step;
+    }
+}
+BENCHMARK(BM_Copy64Pixels);
+
+// ---- loading ----------------------------------------------------------------------------
+
+struct TRomFile {
+    TScratchDir Dir;
+    std::string Path;
+};
+
+std::unique_ptr<TRomFile> WriteRom(int64_t Size, TFiller Filler) {
+    auto File = std::make_unique<TRomFile>();
+    File->Path = File->Dir.File("rom.smc");
+    WriteFileOrDie(File->Path, MakeRomOfSize(Size, Filler));
+    return File;
+}
+
+// The load command's work on a ROM file: read it, validate it, decode both planes, read the
+// palette, draw the whole map. The tile set is in memory already.
+void BM_LoadRom(benchmark::State& State) {
+    auto File = WriteRom(State.range(0), TFiller::Constant);
+    auto Drawing = std::make_unique<TDrawing>();
+    auto Previous = std::make_unique<TMapPlanes>();
+    auto PreviousPalette = std::make_unique<TPaletteTable>();
+    for (auto _ : State) {
+        Result<std::vector<uint8_t>> Image = ReadWholeFile(File->Path);
+        if (!Image) {
+            State.SkipWithError(Image.error().c_str());
+            break;
+        }
+        Result<TLoadedMap> Loaded =
+            LoadMapFromRom(Image.value(), File->Path, *Previous, *PreviousPalette);
+        if (!Loaded) {
+            State.SkipWithError(Loaded.error().c_str());
+            break;
+        }
+        TDrawContext Context{DemoTileStore(), Loaded.value().Palette, Drawing->TileBuffer,
+                             Drawing->FlipBuffer};
+        RenderMap(Context, Loaded.value().Planes, Drawing->CurrentEntry, Drawing->Surface());
+        benchmark::DoNotOptimize(Drawing->Pixels.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_LoadRom)
+    ->Arg(SizeClass512K)
+    ->Arg(SizeClass1M)
+    ->Arg(SizeClass2M)
+    ->Arg(SizeClass3M)
+    ->UseRealTime();
+
+// Limit: open, one read() of the whole file into a ready buffer, close, and one surface memcpy.
+void BM_ReadFileAndCopySurface(benchmark::State& State) {
+    auto File = WriteRom(State.range(0), TFiller::Constant);
+    std::vector<uint8_t> Buffer(static_cast<size_t>(State.range(0)) + 1);
+    size_t Count = static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight;
+    std::vector<uint32_t> Source(Count, 0x00406080), Dest(Count, 0);
+    for (auto _ : State) {
+        int Fd = ::open(File->Path.c_str(), O_RDONLY | O_CLOEXEC);
+        ssize_t Read = ::read(Fd, Buffer.data(), Buffer.size());
+        ::close(Fd);
+        if (Read != State.range(0)) {
+            State.SkipWithError("short read");
+            break;
+        }
+        std::memcpy(Dest.data(), Source.data(), Count * sizeof(uint32_t));
+        benchmark::DoNotOptimize(Buffer.data());
+        benchmark::DoNotOptimize(Dest.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ReadFileAndCopySurface)
+    ->Arg(SizeClass512K)
+    ->Arg(SizeClass1M)
+    ->Arg(SizeClass2M)
+    ->Arg(SizeClass3M)
+    ->UseRealTime();
+
+// ---- free space -------------------------------------------------------------------------
+
+TFiller FillerOf(const std::string& Name) {
+    return Name == "dense" ? TFiller::Dense : TFiller::Constant;
+}
+
+void BM_FindFreeSpace(benchmark::State& State, std::string Name) {
+    std::vector<uint8_t> Image = MakeRomOfSize(SizeClass3M, FillerOf(Name));
+    int32_t Wanted = TypicalStreamPairLength();
+    int32_t Found = 0;
+    for (auto _ : State) {
+        Found = FindFreeSpace(Image, Wanted);
+        benchmark::DoNotOptimize(Found);
+    }
+    if (Found != static_cast<int32_t>(SizeClass3M - BankSize)) {
+        State.SkipWithError("the room in the last bank was not found");
+    }
+    State.SetBytesProcessed(State.iterations() * (SizeClass3M - FreeSpaceStart));
+}
+BENCHMARK_CAPTURE(BM_FindFreeSpace, last_bank, std::string("last_bank"));
+BENCHMARK_CAPTURE(BM_FindFreeSpace, dense, std::string("dense"));
+
+// Limit: memchr over the same bytes, from the search start to the room, for a byte value that
+// is not there, so that it reads every byte once at its full speed.
+void BM_MemchrPass(benchmark::State& State, std::string Name) {
+    std::vector<uint8_t> Image = MakeRomOfSize(SizeClass3M, FillerOf(Name));
+    const uint8_t* Start = Image.data() + FreeSpaceStart;
+    size_t Length = static_cast<size_t>(SizeClass3M - BankSize - FreeSpaceStart);
+    int Needle = Name == "dense" ? AbsentByte : 0;
+    for (auto _ : State) {
+        const void* Hit = std::memchr(Start, Needle, Length);
+        benchmark::DoNotOptimize(Hit);
+    }
+    if (std::memchr(Start, Needle, Length) != nullptr) {
+        State.SkipWithError("the searched byte occurs in the data");
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t(Length));
+}
+BENCHMARK_CAPTURE(BM_MemchrPass, last_bank, std::string("last_bank"));
+BENCHMARK_CAPTURE(BM_MemchrPass, dense, std::string("dense"));
+
+// ---- saving -----------------------------------------------------------------------------
+
+// The whole save of the typical map into a 3 MiB ROM file whose only room is its last bank.
+// After the first save the file is in a steady state: each save clears the streams the one
+// before wrote and finds the same room again.
+void BM_SaveRom3M(benchmark::State& State) {
+    auto File = WriteRom(SizeClass3M, TFiller::Constant);
+    auto Low = std::make_unique<TEncodedBuffer>();
+    auto High = std::make_unique<TEncodedBuffer>();
+    for (auto _ : State) {
+        Result<TSavePlan> Saved = SaveMapToRomFile(File->Path, TypicalPlanes(), *Low, *High);
+        if (!Saved) {
+            State.SkipWithError(Saved.error().c_str());
+            break;
+        }
+        if (Saved.value().StreamOffset != static_cast<int32_t>(SizeClass3M - BankSize)) {
+            State.SkipWithError("the streams did not go to the last bank");
+            break;
+        }
+    }
+    State.SetBytesProcessed(State.iterations() * SizeClass3M);
+}
+BENCHMARK(BM_SaveRom3M)->UseRealTime();
+
+bool WriteAll(int Fd, const uint8_t* Bytes, size_t Length) {
+    while (Length > 0) {
+        ssize_t Written = ::write(Fd, Bytes, Length);
+        if (Written <= 0) return false;
+        Bytes += Written;
+        Length -= static_cast<size_t>(Written);
+    }
+    return true;
+}
+
+// Limit: the same 3 MiB written durably the plain way: a new file in the same folder, written,
+// fsync'd, renamed over the ROM, and the folder fsync'd so that the rename itself is on disk.
+void BM_DurableWrite3M(benchmark::State& State) {
+    auto File = WriteRom(SizeClass3M, TFiller::Constant);
+    std::vector<uint8_t> Bytes = MakeRomOfSize(SizeClass3M, TFiller::Constant);
+    std::string Temporary = File->Dir.File("rom.smc.new");
+    for (auto _ : State) {
+        int Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool Done = Fd >= 0 && WriteAll(Fd, Bytes.data(), Bytes.size()) && ::fsync(Fd) == 0;
+        Done = Fd >= 0 && ::close(Fd) == 0 && Done;
+        Done = Done && ::rename(Temporary.c_str(), File->Path.c_str()) == 0;
+        int DirFd = ::open(File->Dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Done = Done && DirFd >= 0 && ::fsync(DirFd) == 0;
+        if (DirFd >= 0) ::close(DirFd);
+        if (!Done) {
+            State.SkipWithError(std::strerror(errno));
+            break;
+        }
+    }
+    State.SetBytesProcessed(State.iterations() * SizeClass3M);
+}
+BENCHMARK(BM_DurableWrite3M)->UseRealTime();
+
+}  // namespace
+}  // namespace vormel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each operation's median beside the median of its limit.
+
+Usage: report.py RESULT.json [RESULT.json ...]
+Reads Google Benchmark JSON output written with repetitions and aggregates; uses the median of
+the wall-clock time per iteration. Rows whose benchmarks are missing from the files are left out.
+"""
+
+import datetime
+import json
+import platform
+import sys
+
+# operation shown, its benchmark, the limit's benchmark, the limit shown, goal
+# A goal is ("ratio", r): operation at most r times its limit; ("under", seconds): the operation
+# alone below that time; None: measured for the record.
+ROWS = [
+    ("DecodeMapPlane, both planes, typical map", "BM_DecodeMapPlanes/typical",
+     "BM_Copy16KiB", "copy 16 KiB", None),
+    ("DecodeMapPlane, both planes, worst-case map", "BM_DecodeMapPlanes/worst",
+     "BM_Copy16KiB", "copy 16 KiB", None),
+    ("EncodeMapPlane, both planes, typical map", "BM_EncodeMapPlanes/typical",
+     "BM_Copy16KiB", "copy 16 KiB", None),
+    ("EncodeMapPlane, both planes, worst-case map", "BM_EncodeMapPlanes/worst",
+     "BM_Copy16KiB", "copy 16 KiB", None),
+    ("RenderMap, 256 x 2,048, typical map", "BM_RenderMap/typical",
+     "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
+    ("RenderMap, 256 x 2,048, worst-case map", "BM_RenderMap/worst",
+     "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
+    ("place one cell (encode, decode, DrawCell)", "BM_PlaceCell",
+     "BM_Copy64Pixels", "copy 64 pixels", None),
+    ("place a 2 x 2 block", "BM_PlaceBlock2x2",
+     "BM_Copy64Pixels", "copy 64 pixels", None),
+    ("full load, 512 KiB ROM", "BM_LoadRom/525312/real_time",
+     "BM_ReadFileAndCopySurface/525312/real_time", "read() file + memcpy surface", ("ratio", 3.0)),
+    ("full load, 1 MiB ROM", "BM_LoadRom/1049088/real_time",
+     "BM_ReadFileAndCopySurface/1049088/real_time", "read() file + memcpy surface", ("ratio", 3.0)),
+    ("full load, 2 MiB ROM", "BM_LoadRom/2097664/real_time",
+     "BM_ReadFileAndCopySurface/2097664/real_time", "read() file + memcpy surface", ("ratio", 3.0)),
+    ("full load, 3 MiB ROM", "BM_LoadRom/3146240/real_time",
+     "BM_ReadFileAndCopySurface/3146240/real_time", "read() file + memcpy surface", ("ratio", 3.0)),
+    ("FindFreeSpace, 3 MiB, room only in the last bank", "BM_FindFreeSpace/last_bank",
+     "BM_MemchrPass/last_bank", "memchr over the same bytes", ("ratio", 1.0)),
+    ("FindFreeSpace, 3 MiB, dense data", "BM_FindFreeSpace/dense",
+     "BM_MemchrPass/dense", "memchr over the same bytes", ("ratio", 1.0)),
+    ("save into a 3 MiB ROM, durable", "BM_SaveRom3M/real_time",
+     "BM_DurableWrite3M/real_time", "write + fsync + rename 3 MiB", ("ratio", 1.2)),
+    ("repaint of the main window, 280 x 856", "BM_RepaintMainWindow/real_time",
+     "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("ratio", 1.5)),
+    ("left press on one cell plus its repaint", "BM_PressCellAndRepaint/real_time",
+     "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("under", 1e-3)),
+]
+
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load_medians(paths):
+    medians, context = {}, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as handle:
+            data = json.load(handle)
+        context = context or data.get("context", {})
+        for run in data.get("benchmarks", []):
+            if run.get("run_type") != "aggregate" or run.get("aggregate_name") != "median":
+                continue
+            if run.get("error_occurred"):
+                continue
+            medians[run["run_name"]] = run["real_time"] * UNIT_SECONDS[run["time_unit"]]
+    return medians, context
+
+
+def shown(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def cpu_name():
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as handle:
+            for line in handle:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown CPU"
+
+
+def main(paths):
+    medians, context = load_medians(paths)
+    today = datetime.date.today().isoformat()
+    cpus = context.get("num_cpus", "?")
+    mhz = context.get("mhz_per_cpu", "?")
+    print(f"Measured {today} on {cpu_name()} ({cpus} CPUs, {mhz} MHz), "
+          f"medians of wall-clock time per operation.")
+    print()
+    print("| operation | median | limit | limit's median | ratio | goal |")
+    print("|---|---:|---|---:|---:|---|")
+    missed = 0
+    for name, bench, limit, limit_name, goal in ROWS:
+        if bench not in medians or limit not in medians:
+            continue
+        time, limit_time = medians[bench], medians[limit]
+        ratio = time / limit_time
+        if goal is None:
+            verdict = "-"
+        elif goal[0] == "ratio":
+            met = ratio <= goal[1]
+            verdict = f"<= {goal[1]:g}x: {'met' if met else 'MISSED'}"
+            missed += not met
+        else:
+            met = time < goal[1]
+            verdict = f"< {shown(goal[1])}: {'met' if met else 'MISSED'}"
+            missed += not met
+        print(f"| {name} | {shown(time)} | {limit_name} | {shown(limit_time)} | "
+              f"{ratio:.2f}x | {verdict} |")
+    absent = [bench for _, bench, limit, _, _ in ROWS if bench not in medians or limit not in medians]
+    if absent:
+        print()
+        print("Not measured in this run: " + ", ".join(absent))
+    print()
+    print(f"Goals missed: {missed}" if missed else "Every goal measured here was met.")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1:]))
