@@ -1,0 +1,39 @@
+#include "cli/number_format.h"
+
+#include <cstdio>
+
+namespace vormel {
+
+std::string FormatHex(uint64_t Value, int MinDigits) {
+    char Text[24];
+    std::snprintf(Text, sizeof Text, "0x%0*llX", MinDigits, static_cast<unsigned long long>(Value));
+    return Text;
+}
+
+std::string FormatRomAddress(TRomAddress Address) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "$%02X:%04X", Address.Bank, Address.Address);
+    return Text;
+}
+
+std::string FormatFileOffset(int64_t Offset) {
+    // Past bank 0xFF no bank byte can name the offset.
+    if (Offset < CopierHeaderSize || Offset >= CopierHeaderSize + 0x100 * int64_t{BankSize}) {
+        return Offset < 0 ? "-" + FormatHex(static_cast<uint64_t>(-Offset))
+                          : FormatHex(static_cast<uint64_t>(Offset));
+    }
+    return FormatHex(static_cast<uint64_t>(Offset)) + " (" +
+           FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(Offset))) + ")";
+}
+
+std::string FormatCount(uint64_t Value) {
+    std::string Digits = std::to_string(Value);
+    std::string Text;
+    for (size_t i = 0; i < Digits.size(); ++i) {
+        if (i > 0 && (Digits.size() - i) % 3 == 0) Text += ',';
+        Text += Digits[i];
+    }
+    return Text;
+}
+
+}  // namespace vormel

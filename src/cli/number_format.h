@@ -1,0 +1,25 @@
+#pragma once
+// Numbers as the ROM world writes them: file offsets as 0x80200, bank:address pairs as $10:8000.
+// Hexadecimal digits are upper case, as in the pointer field offsets 0x25E72 and 0x25E8D.
+
+#include <cstdint>
+#include <string>
+
+#include "map/rom_layout.h"
+
+namespace vormel {
+
+// "0x" and at least MinDigits hexadecimal digits: FormatHex(0x80200) is "0x80200".
+std::string FormatHex(uint64_t Value, int MinDigits = 1);
+
+// "$BB:AAAA", two digits of bank and four of address.
+std::string FormatRomAddress(TRomAddress Address);
+
+// A file offset with the bank:address it holds when it lies in the ROM area:
+// "0x80200 ($10:8000)"; just "0x1F0" below the first byte after the copier header.
+std::string FormatFileOffset(int64_t Offset);
+
+// A count with thousands separators: "65,536".
+std::string FormatCount(uint64_t Value);
+
+}  // namespace vormel
