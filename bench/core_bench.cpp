@@ -297,6 +297,54 @@ BENCHMARK(BM_ReadFileAndCopySurface)
     ->Arg(SizeClass3M)
     ->UseRealTime();
 
+// Parts of the load, to show where its time goes: reading the file, and validating and
+// decoding it in memory.
+void BM_ReadWholeFile(benchmark::State& State) {
+    auto File = WriteRom(State.range(0), TFiller::Constant);
+    for (auto _ : State) {
+        Result<std::vector<uint8_t>> Image = ReadWholeFile(File->Path);
+        if (!Image) {
+            State.SkipWithError(Image.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(Image.value().data());
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ReadWholeFile)->Arg(SizeClass3M)->UseRealTime();
+
+void BM_ReadFile(benchmark::State& State) {
+    auto File = WriteRom(State.range(0), TFiller::Constant);
+    std::vector<uint8_t> Buffer(static_cast<size_t>(State.range(0)) + 1);
+    for (auto _ : State) {
+        int Fd = ::open(File->Path.c_str(), O_RDONLY | O_CLOEXEC);
+        ssize_t Read = ::read(Fd, Buffer.data(), Buffer.size());
+        ::close(Fd);
+        if (Read != State.range(0)) {
+            State.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(Buffer.data());
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ReadFile)->Arg(SizeClass3M)->UseRealTime();
+
+void BM_LoadMapFromRom(benchmark::State& State) {
+    std::vector<uint8_t> Image = MakeRomOfSize(State.range(0), TFiller::Constant);
+    auto Previous = std::make_unique<TMapPlanes>();
+    auto PreviousPalette = std::make_unique<TPaletteTable>();
+    for (auto _ : State) {
+        Result<TLoadedMap> Loaded = LoadMapFromRom(Image, "rom.smc", *Previous, *PreviousPalette);
+        if (!Loaded) {
+            State.SkipWithError(Loaded.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(&Loaded.value());
+    }
+}
+BENCHMARK(BM_LoadMapFromRom)->Arg(SizeClass3M);
+
 // ---- free space -------------------------------------------------------------------------
 
 TFiller FillerOf(const std::string& Name) {
