@@ -1,0 +1,159 @@
+#include "cli/rom_info.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+#include "map/rom_layout.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
+
+namespace vormel {
+namespace {
+
+using test::TRomSpec;
+
+void Zero(std::vector<uint8_t>& Image, int64_t From, int64_t Length) {
+    std::fill_n(Image.begin() + From, Length, 0);
+}
+
+TEST(LargestFreeRun, CountsOnlyZeroRunsFrom0x80200InsideOneBank) {
+    struct Case {
+        const char* Name;
+        int64_t Size;
+        void (*Prepare)(std::vector<uint8_t>&);
+        TFreeRun Expected;
+    };
+    const Case Cases[] = {
+        {"no zero byte", 0x100200, [](std::vector<uint8_t>&) {}, {0, 0}},
+        {"zero bytes only below 0x80200", 0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x10200); }, {0, 0}},
+        {"file ends at 0x80200", 0x80200, [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x100); },
+         {0, 0}},
+        {"run between non-zero bytes", 0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x90300, 0x300); }, {0x90300, 0x300}},
+        {"a longer run that crosses a bank boundary counts per bank", 0x100200,
+         [](std::vector<uint8_t>& I) {
+             Zero(I, 0x90300, 0x300);
+             Zero(I, 0x88200 - 0x200, 0x200 + 0x350);
+         },
+         {0x88200, 0x350}},
+        {"the lowest of equally long runs", 0x100200,
+         [](std::vector<uint8_t>& I) {
+             Zero(I, 0xA0000, 0x40);
+             Zero(I, 0x81000, 0x40);
+         },
+         {0x81000, 0x40}},
+        {"a whole bank", 0x100200, [](std::vector<uint8_t>& I) { Zero(I, 0xC0200, 0x8000); },
+         {0xC0200, 0x8000}},
+        {"a run open at the end of the file", 0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x100200 - 0x40, 0x40); }, {0x1001C0, 0x40}},
+        {"a file ending inside a bank", 0x80300,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x80210, 0xF0); }, {0x80210, 0xF0}},
+    };
+    for (const Case& C : Cases) {
+        std::vector<uint8_t> Image(static_cast<size_t>(C.Size), 0x5A);
+        C.Prepare(Image);
+        TFreeRun Run = LargestFreeRun(Image);
+        EXPECT_EQ(Run.Offset, C.Expected.Offset) << C.Name;
+        EXPECT_EQ(Run.Length, C.Expected.Length) << C.Name;
+    }
+}
+
+class CliInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TRomSpec Spec;
+        Spec.Size = 0x100200;
+        Spec.Filler = 0x5A;
+        Spec.HighPointer = 0xC000;
+        Spec.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
+        Spec.HighStream = {0x81, 0x1C, 0xCF, 0xFF};  // ends at the end marker after 4 bytes
+        std::vector<uint8_t> Rom = test::BuildRom(Spec);
+        Zero(Rom, 0x90300, 0x300);
+        LowLength = Spec.LowStream.size();
+        test::WriteFile(Dir.File("map.smc"), Rom);
+    }
+    test::TTempDir Dir;
+    size_t LowLength = 0;
+};
+
+TEST_F(CliInfo, PrintsTheStreamsSizeClassAndFreeSpaceInTheRomsOwnNumbers) {
+    test::TCommandRun Run = test::RunVormelMap({"info", Dir.File("map.smc")});
+    ASSERT_EQ(Run.Code, 0) << Run.Err;
+    EXPECT_EQ(Run.Err, "");
+    for (std::string Expected : {
+             std::string("PlaneBank $04 at 0x25E79, LowPointer $8000 at 0x25E72, "
+                         "HighPointer $C000 at 0x25E8D"),
+             "MapLow stream:  $04:8000, file offset 0x20200: " + test::Grouped(LowLength) +
+                 " bytes consumed",
+             std::string("MapHigh stream: $04:C000, file offset 0x24200: 4 bytes consumed (0x4), "
+                         "ends at the end marker"),
+             std::string("0x100200 bytes (1,049,088), size class 1 MiB ROM + header, "
+                         "a save without room grows it to 0x200200"),
+             std::string("768 bytes (0x300) at 0x90300 ($12:8100)"),
+         }) {
+        EXPECT_NE(Run.Out.find(Expected), std::string::npos) << Expected << "\n" << Run.Out;
+    }
+}
+
+TEST_F(CliInfo, JsonIsOneObjectWithTheRequiredFields) {
+    test::TCommandRun Run = test::RunVormelMap({"info", "--json", Dir.File("map.smc")});
+    ASSERT_EQ(Run.Code, 0) << Run.Err;
+    ASSERT_FALSE(Run.Out.empty());
+    EXPECT_EQ(Run.Out.front(), '{');
+    EXPECT_EQ(Run.Out.substr(Run.Out.size() - 2), "}\n");
+    EXPECT_EQ(std::count(Run.Out.begin(), Run.Out.end(), '\n'), 1);
+    for (std::string Field : {
+             std::string("\"size\": 1049088"),
+             std::string("\"size_class\": \"1M\""),
+             std::string("\"grows_to\": 2097664"),
+             std::string("\"bank\": 4"),
+             std::string("\"low_pointer\": 32768"),
+             std::string("\"high_pointer\": 49152"),
+             std::string("\"low_offset\": 131584"),
+             std::string("\"high_offset\": 147968"),
+             "\"low_consumed\": " + std::to_string(LowLength) + ",",
+             std::string("\"high_consumed\": 4,"),
+             std::string("\"low_end\": \"plane_full\""),
+             std::string("\"high_end\": \"end_marker\""),
+             std::string("\"free_offset\": 590592"),
+             std::string("\"free_length\": 768"),
+         }) {
+        EXPECT_NE(Run.Out.find(Field), std::string::npos) << Field << "\n" << Run.Out;
+    }
+}
+
+TEST(CliInfoSizes, NamesEachSizeClassAndWhetherASaveCanGrowIt) {
+    struct Case {
+        int64_t Size;
+        const char* Text;
+        const char* Json;
+    };
+    const Case Cases[] = {
+        {0x80200, "size class 512 KiB ROM + header, a save without room grows it to 0x100200",
+         "\"size_class\": \"512K\", \"grows_to\": 1049088"},
+        {0x200200, "size class 2 MiB ROM + header, a save without room grows it to 0x300200",
+         "\"size_class\": \"2M\", \"grows_to\": 3146240"},
+        {0x300200, "size class 3 MiB ROM + header, never grown",
+         "\"size_class\": \"3M\", \"grows_to\": null"},
+        {0x90000, "size class none, never grown", "\"size_class\": null, \"grows_to\": null"},
+    };
+    test::TTempDir Dir;
+    for (const Case& C : Cases) {
+        TRomSpec Spec;
+        Spec.Size = C.Size;
+        test::WriteFile(Dir.File("map.smc"),
+                        test::BuildRomWithPlanes(Spec, test::MakeVariedPlanes()));
+        test::TCommandRun Text = test::RunVormelMap({"info", Dir.File("map.smc")});
+        test::TCommandRun Json = test::RunVormelMap({"info", Dir.File("map.smc"), "--json"});
+        EXPECT_NE(Text.Out.find(C.Text), std::string::npos) << Text.Out;
+        EXPECT_NE(Json.Out.find(C.Json), std::string::npos) << Json.Out;
+    }
+}
+
+}  // namespace
+}  // namespace vormel
