@@ -116,7 +116,9 @@ void SplitName(const std::string& Name, std::string& Folder, std::string& Base) 
 
 }  // namespace
 
-std::string CannotOpenMessage(const std::string& FileName) { return "Cannot open file " + FileName; }
+std::string CannotOpenMessage(const std::string& FileName) {
+    return "Cannot open file " + FileName;
+}
 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName) {
     return ReadWholeFile(FileName, FileName);
@@ -171,7 +173,7 @@ Status CheckWritable(const std::string& FileName, const std::string& ShownName) 
 
 Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
                            const std::string& ShownName) {
-    const std::string Failed = "Cannot save " + ShownName + ": ";
+    const std::string Failed = "Cannot save \"" + ShownName + "\": ";
     const std::string Unchanged = " The file is unchanged.";
     struct stat Original;
     if (::lstat(RealName.c_str(), &Original) != 0) return OpenFailure(ShownName, errno);
@@ -232,8 +234,8 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
         Code = errno;
     }
     if (Code != 0) {
-        return Error{"The new contents were written to " + ShownName + ", but its folder " + Folder +
-                     " could not be synced to disk: " + Reason(Code) +
+        return Error{"The new contents were written to \"" + ShownName + "\", but its folder " +
+                     Folder + " could not be synced to disk: " + Reason(Code) +
                      " The new contents may be lost if the system stops now."};
     }
     return Ok{};

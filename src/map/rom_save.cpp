@@ -31,8 +31,8 @@ Error Refuse(const std::string& FileName, const std::string& Problem) {
 // Empty when the pointer names a byte inside the file.
 std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
                            int64_t FileSize) {
-    std::string Pointer = std::string("the ") + Plane + " map plane's pointer " +
-                          RomAddressText(Bank, Address);
+    std::string Pointer =
+        std::string("the ") + Plane + " map plane's pointer " + RomAddressText(Bank, Address);
     if (Address < BankAddressStart) {
         return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
     }

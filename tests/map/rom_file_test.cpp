@@ -174,8 +174,8 @@ TEST(RomFile, ResolvesLinksToTheRealFile) {
     }
     Result<std::string> Dangling = ResolveFileName(Dir.File("dangling"));
     ASSERT_FALSE(Dangling);
-    EXPECT_EQ(Dangling.error(), CannotOpenMessage(Dir.File("dangling")) +
-                                    ": No such file or directory.");
+    EXPECT_EQ(Dangling.error(),
+              CannotOpenMessage(Dir.File("dangling")) + ": No such file or directory.");
 }
 
 }  // namespace

@@ -71,10 +71,18 @@ TEST(FindFreeSpace, AgreesWithTheByteByByteSearch) {
         for (int k = 0; k < Runs && Size > FreeSpaceStart; ++k) {
             int64_t Length;
             switch (Uniform(0, 3)) {
-                case 0: Length = Typical + Uniform(-2, 2); break;
-                case 1: Length = Uniform(1, 2 * Typical); break;
-                case 2: Length = BankSize + Uniform(-3, 3); break;
-                default: Length = Uniform(1, 64); break;
+                case 0:
+                    Length = Typical + Uniform(-2, 2);
+                    break;
+                case 1:
+                    Length = Uniform(1, 2 * Typical);
+                    break;
+                case 2:
+                    Length = BankSize + Uniform(-3, 3);
+                    break;
+                default:
+                    Length = Uniform(1, 64);
+                    break;
             }
             int64_t Start;
             if (Uniform(0, 1) == 0) {
@@ -185,7 +193,8 @@ int32_t StreamsLength(const TMapPlanes& Planes) {
 bool Inside(int64_t i, int64_t Start, int64_t Length) { return i >= Start && i < Start + Length; }
 
 bool IsPointerByte(int64_t i) {
-    return i == PlaneBankOffset || Inside(i, LowPointerOffset, 2) || Inside(i, HighPointerOffset, 2);
+    return i == PlaneBankOffset || Inside(i, LowPointerOffset, 2) ||
+           Inside(i, HighPointerOffset, 2);
 }
 
 // Every byte of After equals Before, except the new streams and the pointer bytes; the old
@@ -235,7 +244,10 @@ TEST(PlanSave, GrowsFromEachSizeClassAndWritesAtTheOldEnd) {
         uint8_t Bank;
     };
     const Case Cases[] = {
-        {0x80200, 0, 0x10}, {0x100200, 0, 0x20}, {0x100200, N - 1, 0x20}, {0x200200, 0, 0x40},
+        {0x80200, 0, 0x10},
+        {0x100200, 0, 0x20},
+        {0x100200, N - 1, 0x20},
+        {0x200200, 0, 0x40},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << std::hex << C.Size << " trailing " << C.Trailing);
