@@ -1,0 +1,55 @@
+#pragma once
+// The properties the fuzz harnesses check, shared with the regression test that replays every
+// input a harness ever failed on. Each check takes one fuzz input, runs the code under test on
+// what the input describes and returns an empty string when every property held, otherwise a
+// description of the first one that failed.
+//
+// Arbitrary bytes almost never form a ROM whose pointers name streams inside the file, so the
+// inputs are structured: the first bytes choose a file size around one of the layout's
+// boundaries, a filler byte, the pointer fields (raw, aimed inside the file or aimed at its last
+// bytes) and how each stream is made (raw bytes, or our encoder's stream of a plane described by
+// the input); the streams, palette rows and a few patches are then spliced into the image.
+// Every input is valid: missing bytes read as 0.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vormel::fuzz {
+
+// The load of a ROM image and the drawing of its map: LoadMapFromRom either refuses with a message
+// naming the file, exactly when the layout, the pointers or a stream leave the file, or yields the
+// pointer block, both planes, both counts and the palette that the format gives, and RenderMap
+// then draws every pixel from tile, mirror and palette.
+std::string CheckLoad(std::span<const uint8_t> Input);
+
+// The codec on one plane described by the input: the stream is at most 10,923 bytes, holds only
+// the items the encoder may write, and decodes back to the plane, with the decoder stopping at the
+// plane's end and not before.
+std::string CheckCodec(std::span<const uint8_t> Input);
+
+// The save plan of two planes into a ROM image: PlanSave refuses with a message naming the file
+// when the pointer fields, the old streams or the room for the new ones leave it no place, and
+// otherwise yields an image whose pointer fields lead to streams decoding to the planes, placed at
+// the first room from 0x80200 inside one bank, and which differs from the input only in the cleared
+// old streams, the appended zero bytes, the new streams and the five pointer bytes.
+std::string CheckSave(std::span<const uint8_t> Input);
+
+struct THarness {
+    const char* Name;  // also the folder of its seeds and kept inputs
+    std::string (*Check)(std::span<const uint8_t> Input);
+};
+
+inline constexpr THarness Harnesses[] = {
+    {"load", CheckLoad},
+    {"codec", CheckCodec},
+    {"save", CheckSave},
+};
+
+// A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
+// (valid ROMs of each size class, short files, pointers at the boundaries, the planes that stress
+// the encoder).
+std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName);
+
+}  // namespace vormel::fuzz
