@@ -20,7 +20,9 @@ std::string Hex(int64_t Value, int Digits) {
 }
 
 std::string RomAddressText(uint8_t Bank, uint16_t Address) {
-    return "$" + Hex(Bank, 2) + ":" + Hex(Address, 4);
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "$%02X:%04X", Bank, Address);
+    return Text;
 }
 
 Error Refuse(const std::string& FileName, const std::string& Problem) {
