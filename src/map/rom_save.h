@@ -39,8 +39,11 @@ struct TSavePlan {
 
 // Computes the save of Planes into Image (the target file's bytes). The old streams' lengths are
 // measured by decoding the target's own streams, so saving twice or into another ROM never clears
-// bytes that follow them. Refuses, naming FileName, a file too short for the pointer fields,
-// pointer fields or old streams outside the file, and a file with no room that cannot grow.
+// bytes that follow them; each is cleared over its whole measured length, where the streams lie
+// (even over the pointer fields, which are written last). Refuses, naming FileName, a file too
+// short for the pointer fields or larger than MaxFileSize, a pointer field that names no byte
+// inside the file (address below 0x8000, offset in the header or past the end), an old stream
+// that runs into the end of the file, and a file with no room that cannot grow.
 // EncodedLow and EncodedHigh receive the two streams.
 Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
                            const std::string& FileName, TEncodedBuffer& EncodedLow,
@@ -50,6 +53,8 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 // followed and stays a link) and be writable ("Cannot open file %s" otherwise, before anything is
 // written). The new contents go to a temporary file in the same folder, are synced and renamed
 // over the original with its permission bits, so any failure leaves the original as it was.
+// A folder in which no temporary file can be created is reported; the file is then not written
+// in place, since that could leave it half written.
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
                                    TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh);
 
