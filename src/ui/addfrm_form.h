@@ -1,0 +1,47 @@
+#pragma once
+// Form description of the tile picker TForm2: the window and each component with its
+// position, size, caption or text and tab order, as one table. Positions of the components are
+// relative to the client area; the window's Left, Top, Width and Height are those of its outer
+// frame (window_frame.h). Everything not listed keeps Qt's defaults: a sizeable window, check
+// boxes with two states, an edit box that takes any text of any length.
+
+namespace vormel::form2 {
+
+struct TFormProperties {
+    const char* Caption;
+    int Left, Top, Width, Height;  // outer frame
+    const char* FontName;
+    int FontPixelHeight;
+};
+
+struct TComponentProperties {
+    const char* Name;
+    int Left, Top, Width, Height;
+    const char* Caption;  // caption or initial text; nullptr for none
+    int TabOrder;         // -1: not a tab stop
+};
+
+//                                    Caption Left Top Width Height
+inline constexpr TFormProperties Form = {"", 200, 108, 151, 674, "MS Sans Serif", 11};
+
+inline constexpr int Image1 = 0, CheckBox1 = 1, PaintBox1 = 2, CheckBox2 = 3, Label1 = 4,
+                     CheckBox3 = 5, Edit1 = 6;
+
+inline constexpr TComponentProperties Components[] = {
+    // Name        Left  Top  Width Height Caption or text  TabOrder
+    {"Image1",      5,    5,  128,  512,  nullptr,         -1},  // the tile sheet, AutoSize
+    {"CheckBox1",   7,  525,   97,   17,  "Flip X",         0},
+    {"PaintBox1", 120,  542,    8,    8,  nullptr,         -1},  // the preview
+    {"CheckBox2",   7,  549,   97,   17,  "Flip Y",         1},
+    {"Label1",      7,  573,   33,   13,  "Palette",       -1},
+    {"CheckBox3",   7,  594,   97,   17,  "Paint 2 x 2",    3},
+    {"Edit1",       3,  620,  121,   21,  "7",              2},
+};
+
+// The tile sheet: 16 x 64 tiles of 8 x 8 pixels; the tile in column c, row r is 16 r + c.
+inline constexpr int SheetColumns = 16;
+inline constexpr int SheetRows = 64;
+
+inline constexpr int InitialSelectedTile = 117;
+
+}  // namespace vormel::form2

@@ -1,0 +1,105 @@
+#pragma once
+// The main window TForm1 (instance Form1): the File menu with Load Rom and Save Rom, the two
+// file dialogs and the scrolling map area PaintBox1 that shows MapSurface. It also holds the
+// editor's map state, global to this unit and living as long as the program.
+
+#include <cstdint>
+
+#include <QMainWindow>
+
+#include "map/palette.h"
+#include "map/plane_encoder.h"
+#include "map/tile_entry.h"
+#include "render/rasteriser.h"
+#include "render/tile_store.h"
+#include "ui/platform/bitmap_surface.h"
+#include "ui/platform/controls.h"
+#include "ui/platform/file_dialog.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+
+namespace vormel {
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window from its form description and runs FormCreate; sets Form1.
+    explicit TForm1(QWidget* Parent = nullptr);
+    // Runs FormDestroy; clears Form1.
+    ~TForm1() override;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* LoadRom1 = nullptr;
+    QAction* SaveRom1 = nullptr;
+    TFileDialog OpenDialog1;
+    TFileDialog SaveDialog1;
+    TPaintBox* PaintBox1 = nullptr;
+
+    // The window's automatic scrolling and its two bars.
+    TScrollBox* ScrollBox() const { return Scroller; }
+    QScrollBar* HorzScrollBar() const;
+    QScrollBar* VertScrollBar() const;
+
+    // File, Load Rom: the chosen ROM and graphics.bin are read and checked whole before anything
+    // changes, so a refusal (shown in the error box) leaves the editor exactly as it was.
+    void LoadRom1Click();
+    void FormCreate();
+    void FormDestroy();
+    void PaintBox1Paint(QPainter& Canvas);
+    // Left button: place the picker's entry (2 x 2 with "Paint 2 x 2"); right or middle: pick the
+    // cell into the picker. Ignored until the first completed load.
+    void PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point);
+    // File, Save Rom: the map goes into the chosen existing ROM file in one safe step; a refusal
+    // or failure is shown in the error box and leaves the file as it was. The map in memory and
+    // on screen is never changed.
+    void SaveRom1Click();
+    void FormResize();
+
+    // The background erase: performed (client area in the window colour) only while EraseOnce is
+    // set, which it clears. Returns whether it erased.
+    bool WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect);
+    // The size limits: always the form's width, at most PaintBox1's height + 8 tall.
+    void WMGetMinMaxInfo();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+
+private:
+    // The size limits, and the outer size kept while the window manager's frame appears.
+    void FollowFrame();
+
+    TScrollBox* Scroller = nullptr;
+    QSize KnownFrame{0, 0};
+};
+
+extern TForm1* Form1;
+
+extern TMapPlanes MapPlanes;
+extern TTileEntry CurrentEntry;
+extern TTileStore TileStore;
+extern TTileBuffer TileBuffer;
+extern TTileBuffer FlipBuffer;
+extern TPaletteTable PaletteTable;
+extern TBitmapSurface MapSurface;  // 256 x 2,048, created in FormCreate
+extern uint8_t RomLoaded;          // 1 after the first completed load, never cleared
+extern uint32_t LowConsumed;       // stream bytes of the last load's MapLow
+extern uint32_t HighConsumed;
+extern TEncodedBuffer EncodedLow;  // the last save's streams
+extern TEncodedBuffer EncodedHigh;
+extern uint8_t EraseOnce;  // the next background erase is performed while this is non-zero
+
+// What every draw of the editor reads and scratches.
+TDrawContext EditorDrawContext();
+
+// Writes CurrentEntry into cell (Col, Row) through the codec, so that CurrentEntry then holds
+// exactly what the cell stores (palette reduced to 0-7, priority clear), and draws the cell.
+void PlaceEntry(int Col, int Row);
+
+}  // namespace vormel

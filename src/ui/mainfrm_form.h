@@ -1,0 +1,64 @@
+#pragma once
+// Form description of the main window TForm1: every property that differs from the platform's
+// defaults, in one table. The window's Left, Top, Width and Height are those of its outer frame
+// (window_frame.h). Everything not listed keeps Qt's defaults: a sizeable window whose client
+// area scrolls over PaintBox1, in the default window colour.
+
+namespace vormel::form1 {
+
+struct TFormProperties {
+    const char* Caption;
+    int Left, Top, Width, Height;  // outer frame
+    int HorzScrollBarIncrement, VertScrollBarIncrement;  // pixels per line step
+    const char* FontName;
+    int FontPixelHeight;  // height -11: characters 11 pixels tall
+};
+
+struct TPaintBoxProperties {
+    const char* Name;
+    int Left, Top, Width, Height;
+    bool Black;  // Color clBlack, ParentColor off
+};
+
+struct TMenuItemProperties {
+    const char* Name;
+    const char* Parent;  // the menu it sits in; nullptr for the menu bar
+    const char* Caption;
+};
+
+struct TFileDialogProperties {
+    const char* Name;
+    bool Save;
+    const char* DefaultExt;
+    const char* Filter;
+    bool FileMustExist;  // ofFileMustExist, in the save dialog too
+    bool HideReadOnly;   // ofHideReadOnly: Qt's dialog has no read-only box to hide
+    const char* Title;
+};
+
+//                                    Caption                    Left Top  Width Height HInc VInc
+inline constexpr TFormProperties Form = {"Vormel Overworld Editor", 388, 107, 280, 856, 24, 24,
+                                         "MS Sans Serif", 11};
+
+//                                           Name        Left Top Width Height Black
+inline constexpr TPaintBoxProperties PaintBox1 = {"PaintBox1", 0, 0, 256, 2048, true};
+
+inline constexpr TMenuItemProperties MenuItems[] = {
+    // Name        Parent   Caption
+    {"File1", nullptr, "&File"},
+    {"LoadRom1", "File1", "&Load Rom"},
+    {"SaveRom1", "File1", "&Save Rom"},
+};
+
+inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
+
+inline constexpr TFileDialogProperties Dialogs[] = {
+    // Name         Save   DefaultExt Filter     MustExist HideReadOnly Title
+    {"OpenDialog1", false, "smc", RomFilter, true, true, "Select Rom"},
+    {"SaveDialog1", true, "smc", RomFilter, true, true, "Select Rom"},
+};
+
+// Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall.
+inline constexpr int MaxHeight = PaintBox1.Height + 8;  // 2,056
+
+}  // namespace vormel::form1

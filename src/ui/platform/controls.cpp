@@ -1,0 +1,61 @@
+#include "ui/platform/controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/platform/error_box.h"
+
+namespace vormel {
+
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    if (!OnPaint) return;
+    QPainter Canvas(this);
+    RunHandler(window(), [&] { OnPaint(Canvas); });
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* Event) {
+    if (!OnMouseDown) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseDown(Event->button(), Point); });
+}
+
+TImage::TImage(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void TImage::SetPicture(QImage NewPicture) {
+    Contents = std::move(NewPicture);
+    setFixedSize(Contents.size());
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    QPainter Canvas(this);
+    if (Contents.isNull()) {
+        Canvas.fillRect(rect(), palette().window());
+    } else {
+        Canvas.drawImage(0, 0, Contents);
+    }
+}
+
+void TImage::mousePressEvent(QMouseEvent* Event) {
+    if (!OnMouseDown) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseDown(Event->button(), Point); });
+}
+
+TScrollBox::TScrollBox(QWidget* Parent) : QScrollArea(Parent) {
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    viewport()->setAutoFillBackground(false);
+}
+
+void TScrollBox::paintEvent(QPaintEvent*) {
+    if (!OnEraseBackground) return;
+    QPainter Canvas(viewport());
+    RunHandler(window(), [&] { OnEraseBackground(Canvas, viewport()->rect()); });
+}
+
+}  // namespace vormel

@@ -1,0 +1,61 @@
+#pragma once
+// The few controls of the two windows that Qt has no direct counterpart for. Each reports its
+// events through a handler member; every call of a handler runs inside RunHandler, so an error
+// that leaves it ends in the error box and the window runs on.
+
+#include <functional>
+
+#include <QImage>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace vormel {
+
+// A drawing area: paints only through OnPaint and reports presses of any mouse button with the
+// point in its own pixels. It paints every one of its pixels itself, so Qt fills no background
+// under it first.
+class TPaintBox : public QWidget {
+public:
+    explicit TPaintBox(QWidget* Parent);
+
+    std::function<void(QPainter& Canvas)> OnPaint;
+    std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+};
+
+// A fixed picture that sizes itself to the picture (AutoSize) and reports presses like
+// TPaintBox.
+class TImage : public QWidget {
+public:
+    explicit TImage(QWidget* Parent);
+
+    void SetPicture(QImage NewPicture);
+    const QImage& Picture() const { return Contents; }
+
+    std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    QImage Contents;
+};
+
+// The main window's automatic scrolling: a scroll area without a frame whose viewport Qt never
+// fills by itself. Whatever of the viewport the content does not cover is painted only by
+// OnEraseBackground, which is asked on every paint of the viewport and decides whether to erase.
+class TScrollBox : public QScrollArea {
+public:
+    explicit TScrollBox(QWidget* Parent);
+
+    std::function<void(QPainter& Canvas, const QRect& ClientRect)> OnEraseBackground;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
+
+}  // namespace vormel

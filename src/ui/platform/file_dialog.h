@@ -1,0 +1,42 @@
+#pragma once
+// The two file dialogs of the main window. Settings are written as the form description gives
+// them (a filter of "Label|pattern" pairs, the default extension without its dot) and turned into
+// Qt's terms when the dialog is shown. Only an existing file can be chosen, in the save dialog
+// too, so no question about replacing a file ever comes up.
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vormel {
+
+enum class TFileDialogKind { Open, Save };
+
+struct TFileDialog {
+    TFileDialogKind Kind = TFileDialogKind::Open;
+    QString Title;
+    QString Filter;      // "Label|pattern|Label|pattern"
+    int FilterIndex = 1;  // the initial choice, counted from 1
+    QString DefaultExt;  // appended, with a dot, to a typed name that has no extension
+    bool FileMustExist = true;
+
+    QString FileName;  // the chosen file after Execute returned true
+
+    // Shows the dialog modally; false when the user cancels.
+    bool Execute(QWidget* Owner);
+};
+
+// "Label|pattern|..." as Qt name filters: each label with its patterns in brackets (a label
+// that already ends in them is kept as it stands; ';' between patterns becomes a space).
+QStringList NameFiltersFromFilter(const QString& Filter);
+
+// Answers Execute in place of the dialog: a file name, or std::nullopt for a cancel. The hook
+// sees the dialog, so a test can check its settings. An empty hook restores the real dialog.
+using TFileDialogHook = std::function<std::optional<QString>(const TFileDialog& Dialog)>;
+void SetFileDialogHook(TFileDialogHook Hook);
+
+}  // namespace vormel

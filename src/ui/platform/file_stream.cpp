@@ -1,0 +1,13 @@
+#include "ui/platform/file_stream.h"
+
+#include "map/rom_file.h"
+
+namespace vormel {
+
+TFileStream::TFileStream(const std::string& FileName) : Name(FileName) {
+    Result<std::vector<uint8_t>> Read = ReadWholeFile(FileName);
+    if (!Read) throw EFileError(Read.error());
+    Contents = std::move(Read.value());
+}
+
+}  // namespace vormel

@@ -1,0 +1,128 @@
+#include "editor_fixture.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include "map/palette.h"
+#include "render/tile_store.h"
+#include "ui/addfrm.h"
+#include "ui/mainfrm.h"
+#include "ui/platform/error_box.h"
+
+namespace vormel::test {
+
+TEditorFixture::TEditorFixture() {
+    PreviousFolder = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(Dir.Path()));
+    SetErrorBoxHook([this](const QString& Text) { Errors << Text; });
+    SetFileDialogHook([this](const TFileDialog& Dialog) -> std::optional<QString> {
+        Dialogs.push_back(Dialog);
+        if (Answers.empty()) return std::nullopt;
+        std::optional<QString> Answer = Answers.front();
+        Answers.pop_front();
+        return Answer;
+    });
+    MainWindow = std::make_unique<TForm1>();
+    Picker = std::make_unique<TForm2>();
+    MainWindow->show();
+    if (!QTest::qWaitForWindowExposed(MainWindow.get())) qWarning("main window not exposed");
+}
+
+TEditorFixture::~TEditorFixture() {
+    Picker.reset();
+    MainWindow.reset();
+    SetFileDialogHook({});
+    SetErrorBoxHook({});
+    QDir::setCurrent(PreviousFolder);
+}
+
+void TEditorFixture::Load(const std::string& FileName) {
+    AnswerDialog(FileName);
+    Form1->LoadRom1->trigger();
+}
+
+void TEditorFixture::Save(const std::string& FileName) {
+    AnswerDialog(FileName);
+    Form1->SaveRom1->trigger();
+}
+
+std::vector<uint8_t> MakeTestGraphics(int Seed) {
+    std::vector<uint8_t> Bytes(TileStoreSize);
+    for (int Tile = 0; Tile < TileCount; ++Tile) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                Bytes[64 * Tile + 8 * y + x] =
+                    static_cast<uint8_t>((Tile + Seed + 3 * x + 5 * y + x * y) % 16);
+            }
+        }
+    }
+    return Bytes;
+}
+
+TRomSpec TestRomSpec() {
+    TRomSpec Spec;
+    Spec.Size = 0x100200;
+    for (int Row = 0; Row < 4; ++Row) {
+        for (int k = 0; k < 17; ++k) {
+            Spec.PaletteWords[Row][k] = static_cast<uint16_t>(0x0421 * (k % 31 + 1) + 0x155 * Row);
+        }
+    }
+    return Spec;
+}
+
+uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y) {
+    int Sx = Entry.FlipX ? 7 - x : x;
+    int Sy = Entry.FlipY ? 7 - y : y;
+    int Colour = TileStore.Bytes[TileBytes * Entry.Tile + 8 * Sy + Sx];
+    int Number = 16 * Entry.Palette + Colour;
+    if (Number < 1 || Number > PaletteEntries) return 0;
+    const TPaletteColor& C = PaletteTable.Entry(Number);
+    return C.Blue + 256u * C.Green + 65536u * C.Red;
+}
+
+bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEntry& Entry) {
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            if (Pixels[(Y0 + y) * Width + X0 + x] != ExpectedPixel(Entry, x, y)) return false;
+        }
+    }
+    return true;
+}
+
+int OpenDescriptorsOf(const std::string& Path) {
+    std::string Wanted = std::filesystem::weakly_canonical(Path).string();
+    int Count = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code Error;
+        std::filesystem::path Target = std::filesystem::read_symlink(Entry.path(), Error);
+        if (!Error && Target.string() == Wanted) ++Count;
+    }
+    return Count;
+}
+
+void Click(QWidget* W, Qt::MouseButton Button, QPoint At) {
+    if (W == Form1->PaintBox1) {
+        Form1->ScrollBox()->ensureVisible(At.x(), At.y(), 16, 16);
+        QCoreApplication::processEvents();
+    }
+    QWidget* Window = W->window();
+    QTest::mouseClick(Window->windowHandle(), Button, {}, W->mapTo(Window, At));
+}
+
+QImage ScreenOf(const QWidget& Window) {
+    return Window.screen()->grabWindow(Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace vormel::test

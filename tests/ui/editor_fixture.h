@@ -1,0 +1,84 @@
+#pragma once
+// The editor as the program starts it, for window tests: Form1 and Form2 built as main() builds
+// them, a fresh current folder, the file dialogs answered from a queue and the error box
+// recorded instead of shown. Also the test data: a tile set, a ROM holding varied planes and
+// a reference of how a cell must look.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include "map/tile_entry.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
+#include "ui/platform/file_dialog.h"
+
+class QImage;
+class QWidget;
+
+namespace vormel {
+class TForm1;
+class TForm2;
+}  // namespace vormel
+
+namespace vormel::test {
+
+class TEditorFixture {
+public:
+    // Makes the folder current and builds both windows; Form1 is shown.
+    TEditorFixture();
+    ~TEditorFixture();
+
+    std::string File(const std::string& Name) const { return Dir.File(Name); }
+
+    // Queues the answer of the next file dialog: a file name or a cancel.
+    void AnswerDialog(const std::string& FileName) { Answers.push_back(QString::fromStdString(FileName)); }
+    void CancelDialog() { Answers.push_back(std::nullopt); }
+
+    // Runs File, Load Rom / File, Save Rom through their menu items.
+    void Load(const std::string& FileName);
+    void Save(const std::string& FileName);
+
+    QStringList Errors;                  // every text the error box received
+    std::vector<TFileDialog> Dialogs;    // every dialog shown, as it was set up
+
+private:
+    TTempDir Dir;
+    QString PreviousFolder;
+    std::deque<std::optional<QString>> Answers;
+    std::unique_ptr<TForm1> MainWindow;
+    std::unique_ptr<TForm2> Picker;
+};
+
+// 65,536 bytes; each tile differs from the others and from its mirror images.
+std::vector<uint8_t> MakeTestGraphics(int Seed = 0);
+
+// The palette rows of the test ROMs: every word a different colour.
+TRomSpec TestRomSpec();
+
+// The surface value a cell entry must show at pixel (x, y) of its 8 x 8 block, from the
+// editor's TileStore and PaletteTable; lookups outside entries 1 to 256 show black.
+uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y);
+
+// Whether the 8 x 8 block at (X0, Y0) of a 32-bit surface shows Entry.
+bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEntry& Entry);
+
+// Open descriptors of this process that name Path.
+int OpenDescriptorsOf(const std::string& Path);
+
+// A click as the window system delivers it: on the window of W at the point that shows W's
+// pixel At (the main window is scrolled to show it first). QTest's own widget clicks take a
+// point of (0, 0) for the widget's centre, which would miss the map's first cell.
+void Click(QWidget* W, Qt::MouseButton Button, QPoint At);
+
+// What the screen shows of the window's client area, from the platform's backing store.
+QImage ScreenOf(const QWidget& Window);
+
+}  // namespace vormel::test

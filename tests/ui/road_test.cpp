@@ -1,0 +1,533 @@
+// The editor's whole road, in order: load a ROM, the picker appears, choose on the sheet, set
+// the mirroring and the palette, paint single cells and 2 x 2 blocks, pick cells back, scroll,
+// save, load the saved file again; and the refusals after a load that must change nothing.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "map/rom_layout.h"
+#include "ui/addfrm.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+Q_DECLARE_METATYPE(vormel::TTileEntry)
+
+namespace vormel {
+// Failure messages of QCOMPARE.
+char* toString(const TTileEntry& E) {
+    return QTest::toString(QString("tile %1 palette %2 flip x %3 flip y %4 priority %5")
+                               .arg(E.Tile).arg(E.Palette).arg(E.FlipX).arg(E.FlipY).arg(E.Priority));
+}
+}  // namespace vormel
+
+namespace {
+
+TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) {
+    TTileEntry E;
+    E.Tile = static_cast<uint16_t>(Tile);
+    E.Palette = static_cast<uint8_t>(Palette);
+    E.FlipX = FlipX;
+    E.FlipY = FlipY;
+    return E;
+}
+
+TTileEntry CellEntry(int Col, int Row) {
+    TTileEntry E;
+    DecodeTileEntry(E, MapPlanes.MapHigh[CellIndex(Col, Row)], MapPlanes.MapLow[CellIndex(Col, Row)]);
+    return E;
+}
+
+bool MapShows(int Col, int Row, const TTileEntry& E) {
+    return ShowsEntry(MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
+}
+
+bool PreviewShows(const TTileEntry& E) { return ShowsEntry(PreviewSurface.Pixels().Pixels, 8, 0, 0, E); }
+
+bool WholeMapDrawn() {
+    for (int Row = 0; Row < MapRows; ++Row) {
+        for (int Col = 0; Col < MapColumns; ++Col) {
+            if (!MapShows(Col, Row, CellEntry(Col, Row))) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint32_t> SurfaceCopy(const TBitmapSurface& Surface) {
+    TSurface S = Surface.Pixels();
+    return std::vector<uint32_t>(S.Pixels, S.Pixels + S.Width * S.Height);
+}
+
+bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+// A press on the sheet at the middle of Tile.
+void ChooseTile(int Tile) {
+    Click(Form2->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
+}
+
+// Stores a cell's bytes as a load would and draws it, so the surface keeps showing the planes.
+void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
+    MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
+    MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
+    TTileEntry E;
+    DecodeTileEntry(E, High, Low);
+    DrawCell(EditorDrawContext(), E, MapSurface.Pixels(), Col, Row);
+}
+
+void SetPicker(int Tile, bool FlipX, bool FlipY, const QString& Palette, bool TwoByTwo = false) {
+    ChooseTile(Tile);
+    Form2->CheckBox1->setChecked(FlipX);
+    Form2->CheckBox2->setChecked(FlipY);
+    Form2->CheckBox3->setChecked(TwoByTwo);
+    Form2->Edit1->setText(Palette);
+}
+
+void PressMap(Qt::MouseButton Button, int x, int y) { Click(Form1->PaintBox1, Button, QPoint(x, y)); }
+
+}  // namespace
+
+class RoadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TEditorFixture> Editor;
+    std::string Rom;
+    TMapPlanes Loaded{};
+    std::vector<TTileEntry> Rebuilds;  // PickerEntry at every rebuild of the preview
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        Rom = Editor->File("map.smc");
+        Loaded = MakeVariedPlanes();
+        WriteFile(Rom, BuildRomWithPlanes(TestRomSpec(), Loaded));
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+        connect(Form2, &TForm2::PreviewRebuilt, this, [this] { Rebuilds.push_back(PickerEntry); });
+    }
+    void cleanupTestCase() { Editor.reset(); }
+    void init() {
+        Editor->Errors.clear();
+        Rebuilds.clear();
+    }
+    void cleanup() { QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n'))); }
+
+    void loadShowsMapAndPicker() {
+        Editor->Load(Rom);
+        QCOMPARE(RomLoaded, uint8_t{1});
+        QVERIFY(Form2->isVisible());
+        QVERIFY(SamePlanes(MapPlanes, Loaded));
+        QVERIFY(std::equal(std::begin(TileStore.Bytes), std::end(TileStore.Bytes),
+                           MakeTestGraphics().begin()));
+        QVERIFY(WholeMapDrawn());
+        QCOMPARE(CurrentEntry, CellEntry(31, 255));
+        QCOMPARE(OpenDescriptorsOf(Rom), 0);
+        QCOMPARE(OpenDescriptorsOf(Editor->File("graphics.bin")), 0);
+        // The first showing previews tile 117, unmirrored, in palette 7.
+        QCOMPARE(Rebuilds.size(), size_t{1});
+        QCOMPARE(PickerEntry, Entry(117, 7));
+        QVERIFY(PreviewShows(Entry(117, 7)));
+        // The sheet holds the tile set in grey: tile 16 r + c at column c, row r.
+        const QImage& Sheet = Form2->Image1->Picture();
+        QCOMPARE(Sheet.size(), QSize(128, 512));
+        QCOMPARE(Form2->Image1->size(), QSize(128, 512));
+        for (int Tile : {0, 33, 117, 1023}) {
+            int v = TileStore.Bytes[64 * Tile + 8 * 2 + 5];
+            QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2), qRgb(17 * v, 17 * v, 17 * v));
+        }
+        // What the screen shows is the surface.
+        QCoreApplication::processEvents();
+        QImage Screen = ScreenOf(*Form1);
+        for (QPoint P : {QPoint(0, 0), QPoint(13, 7), QPoint(255, 100)}) {
+            QCOMPARE(Screen.pixel(Form1->PaintBox1->mapTo(Form1, P)) & 0xFFFFFFu, MapSurface.Pixels().At(P.x(), P.y()));
+        }
+        QImage Preview = ScreenOf(*Form2);
+        QCOMPARE(Preview.pixel(Form2->PaintBox1->mapTo(Form2, QPoint(7, 7))) & 0xFFFFFFu,
+                 PreviewSurface.Pixels().At(7, 7));
+    }
+
+    void sheetPressChoosesTile_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("tile");
+        QTest::newRow("top left") << QPoint(0, 0) << Qt::LeftButton << 0;
+        QTest::newRow("bottom right") << QPoint(127, 511) << Qt::LeftButton << 1023;
+        QTest::newRow("(8, 16)") << QPoint(8, 16) << Qt::LeftButton << 33;
+        QTest::newRow("right button") << QPoint(8, 16) << Qt::RightButton << 33;
+        QTest::newRow("middle button") << QPoint(127, 511) << Qt::MiddleButton << 1023;
+    }
+
+    void sheetPressChoosesTile() {
+        QFETCH(QPoint, point);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, tile);
+        Click(Form2->Image1, button, point);
+        QCOMPARE(SelectedTile, tile);
+        QCOMPARE(Rebuilds.size(), size_t{1});
+        QCOMPARE(PickerEntry, Entry(tile, 7));
+        QVERIFY(PreviewShows(Entry(tile, 7)));
+    }
+
+    void checkBoxesRebuildOncePerChange() {
+        ChooseTile(200);
+        Rebuilds.clear();
+        Click(Form2->CheckBox1, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2->CheckBox2, Qt::LeftButton, QPoint(5, 8));
+        QCOMPARE(Rebuilds.size(), size_t{2});
+        QCOMPARE(Rebuilds[0], Entry(200, 7, true, false));
+        QCOMPARE(Rebuilds[1], Entry(200, 7, true, true));
+        QVERIFY(PreviewShows(Entry(200, 7, true, true)));
+        // Setting a box to the state it has raises nothing.
+        Form2->CheckBox1->setChecked(true);
+        QCOMPARE(Rebuilds.size(), size_t{2});
+        Click(Form2->CheckBox1, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2->CheckBox2, Qt::LeftButton, QPoint(5, 8));
+        QCOMPARE(Rebuilds.back(), Entry(200, 7));
+    }
+
+    void typingRebuildsOncePerChange() {
+        Form2->Edit1->setFocus();
+        Form2->Edit1->selectAll();
+        QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
+        QTest::keyClicks(Form2->Edit1, "12");
+        QCOMPARE(Rebuilds.size(), size_t{3});
+        QCOMPARE(Rebuilds[0].Palette, uint8_t{0});
+        QCOMPARE(Rebuilds[1].Palette, uint8_t{1});
+        QCOMPARE(Rebuilds[2].Palette, uint8_t{12});
+        QVERIFY(PreviewShows(Entry(200, 12)));
+        Form2->Edit1->setText("-1");
+        QCOMPARE(PickerEntry.Palette, uint8_t{255});
+        QVERIFY(PreviewShows(Entry(200, 255)));  // outside the palette table: black
+        Form2->Edit1->setText("-1");
+        QCOMPARE(Rebuilds.size(), size_t{4});
+        QCOMPARE(Form2->Edit1->text(), QString("-1"));  // kept as typed
+        Form2->Edit1->setText("7");
+    }
+
+    void placeOneCell_data() {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("flipX");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::addColumn<TTileEntry>("drawn");
+        QTest::newRow("117 in palette 7 at the top left") << 117 << false << "7" << QPoint(0, 0)
+                                                          << 0x75 << 0x1C << Entry(117, 7);
+        QTest::newRow("palette 8 sets priority") << 300 << false << "8" << QPoint(20, 9) << 0x2C << 0x21
+                                                 << Entry(300, 0);
+        QTest::newRow("Flip X with palette 16 lands as Flip Y")
+            << 1023 << true << "16" << QPoint(255, 2047) << 0xFF << 0x83 << Entry(1023, 0, false, true);
+        QTest::newRow("text that is no number") << 5 << false << "abc" << QPoint(64, 64) << 0x05 << 0x00
+                                                << Entry(5, 0);
+    }
+
+    void placeOneCell() {
+        QFETCH(int, tile);
+        QFETCH(bool, flipX);
+        QFETCH(QString, palette);
+        QFETCH(QPoint, point);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QFETCH(TTileEntry, drawn);
+        SetPicker(tile, flipX, false, palette);
+        TMapPlanes Expected = MapPlanes;
+        int k = CellIndex(point.x() / 8, point.y() / 8);
+        Expected.MapLow[k] = static_cast<uint8_t>(low);
+        Expected.MapHigh[k] = static_cast<uint8_t>(high);
+
+        PressMap(Qt::LeftButton, point.x(), point.y());
+
+        QVERIFY(SamePlanes(MapPlanes, Expected));
+        QVERIFY(WholeMapDrawn());
+        QVERIFY(MapShows(point.x() / 8, point.y() / 8, drawn));
+        QCoreApplication::processEvents();
+        QPoint Corner(8 * (point.x() / 8), 8 * (point.y() / 8));
+        QCOMPARE(ScreenOf(*Form1).pixel(Form1->PaintBox1->mapTo(Form1, Corner + QPoint(7, 7))) & 0xFFFFFFu,
+                 MapSurface.Pixels().At(Corner.x() + 7, Corner.y() + 7));
+        Form1->VertScrollBar()->setValue(0);
+    }
+
+    void placeOverPriorityClearsIt() {
+        int k = CellIndex(3, 3);
+        SetCell(3, 3, 0x10, 0x3C);  // palette 7 with priority
+        SetPicker(10, false, false, "7");
+        PressMap(Qt::LeftButton, 24, 24);
+        QCOMPARE(MapPlanes.MapHigh[k], uint8_t{0x1C});
+    }
+
+    // The block: the pressed cell, below, below right, right; only cells inside the map.
+    void placeTwoByTwo_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QList<int>>("cells");
+        QTest::newRow("column 12, row 25") << QPoint(100, 200) << QList<int>{812, 844, 845, 813};
+        QTest::newRow("last column") << QPoint(250, 80) << QList<int>{351, 383};
+        QTest::newRow("last row") << QPoint(30, 2045) << QList<int>{8163, 8164};
+        QTest::newRow("last cell") << QPoint(255, 2047) << QList<int>{8191};
+    }
+
+    void placeTwoByTwo() {
+        QFETCH(QPoint, point);
+        QFETCH(QList<int>, cells);
+        SetPicker(600, true, false, "9", true);
+        TMapPlanes Expected = MapPlanes;
+        // Palette 9 carries into the priority bit of the first cell only.
+        const uint8_t First = 0x40 + 36 + 2, Others = First & ~0x20;
+        for (int i = 0; i < cells.size(); ++i) {
+            Expected.MapLow[cells[i]] = 600 & 0xFF;
+            Expected.MapHigh[cells[i]] = i == 0 ? First : Others;
+        }
+        PressMap(Qt::LeftButton, point.x(), point.y());
+        QVERIFY(SamePlanes(MapPlanes, Expected));
+        QVERIFY(WholeMapDrawn());
+        QCOMPARE(CurrentEntry, CellEntry(cells.back() % 32, cells.back() / 32));
+        Form2->CheckBox3->setChecked(false);
+    }
+
+    // Pick takes the cell's entry into the picker; every real change of a control rebuilds the
+    // preview at once, passing through the old tile and through palette 0.
+    void pickCascade_data() {
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::addColumn<bool>("boxX");      // the picker before the pick
+        QTest::addColumn<bool>("boxY");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<TTileEntry>>("rebuilds");
+        QTest::addColumn<QString>("finalText");
+        QTest::addColumn<TTileEntry>("shown");
+        TTileEntry Picked = Entry(1023, 7, true, true);
+        QTest::newRow("both mirrors, tile 1023, palette 7")
+            << 0xFF << 0xDF << false << false << "12"
+            << QList<TTileEntry>{Entry(5, 12, true, false), Entry(5, 12, true, true),
+                                 Entry(1023, 0, true, true), Entry(1023, 7, true, true)}
+            << "7" << Picked;
+        QTest::newRow("nothing changes") << 0x20 << 0x00 << false << false << "0"
+                                         << QList<TTileEntry>{} << "0" << Entry(32, 0);
+        QTest::newRow("only Flip Y goes") << 0x10 << 0x08 << false << true << "5"
+                                          << QList<TTileEntry>{Entry(5, 5, false, false),
+                                                               Entry(16, 0), Entry(16, 2)}
+                                          << "2" << Entry(16, 2);
+        QTest::newRow("palette text already 0") << 0x44 << 0x41 << false << false << "0"
+                                                << QList<TTileEntry>{Entry(5, 0, true, false)} << "0"
+                                                << Entry(0x144, 0, true, false);
+    }
+
+    void pickCascade() {
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QFETCH(bool, boxX);
+        QFETCH(bool, boxY);
+        QFETCH(QString, text);
+        QFETCH(QList<TTileEntry>, rebuilds);
+        QFETCH(QString, finalText);
+        QFETCH(TTileEntry, shown);
+        SetCell(7, 40, static_cast<uint8_t>(low), static_cast<uint8_t>(high));
+        SetPicker(5, boxX, boxY, text);
+        TMapPlanes Before = MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
+        Rebuilds.clear();
+
+        PressMap(Qt::RightButton, 7 * 8 + 2, 40 * 8 + 5);
+
+        QCOMPARE(QList<TTileEntry>(Rebuilds.begin(), Rebuilds.end()), rebuilds);
+        QCOMPARE(Form2->CheckBox1->isChecked(), shown.FlipX == 1);
+        QCOMPARE(Form2->CheckBox2->isChecked(), shown.FlipY == 1);
+        QCOMPARE(Form2->Edit1->text(), finalText);
+        QCOMPARE(SelectedTile, static_cast<int>(shown.Tile));
+        QVERIFY(PreviewShows(shown));
+        QVERIFY(SamePlanes(MapPlanes, Before));
+        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+    }
+
+    void middleButtonPicksLikeRight() {
+        SetPicker(5, false, false, "7");
+        PressMap(Qt::MiddleButton, 8 * 5, 8 * 9);
+        TTileEntry Cell = CellEntry(5, 9);
+        QCOMPARE(SelectedTile, static_cast<int>(Cell.Tile));
+        QCOMPARE(Form2->Edit1->text(), QString::number(Cell.Palette));
+        QCOMPARE(Form2->CheckBox1->isChecked(), Cell.FlipX == 1);
+        QCOMPARE(Form2->CheckBox2->isChecked(), Cell.FlipY == 1);
+    }
+
+    void pickThenPlaceCopiesTheCell() {
+        int To = CellIndex(9, 60);
+        SetCell(2, 50, 0x31, 0xF6);  // both mirrors, priority, palette 5, tile bits 2
+        PressMap(Qt::RightButton, 2 * 8, 50 * 8);
+        PressMap(Qt::LeftButton, 9 * 8, 60 * 8);
+        QCOMPARE(MapPlanes.MapLow[To], uint8_t{0x31});
+        QCOMPARE(MapPlanes.MapHigh[To], uint8_t{0xD6});
+        QVERIFY(MapShows(9, 60, Entry(0x231, 5, true, true)));
+    }
+
+    // A press through the window lands on the map pixel shown there, whatever the scrolling.
+    void scrolledPressReachesMapPixel() {
+        QScrollBar* Bar = Form1->VertScrollBar();
+        Bar->setValue(0);
+        Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(Bar->value(), 24);
+        Bar->setValue(800);
+        QCoreApplication::processEvents();
+        QWidget* Viewport = Form1->ScrollBox()->viewport();
+        QPoint Top = Viewport->mapTo(Form1, QPoint(50, 0));
+        QCOMPARE(ScreenOf(*Form1).pixel(Top) & 0xFFFFFFu, MapSurface.Pixels().At(50, 800));
+        SetPicker(5, false, false, "7");
+        QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Top);
+        QCOMPARE(SelectedTile, static_cast<int>(CellEntry(6, 100).Tile));
+        Bar->setValue(0);
+    }
+
+    void pickerStaysOpen() {
+        QVERIFY(!Form2->close());
+        QVERIFY(Form2->isVisible());
+    }
+
+    void refusedSaveChangesNothing() {
+        std::string Short = Editor->File("short.smc");
+        WriteFile(Short, std::vector<uint8_t>(4096, 0x22));
+        TMapPlanes Before = MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
+        Editor->Save(Short);
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(Editor->Errors[0].contains("short.smc"), qPrintable(Editor->Errors[0]));
+        Editor->Errors.clear();
+        QVERIFY(ReadFile(Short) == std::vector<uint8_t>(4096, 0x22));
+        QVERIFY(SamePlanes(MapPlanes, Before));
+        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+    }
+
+    // Save, then load the saved file: the same planes and pixels; the file changed only in the
+    // old streams, the new streams and the pointer fields.
+    void saveAndLoadAgain() {
+        std::vector<uint8_t> Original = ReadFile(Rom);
+        TMapPlanes Edited = MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
+        uint32_t OldLow = LowConsumed, OldHigh = HighConsumed;
+        TRomSpec Spec = TestRomSpec();
+        QVERIFY(WholeMapDrawn());
+
+        Editor->Save(Rom);
+        QVERIFY(SamePlanes(MapPlanes, Edited));
+        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QCOMPARE(OpenDescriptorsOf(Rom), 0);
+
+        std::vector<uint8_t> Saved = ReadFile(Rom);
+        QCOMPARE(Saved.size(), Original.size());
+        TRomStream Stream{Saved, 0};
+        TPointerBlock Pointers = ReadPointerBlock(Stream);
+        QCOMPARE(Pointers.LowOffset, FreeSpaceStart);  // the first free bytes of bank 0x10
+        int32_t OldLowAt = RomToFileOffset(Spec.PlaneBank, Spec.LowPointer);
+        int32_t OldHighAt = RomToFileOffset(Spec.PlaneBank, Spec.HighPointer);
+        auto Inside = [](int64_t i, int64_t From, int64_t Length) { return i >= From && i < From + Length; };
+        for (int64_t i = 0; i < static_cast<int64_t>(Saved.size()); ++i) {
+            if (Inside(i, OldLowAt, OldLow) || Inside(i, OldHighAt, OldHigh)) {
+                QCOMPARE(Saved[i], uint8_t{0});
+            } else if (!Inside(i, Pointers.LowOffset, 2 * MaxEncodedLength) &&
+                       !Inside(i, LowPointerOffset, 2) && !Inside(i, HighPointerOffset, 2) &&
+                       i != PlaneBankOffset) {
+                if (Saved[i] != Original[i]) QFAIL(qPrintable(QString("byte %1 changed").arg(i)));
+            }
+        }
+
+        std::fill(std::begin(MapPlanes.MapLow), std::end(MapPlanes.MapLow), 0x55);
+        Editor->Load(Rom);
+        QVERIFY(SamePlanes(MapPlanes, Edited));
+        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        // A second save of the unchanged map writes the same file.
+        Editor->Save(Rom);
+        QVERIFY(ReadFile(Rom) == Saved);
+    }
+
+    // A load after the first keeps the picker as it is: no FormShow, the same sheet and preview.
+    void laterLoadLeavesPickerAlone() {
+        std::vector<uint32_t> Preview = SurfaceCopy(PreviewSurface);
+        QImage Sheet = Form2->Image1->Picture();
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(5));
+        Editor->Load(Rom);
+        QVERIFY(std::equal(std::begin(TileStore.Bytes), std::end(TileStore.Bytes),
+                           MakeTestGraphics(5).begin()));
+        QVERIFY(WholeMapDrawn());
+        QVERIFY(Rebuilds.empty());
+        QVERIFY(SurfaceCopy(PreviewSurface) == Preview);
+        QCOMPARE(Form2->Image1->Picture(), Sheet);
+        QVERIFY(Form2->isVisible());
+    }
+
+    void refusedLoadAfterLoadChangesNothing_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("ROM too short") << "short rom";
+        QTest::newRow("pointers outside the file") << "bad pointers";
+        QTest::newRow("stream runs off the end") << "open stream";
+        QTest::newRow("no graphics.bin") << "no graphics";
+        QTest::newRow("short graphics.bin") << "short graphics";
+    }
+
+    void refusedLoadAfterLoadChangesNothing() {
+        QFETCH(QString, problem);
+        // The state to keep: edits, the picker as the user left it.
+        PressMap(Qt::LeftButton, 40, 40);
+        Form2->Edit1->setText("3");
+        TMapPlanes Planes = MapPlanes;
+        TPaletteTable Palette = PaletteTable;
+        std::vector<uint8_t> Tiles(std::begin(TileStore.Bytes), std::end(TileStore.Bytes));
+        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface), Preview = SurfaceCopy(PreviewSurface);
+        uint32_t Low = LowConsumed, High = HighConsumed;
+        int Tile = SelectedTile;
+
+        std::string Bad = Editor->File("bad.smc");
+        std::string Graphics = Editor->File("graphics.bin");
+        std::filesystem::copy_file(Graphics, Editor->File("graphics.keep"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        TRomSpec Spec = TestRomSpec();
+        if (problem == "short rom") {
+            WriteFile(Bad, std::vector<uint8_t>(0x20000, 0x11));
+        } else if (problem == "bad pointers") {
+            Spec.Size = 0x30000;
+            Spec.PlaneBank = 0x20;
+            WriteFile(Bad, BuildRom(Spec));
+        } else if (problem == "open stream") {
+            Spec.Size = 0x80200;
+            Spec.Filler = 0x05;  // literals of six bytes that never reach the end of the plane
+            Spec.PlaneBank = 0x0F;
+            Spec.LowPointer = 0xF000;
+            WriteFile(Bad, BuildRom(Spec));
+        } else if (problem == "no graphics") {
+            Bad = Rom;
+            std::filesystem::remove(Graphics);
+        } else {
+            Bad = Rom;
+            WriteFile(Graphics, std::vector<uint8_t>(65535, 1));
+        }
+
+        Editor->Load(Bad);
+
+        QCOMPARE(Editor->Errors.size(), 1);
+        QString Named = problem.contains("graphics") ? "graphics.bin" : "bad.smc";
+        QVERIFY2(Editor->Errors[0].contains(Named), qPrintable(Editor->Errors[0]));
+        Editor->Errors.clear();
+        std::filesystem::copy_file(Editor->File("graphics.keep"), Graphics,
+                                   std::filesystem::copy_options::overwrite_existing);
+        QCOMPARE(OpenDescriptorsOf(Bad), 0);
+        QVERIFY(SamePlanes(MapPlanes, Planes));
+        QVERIFY(std::memcmp(&PaletteTable, &Palette, sizeof Palette) == 0);
+        QVERIFY(std::equal(Tiles.begin(), Tiles.end(), std::begin(TileStore.Bytes)));
+        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QVERIFY(SurfaceCopy(PreviewSurface) == Preview);
+        QCOMPARE(LowConsumed, Low);
+        QCOMPARE(HighConsumed, High);
+        QCOMPARE(SelectedTile, Tile);
+        QCOMPARE(Form2->Edit1->text(), QString("3"));
+        QCOMPARE(RomLoaded, uint8_t{1});
+        QVERIFY(Form2->isVisible());
+    }
+};
+
+QTEST_MAIN(RoadTest)
+#include "road_test.moc"

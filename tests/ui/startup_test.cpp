@@ -1,0 +1,252 @@
+// The editor from its start up to the first completed load: the two windows as built, the
+// dialogs' settings, the main window's frame behaviour, and every way a load can fail without
+// changing anything.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "ui/addfrm.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+namespace {
+
+bool AllZero(const void* Data, size_t Size) {
+    const auto* Bytes = static_cast<const uint8_t*>(Data);
+    return std::all_of(Bytes, Bytes + Size, [](uint8_t b) { return b == 0; });
+}
+
+bool MapSurfaceBlack() {
+    TSurface S = MapSurface.Pixels();
+    return AllZero(S.Pixels, sizeof(uint32_t) * S.Width * S.Height);
+}
+
+// Nothing a load writes has changed since the start.
+void VerifyNothingLoaded() {
+    QCOMPARE(RomLoaded, uint8_t{0});
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(AllZero(&MapPlanes, sizeof MapPlanes));
+    QVERIFY(AllZero(&TileStore, sizeof TileStore));
+    QVERIFY(AllZero(&PaletteTable, sizeof PaletteTable));
+    QVERIFY(MapSurfaceBlack());
+    QCOMPARE(LowConsumed, 0u);
+    QCOMPARE(HighConsumed, 0u);
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TEditorFixture> Editor;
+    std::string Rom;
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        Rom = Editor->File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomSpec(), MakeVariedPlanes()));
+    }
+    void cleanupTestCase() { Editor.reset(); }
+    void init() { Editor->Errors.clear(); }
+
+    void mainWindowAsBuilt() {
+        QCOMPARE(Form1->windowTitle(), QString("Vormel Overworld Editor"));
+        QCOMPARE(Form1->frameGeometry(), QRect(388, 107, 280, 856));
+        QCOMPARE(Form1->PaintBox1->geometry(), QRect(0, 0, 256, 2048));
+        QCOMPARE(Form1->HorzScrollBar()->singleStep(), 24);
+        QCOMPARE(Form1->VertScrollBar()->singleStep(), 24);
+        QCOMPARE(Form1->MainMenu1->actions().size(), 1);
+        QCOMPARE(Form1->File1->title(), QString("&File"));
+        QCOMPARE(Form1->File1->actions(), (QList<QAction*>{Form1->LoadRom1, Form1->SaveRom1}));
+        QCOMPARE(Form1->LoadRom1->text(), QString("&Load Rom"));
+        QCOMPARE(Form1->SaveRom1->text(), QString("&Save Rom"));
+        QVERIFY(MapSurface.Exists());
+        QVERIFY(MapSurfaceBlack());
+        // The map area is shown black: what the screen holds at the paint box's corners.
+        QImage Screen = ScreenOf(*Form1);
+        for (QPoint Corner : {QPoint(0, 0), QPoint(255, 0)}) {
+            QPoint At = Form1->PaintBox1->mapTo(Form1, Corner);
+            QCOMPARE(Screen.pixel(At) & 0xFFFFFFu, 0u);
+        }
+    }
+
+    void pickerAsBuilt_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Image1") << "Image1" << QRect(5, 5, 128, 512) << "";
+        QTest::newRow("CheckBox1") << "CheckBox1" << QRect(7, 525, 97, 17) << "Flip X";
+        QTest::newRow("PaintBox1") << "PaintBox1" << QRect(120, 542, 8, 8) << "";
+        QTest::newRow("CheckBox2") << "CheckBox2" << QRect(7, 549, 97, 17) << "Flip Y";
+        QTest::newRow("Label1") << "Label1" << QRect(7, 573, 33, 13) << "Palette";
+        QTest::newRow("CheckBox3") << "CheckBox3" << QRect(7, 594, 97, 17) << "Paint 2 x 2";
+        QTest::newRow("Edit1") << "Edit1" << QRect(3, 620, 121, 21) << "7";
+    }
+
+    void pickerAsBuilt() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QWidget* Control = Form2->findChild<QWidget*>(name);
+        QVERIFY(Control);
+        QCOMPARE(Control->geometry(), geometry);
+        if (auto* Box = qobject_cast<QCheckBox*>(Control)) {
+            QCOMPARE(Box->text(), text);
+            QVERIFY(!Box->isChecked());
+        }
+        if (auto* Label = qobject_cast<QLabel*>(Control)) QCOMPARE(Label->text(), text);
+        if (auto* Edit = qobject_cast<QLineEdit*>(Control)) QCOMPARE(Edit->text(), text);
+    }
+
+    void pickerStartsHidden() {
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(Form2->frameGeometry(), QRect(200, 108, 151, 674));
+        QCOMPARE(Form2->windowTitle(), QString());
+        QCOMPARE(SelectedTile, 117);
+        QVERIFY(PreviewSurface.Exists());
+        // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2 (what Tab skips is no stop).
+        auto NextTabStop = [](QWidget* From) {
+            QWidget* W = From->nextInFocusChain();
+            while (!(W->focusPolicy() & Qt::TabFocus)) W = W->nextInFocusChain();
+            return W;
+        };
+        QCOMPARE(NextTabStop(Form2->CheckBox1), static_cast<QWidget*>(Form2->CheckBox2));
+        QCOMPARE(NextTabStop(Form2->CheckBox2), static_cast<QWidget*>(Form2->Edit1));
+        QCOMPARE(NextTabStop(Form2->Edit1), static_cast<QWidget*>(Form2->CheckBox3));
+        QCOMPARE(NextTabStop(Form2->CheckBox3), static_cast<QWidget*>(Form2->CheckBox1));
+    }
+
+    void dialogsAsBuilt() {
+        for (TFileDialog* Dialog : {&Form1->OpenDialog1, &Form1->SaveDialog1}) {
+            QCOMPARE(Dialog->Title, QString("Select Rom"));
+            QCOMPARE(Dialog->Filter, QString("SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*"));
+            QCOMPARE(Dialog->FilterIndex, 1);
+            QCOMPARE(Dialog->DefaultExt, QString("smc"));
+            QVERIFY(Dialog->FileMustExist);
+        }
+        QCOMPARE(Form1->OpenDialog1.Kind, TFileDialogKind::Open);
+        QCOMPARE(Form1->SaveDialog1.Kind, TFileDialogKind::Save);
+        QCOMPARE(NameFiltersFromFilter(Form1->OpenDialog1.Filter),
+                 (QStringList{"SNES Roms (*.smc)", "All Files (*.*)"}));
+        QCOMPARE(NameFiltersFromFilter("Roms|*.smc;*.sfc"), QStringList{"Roms (*.smc *.sfc)"});
+    }
+
+    void pressesBeforeLoadAreIgnored() {
+        for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            Click(Form1->PaintBox1, Button, QPoint(12, 20));
+        }
+        QCOMPARE(Form2->CheckBox1->isChecked(), false);
+        QCOMPARE(Form2->Edit1->text(), QString("7"));
+        QCOMPARE(SelectedTile, 117);
+        VerifyNothingLoaded();
+    }
+
+    void cancelledLoadChangesNothing() {
+        Editor->CancelDialog();
+        Form1->LoadRom1->trigger();
+        QCOMPARE(Editor->Dialogs.back().Kind, TFileDialogKind::Open);
+        QVERIFY(Editor->Errors.isEmpty());
+        VerifyNothingLoaded();
+    }
+
+    void cancelledSaveWritesNothing() {
+        std::vector<uint8_t> Before = ReadFile(Rom);
+        Editor->CancelDialog();
+        Form1->SaveRom1->trigger();
+        QCOMPARE(Editor->Dialogs.back().Kind, TFileDialogKind::Save);
+        QVERIFY(Editor->Errors.isEmpty());
+        QVERIFY(ReadFile(Rom) == Before);
+    }
+
+    // Every refusal: one message naming the file, nothing changed, no file left open.
+    void failedLoadChangesNothing_data() {
+        QTest::addColumn<QString>("graphics");  // "none", or the size of graphics.bin
+        QTest::addColumn<bool>("romExists");
+        QTest::addColumn<bool>("romValid");
+        QTest::addColumn<QString>("message");  // what the message must contain
+        QTest::newRow("no graphics.bin") << "none" << true << true << "Cannot open file graphics.bin";
+        QTest::newRow("short graphics.bin") << "65535" << true << true << "graphics.bin";
+        QTest::newRow("empty graphics.bin") << "0" << true << true << "65,536";
+        QTest::newRow("no ROM") << "65536" << false << true << "Cannot open file ";
+        QTest::newRow("ROM too short") << "65536" << true << false << "bad.smc";
+    }
+
+    void failedLoadChangesNothing() {
+        QFETCH(QString, graphics);
+        QFETCH(bool, romExists);
+        QFETCH(bool, romValid);
+        QFETCH(QString, message);
+        std::filesystem::remove(Editor->File("graphics.bin"));
+        if (graphics != "none") {
+            std::vector<uint8_t> Tiles = MakeTestGraphics();
+            Tiles.resize(graphics.toUInt());
+            WriteFile(Editor->File("graphics.bin"), Tiles);
+        }
+        std::string Chosen = Editor->File(romValid ? "map.smc" : "bad.smc");
+        if (!romValid) WriteFile(Chosen, std::vector<uint8_t>(1000, 0x11));
+        if (!romExists) Chosen = Editor->File("missing.smc");
+
+        Editor->Load(Chosen);
+
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(Editor->Errors[0].contains(message), qPrintable(Editor->Errors[0]));
+        if (!romExists) QVERIFY(Editor->Errors[0].contains("missing.smc"));
+        QCOMPARE(OpenDescriptorsOf(Chosen), 0);
+        QCOMPARE(OpenDescriptorsOf(Editor->File("graphics.bin")), 0);
+        VerifyNothingLoaded();
+    }
+
+    void widthStaysFixed_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("got");
+        QTest::newRow("wider") << QSize(600, 500) << QSize(280, 500);
+        QTest::newRow("narrower") << QSize(100, 500) << QSize(280, 500);
+        QTest::newRow("taller than the map") << QSize(280, 4000) << QSize(280, 2056);
+    }
+
+    void widthStaysFixed() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, got);
+        // Asked in outer terms; the frame the platform draws is given back.
+        QSize Frame = Form1->frameGeometry().size() - Form1->size();
+        Form1->resize(asked - Frame);
+        QCOMPARE(Form1->frameGeometry().size(), got);
+        Form1->resize(QSize(280, 856) - Frame);
+    }
+
+    // Erased once after start and once after each resize; a plain repaint only copies the map.
+    void backgroundErasedOnlyAfterResize() {
+        QCOMPARE(EraseOnce, uint8_t{0});  // the first paint after start has erased
+        Form1->PaintBox1->update();
+        QCoreApplication::processEvents();
+        QCOMPARE(EraseOnce, uint8_t{0});
+        Form1->resize(280, 700);
+        QCOMPARE(EraseOnce, uint8_t{0});  // the resize's own erase has run at once
+        // The strip right of the map shows the window colour, the map black beside it.
+        QImage Screen = ScreenOf(*Form1);
+        QWidget* Viewport = Form1->ScrollBox()->viewport();
+        QVERIFY(Viewport->width() > 256);
+        QPoint Strip = Viewport->mapTo(Form1, QPoint(Viewport->width() - 1, 10));
+        QPoint Map = Viewport->mapTo(Form1, QPoint(255, 10));
+        QCOMPARE(QColor(Screen.pixel(Strip)), Form1->palette().window().color());
+        QCOMPARE(Screen.pixel(Map) & 0xFFFFFFu, 0u);
+        Form1->resize(280, 856);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
