@@ -137,18 +137,26 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
     }
     std::vector<uint8_t> Bytes(static_cast<size_t>(Info.st_size));
     size_t Done = 0;
+    // Reads up to the size fstat gave, then on into a side buffer until the end: the file may
+    // have grown since, and the common case then costs one more read, not a reallocation.
+    uint8_t Tail[65536];
     for (;;) {
-        // The file may have grown since fstat; read on until its end.
-        if (Done == Bytes.size()) {
-            if (Bytes.size() >= static_cast<size_t>(MaxFileSize)) break;
-            Bytes.resize(std::min<size_t>(Bytes.size() + 65536, MaxFileSize));
-        }
-        ssize_t Got = ::read(File.Get(), Bytes.data() + Done, Bytes.size() - Done);
+        const bool Inside = Done < Bytes.size();
+        uint8_t* Into = Inside ? Bytes.data() + Done : Tail;
+        size_t Room = Inside ? Bytes.size() - Done : sizeof Tail;
+        ssize_t Got = ::read(File.Get(), Into, Room);
         if (Got < 0) {
             if (errno == EINTR) continue;
             return Error{"Cannot read file " + ShownName + ": " + Reason(errno)};
         }
         if (Got == 0) break;
+        if (!Inside) {
+            if (Bytes.size() + static_cast<size_t>(Got) > static_cast<size_t>(MaxFileSize)) {
+                return Error{CannotOpenMessage(ShownName) + ": it grew past " +
+                             std::to_string(MaxFileSize) + " bytes while it was read."};
+            }
+            Bytes.insert(Bytes.end(), Tail, Tail + Got);
+        }
         Done += static_cast<size_t>(Got);
     }
     Bytes.resize(Done);
