@@ -130,6 +130,30 @@ std::string BecomeUnprivileged() {
     return {};
 }
 
+bool WriteText(const char* Name, const std::string& Text) {
+    int Fd = ::open(Name, O_WRONLY | O_CLOEXEC);
+    if (Fd < 0) return false;
+    bool Written = ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+    ::close(Fd);
+    return Written;
+}
+
+// Mounts made afterwards are seen by this process only. Root needs a mount namespace alone;
+// any other user first takes a user namespace in which it is root.
+std::string EnterPrivateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) == 0) return {};
+    const std::string Uid = std::to_string(::geteuid()), Gid = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return "SKIP: no private mount namespace: " + Reason(errno);
+    }
+    if (!WriteText("/proc/self/setgroups", "deny") ||
+        !WriteText("/proc/self/uid_map", "0 " + Uid + " 1") ||
+        !WriteText("/proc/self/gid_map", "0 " + Gid + " 1")) {
+        return "SKIP: cannot map the user into its namespace: " + Reason(errno);
+    }
+    return {};
+}
+
 // Empty when Rom holds Before and its folder holds exactly Names.
 std::string CheckLeftAlone(const std::string& Rom, const std::vector<uint8_t>& Before,
                            const std::vector<std::string>& Names) {
@@ -261,9 +285,8 @@ TEST(SaveFault, FullFileSystemAtSeveralPoints) {
         ASSERT_EQ(::mkdir(Mount.c_str(), 0755), 0);
         const std::string Rom = Mount + "/map.smc";
         std::string Outcome = RunInChild([&]() -> std::string {
-            if (::unshare(CLONE_NEWNS) != 0) {
-                return "SKIP: no private mount namespace: " + Reason(errno);
-            }
+            std::string Problem = EnterPrivateMountNamespace();
+            if (!Problem.empty()) return Problem;
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
                 return "SKIP: cannot make the mounts private: " + Reason(errno);
             }
