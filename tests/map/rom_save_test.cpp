@@ -369,6 +369,35 @@ TEST(PlanSave, OldStreamThatEndsWithTheFileIsAccepted) {
     ExpectOnlyAllowedChanges(Image, Plan.value(), Old);
 }
 
+TEST(PlanSave, OldStreamOverThePointerFieldsIsClearedAndThePointersWrittenLast) {
+    // A low stream at $04:DC00 (file offset 0x25E00) whose two literals hold the pointer fields.
+    TRomSpec Spec;
+    Spec.Size = 0x80200;
+    Spec.Filler = 0xFF;
+    Spec.LowPointer = 0xDC00;
+    Spec.HighPointer = 0x9000;
+    Spec.HighStream = EncodePlane(ZeroPlanes().MapHigh);
+    std::vector<uint8_t> Image = test::BuildRom(Spec);
+    const int32_t Start = RomToFileOffset(0x04, 0xDC00);
+    std::vector<uint8_t> Low = {0x7F};  // literal of 128: the bytes up to 0x25E80 as they are
+    Low.insert(Low.end(), Image.begin() + Start + 1, Image.begin() + Start + 129);
+    Low.push_back(0x7F);  // and the next 128, through HighPointer
+    Low.insert(Low.end(), Image.begin() + Start + 130, Image.begin() + Start + 258);
+    for (int k = 0; k < 66; ++k) Low.insert(Low.end(), {0xF7, 0x01});
+    Low.insert(Low.end(), {0x8F, 0x01});  // 256 + 66 * 120 + 16 = 8,192
+    std::copy(Low.begin(), Low.end(), Image.begin() + Start);
+    ASSERT_LT(Start, LowPointerOffset);
+    ASSERT_GT(Start + static_cast<int64_t>(Low.size()), HighPointerOffset + 1);
+
+    Result<TSavePlan> Plan = Save(Image, MakeVariedPlanes());
+    ASSERT_TRUE(Plan) << Plan.error();
+    EXPECT_EQ(Plan.value().OldLowLength, Low.size());
+    TOldStreams Old{Start, static_cast<int32_t>(Low.size()), RomToFileOffset(0x04, 0x9000),
+                    static_cast<int32_t>(Spec.HighStream.size())};
+    ExpectOnlyAllowedChanges(Image, Plan.value(), Old);
+    ExpectReadsBack(Plan.value(), MakeVariedPlanes());
+}
+
 TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
     auto WithPointers = [](int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High) {
         TRomSpec Spec;
