@@ -1,8 +1,9 @@
 #pragma once
 // Drawing tile entries into 32-bit surfaces: fetch the tile, mirror it (left-right first, then
 // top-bottom), look every pixel up in the palette and store it. Every pixel of a tile is written;
-// there is no transparency. A lookup outside palette entries 1 to 256 (palette 0 with colour 0,
-// palette numbers of 16 or more, colour numbers above 15) draws black. Nothing is allocated.
+// there is no transparency. Pixel value p in palette P is entry 16 P + p; a number outside
+// entries 1 to 256 (palette 0 with colour 0, and some pairs of a palette number of 16 or more
+// or a colour number above 15) draws black and reads nothing. Nothing is allocated.
 
 #include "map/palette.h"
 #include "map/tile_entry.h"
@@ -24,7 +25,9 @@ struct TDrawContext {
 void FlipTileX(TTileBuffer& Dest, TTileBuffer Source);
 void FlipTileY(TTileBuffer& Dest, TTileBuffer Source);
 
-// Draws Entry's tile with its top-left pixel at (X0, Y0); the 8 x 8 block must lie inside Surface.
+// Draws Entry's tile with its top-left pixel at (X0, Y0). Only the pixels of the 8 x 8 block that
+// lie on Surface are written; TileBuffer and FlipBuffer are filled either way. A tile number
+// past 1,023 is taken modulo 1,024.
 void DrawTile(const TDrawContext& Context, const TTileEntry& Entry, TSurface Surface, int X0,
               int Y0);
 
@@ -32,9 +35,16 @@ void DrawTile(const TDrawContext& Context, const TTileEntry& Entry, TSurface Sur
 void DrawCell(const TDrawContext& Context, const TTileEntry& CurrentEntry, TSurface MapSurface,
               int Col, int Row);
 
+// The inner loops RenderMap can fill the map with; every one gives the same pixels and leaves
+// the same buffers and CurrentEntry. Automatic takes the fastest the processor has; one the
+// processor lacks falls back to Portable. Named so that each can be held against the others.
+enum class TRenderKernel { Automatic, Portable, Avx2 };
+bool RenderKernelAvailable(TRenderKernel Kernel);
+
 // Decodes every cell of Planes into CurrentEntry in cell order and draws it; CurrentEntry ends
-// holding the entry of cell 8,191.
+// holding the entry of cell 8,191, and TileBuffer and FlipBuffer as the last draws left them.
+// A surface smaller than 256 x 2,048 gets the parts of the cells that fall on it.
 void RenderMap(const TDrawContext& Context, const TMapPlanes& Planes, TTileEntry& CurrentEntry,
-               TSurface MapSurface);
+               TSurface MapSurface, TRenderKernel Kernel = TRenderKernel::Automatic);
 
 }  // namespace vormel
