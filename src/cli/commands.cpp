@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 #include "cli/number_format.h"
@@ -75,6 +77,13 @@ struct TCommandForm {
     int (*Run)(const TArguments&, std::ostream& Out, std::ostream& Err);
 };
 
+// Text built by appending; GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + a string.
+std::string Join(std::initializer_list<std::string_view> Parts) {
+    std::string Text;
+    for (std::string_view Part : Parts) Text.append(Part);
+    return Text;
+}
+
 int UsageError(std::ostream& Err, const std::string& Problem) {
     Err << "vormel-map: " << Problem << "\nTry 'vormel-map --help' for more information.\n";
     return ExitUsage;
@@ -109,23 +118,22 @@ std::string ParseArguments(const TCommandForm& Form, const std::vector<std::stri
             if (i + 1 >= Args.size() || Args[i + 1].empty()) return Word + " needs a file name";
             Value = Args[++i];
         } else {
-            return "'" + std::string(Form.Name) + "' has no option " + Word;
+            return Join({"'", Form.Name, "' has no option ", Word});
         }
     }
     if (Parsed.Help) return "";
     if (Parsed.Positional.size() < Form.PositionalCount) {
-        return std::string("'") + Form.Name + "' is missing a file name; usage: vormel-map " +
-               Form.Synopsis;
+        return Join({"'", Form.Name, "' is missing a file name; usage: vormel-map ", Form.Synopsis});
     }
     if (Parsed.Positional.size() > Form.PositionalCount) {
-        return "unexpected argument '" + Parsed.Positional[Form.PositionalCount] +
-               "'; usage: vormel-map " + Form.Synopsis;
+        return Join({"unexpected argument '", Parsed.Positional[Form.PositionalCount],
+                     "'; usage: vormel-map ", Form.Synopsis});
     }
     for (const std::string& Name : Parsed.Positional) {
-        if (Name.empty()) return "empty file name; usage: vormel-map " + std::string(Form.Synopsis);
+        if (Name.empty()) return Join({"empty file name; usage: vormel-map ", Form.Synopsis});
     }
     if (Form.NeedsOutput && !Parsed.Output) {
-        return std::string("'") + Form.Name + "' needs -o; usage: vormel-map " + Form.Synopsis;
+        return Join({"'", Form.Name, "' needs -o; usage: vormel-map ", Form.Synopsis});
     }
     return "";
 }
@@ -136,7 +144,7 @@ std::optional<std::string> OutputOverInput(const std::string& Output,
     for (const std::string& Input : Inputs) {
         if (IsSameFile(Output, Input)) {
             return "Output file " + Output + " is the input file " + Input +
-                   "; nothing was written";
+                   ". Nothing was written.";
         }
     }
     return std::nullopt;
@@ -148,7 +156,7 @@ Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
     if (Bytes.value().size() != sizeof(TMapPlanes)) {
         return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
                      " bytes long, but a MapPlanes file holds exactly 16,384 bytes (MapLow, "
-                     "then MapHigh)"};
+                     "then MapHigh)."};
     }
     TMapPlanes Planes;
     std::memcpy(&Planes, Bytes.value().data(), sizeof Planes);
@@ -260,13 +268,13 @@ int RunExport(const TArguments& A, std::ostream& Out, std::ostream& Err) {
     if (GraphicsSize < static_cast<size_t>(TileStoreSize)) {
         return Refuse(Err, GraphicsName + " is " + FormatCount(GraphicsSize) +
                                " bytes long, but the tiles need 65,536 bytes (1,024 tiles of "
-                               "8 x 8 one-byte pixels)");
+                               "8 x 8 one-byte pixels). Nothing was written.");
     }
     Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
     if (!Loaded) return Refuse(Err, Loaded.error());
     if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
         Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
-            << " bytes long; only its first 65,536 bytes are used, as the editor does\n";
+            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
     }
 
     auto Tiles = std::make_unique<TTileStore>();
@@ -279,7 +287,7 @@ int RunExport(const TArguments& A, std::ostream& Out, std::ostream& Err) {
     RenderMap(Context, Loaded.value().Planes, CurrentEntry, MapSurface);
 
     Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
-    if (!Png) return Refuse(Err, Png.error() + " for " + PngName);
+    if (!Png) return Refuse(Err, Png.error() + " for " + PngName + ". Nothing was written.");
     if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) {
         return Refuse(Err, Written.error());
     }
@@ -295,7 +303,7 @@ int RunDemo(const TArguments& A, std::ostream& Out, std::ostream& Err) {
     if (!std::filesystem::is_directory(Dir)) {
         if (!Failure) Failure = std::make_error_code(std::errc::not_a_directory);
         return Refuse(Err, "Cannot create folder " + Dir + ": " + Failure.message() +
-                               "; nothing was written");
+                               ". Nothing was written.");
     }
     const std::string GraphicsName = Dir + "/graphics.bin";
     const std::string RomName = Dir + "/demo.smc";
@@ -352,7 +360,7 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
         return Form.Run(Parsed, Out, Err);
     }
     if (!Command.empty() && Command[0] == '-') return UsageError(Err, "unknown option " + Command);
-    return UsageError(Err, "unknown command '" + Command + "'");
+    return UsageError(Err, Join({"unknown command '", Command, "'"}));
 }
 
 }  // namespace vormel

@@ -19,8 +19,11 @@ std::string FormatRomAddress(TRomAddress Address) {
 std::string FormatFileOffset(int64_t Offset) {
     // Past bank 0xFF no bank byte can name the offset.
     if (Offset < CopierHeaderSize || Offset >= CopierHeaderSize + 0x100 * int64_t{BankSize}) {
-        return Offset < 0 ? "-" + FormatHex(static_cast<uint64_t>(-Offset))
-                          : FormatHex(static_cast<uint64_t>(Offset));
+        if (Offset >= 0) return FormatHex(static_cast<uint64_t>(Offset));
+        // Appended, not "-" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+        std::string Text = "-";
+        Text += FormatHex(static_cast<uint64_t>(-Offset));
+        return Text;
     }
     return FormatHex(static_cast<uint64_t>(Offset)) + " (" +
            FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(Offset))) + ")";

@@ -12,7 +12,8 @@ namespace vormel {
 
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+// The system's reason, and that the target is as it was.
+std::string Reason() { return std::string(std::strerror(errno)) + ". Nothing was written."; }
 
 Error CannotCreate(const std::string& FileName) {
     return Error{"Cannot create file " + FileName + ": " + Reason()};
@@ -57,7 +58,7 @@ bool WriteAll(int Fd, std::span<const uint8_t> Bytes) {
 }  // namespace
 
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
-    if (FileName.empty()) return Error{"Cannot create a file with an empty name"};
+    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
     std::string RealName = FileName;
     mode_t Mode = NewFileMode();
     struct stat Info;
@@ -70,11 +71,11 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
             if (stat(RealName.c_str(), &Info) != 0) return CannotCreate(FileName);
         }
         if (S_ISDIR(Info.st_mode)) {
-            return Error{"Cannot create file " + FileName + ": it is a folder"};
+            return Error{"Cannot create file " + FileName + ": it is a folder."};
         }
         if (!S_ISREG(Info.st_mode)) {
             return Error{"Cannot create file " + FileName +
-                         ": it exists and is not a regular file (a FIFO, socket or device)"};
+                         ": it exists and is not a regular file (a FIFO, socket or device)."};
         }
         Mode = Info.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -103,7 +104,7 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
     int FolderFd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FolderFd < 0 || fsync(FolderFd) != 0) {
         Error Failure{"File " + FileName + " was written, but its folder could not be synced: " +
-                      Reason()};
+                      std::strerror(errno) + "."};
         if (FolderFd >= 0) close(FolderFd);
         return Failure;
     }
