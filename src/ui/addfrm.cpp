@@ -61,6 +61,8 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     CheckBox2->setText(CaptionOf(form2::CheckBox2));
     Label1 = Build<QLabel>(this, form2::Label1);
     Label1->setText(CaptionOf(form2::Label1));
+    // Sized for the form's font; where a substitute font is wider, the whole word still shows.
+    if (form2::Components[form2::Label1].AutoSize) Label1->adjustSize();
     CheckBox3 = Build<QCheckBox>(this, form2::CheckBox3);
     CheckBox3->setText(CaptionOf(form2::CheckBox3));
     Edit1 = Build<QLineEdit>(this, form2::Edit1);

@@ -1,7 +1,7 @@
 #pragma once
 // Form description of the tile picker TForm2: the window and each component with its
 // position, size, caption or text and tab order, as one table. Positions of the components are
-// relative to the client area; the window's Left, Top, Width and Height are those of its outer
+// relative to the client area; a label's size follows its text in the font at hand; the window's Left, Top, Width and Height are those of its outer
 // frame (window_frame.h). Everything not listed keeps Qt's defaults: a sizeable window, check
 // boxes with two states, an edit box that takes any text of any length.
 
@@ -19,6 +19,7 @@ struct TComponentProperties {
     int Left, Top, Width, Height;
     const char* Caption;  // caption or initial text; nullptr for none
     int TabOrder;         // -1: not a tab stop
+    bool AutoSize;        // grows or shrinks to its contents, keeping Left and Top
 };
 
 //                                    Caption Left Top Width Height
@@ -28,14 +29,14 @@ inline constexpr int Image1 = 0, CheckBox1 = 1, PaintBox1 = 2, CheckBox2 = 3, La
                      CheckBox3 = 5, Edit1 = 6;
 
 inline constexpr TComponentProperties Components[] = {
-    // Name        Left  Top  Width Height Caption or text  TabOrder
-    {"Image1",      5,    5,  128,  512,  nullptr,         -1},  // the tile sheet, AutoSize
-    {"CheckBox1",   7,  525,   97,   17,  "Flip X",         0},
-    {"PaintBox1", 120,  542,    8,    8,  nullptr,         -1},  // the preview
-    {"CheckBox2",   7,  549,   97,   17,  "Flip Y",         1},
-    {"Label1",      7,  573,   33,   13,  "Palette",       -1},
-    {"CheckBox3",   7,  594,   97,   17,  "Paint 2 x 2",    3},
-    {"Edit1",       3,  620,  121,   21,  "7",              2},
+    // Name        Left  Top  Width Height Caption or text  TabOrder AutoSize
+    {"Image1",      5,    5,  128,  512,  nullptr,         -1,      true},  // the tile sheet
+    {"CheckBox1",   7,  525,   97,   17,  "Flip X",         0,      false},
+    {"PaintBox1", 120,  542,    8,    8,  nullptr,         -1,      false},  // the preview
+    {"CheckBox2",   7,  549,   97,   17,  "Flip Y",         1,      false},
+    {"Label1",      7,  573,   33,   13,  "Palette",       -1,      true},
+    {"CheckBox3",   7,  594,   97,   17,  "Paint 2 x 2",    3,      false},
+    {"Edit1",       3,  620,  121,   21,  "7",              2,      false},
 };
 
 // The tile sheet: 16 x 64 tiles of 8 x 8 pixels; the tile in column c, row r is 16 r + c.

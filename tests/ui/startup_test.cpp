@@ -103,7 +103,13 @@ private slots:
         QFETCH(QString, text);
         QWidget* Control = Form2->findChild<QWidget*>(name);
         QVERIFY(Control);
-        QCOMPARE(Control->geometry(), geometry);
+        if (auto* Label = qobject_cast<QLabel*>(Control)) {
+            // AutoSize: the designed corner, the size of the text in the font at hand.
+            QCOMPARE(Label->pos(), geometry.topLeft());
+            QCOMPARE(Label->size(), Label->sizeHint());
+        } else {
+            QCOMPARE(Control->geometry(), geometry);
+        }
         if (auto* Box = qobject_cast<QCheckBox*>(Control)) {
             QCOMPARE(Box->text(), text);
             QVERIFY(!Box->isChecked());
