@@ -21,7 +21,7 @@ struct PlaneOf {
     TPlane Data;
     PlaneOf(const Bytes& Start, uint8_t Fill) {
         std::memset(Data, Fill, sizeof Data);
-        std::memcpy(Data, Start.data(), Start.size());
+        if (!Start.empty()) std::memcpy(Data, Start.data(), Start.size());
     }
 };
 
