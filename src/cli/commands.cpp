@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -123,7 +123,8 @@ std::string ParseArguments(const TCommandForm& Form, const std::vector<std::stri
     }
     if (Parsed.Help) return "";
     if (Parsed.Positional.size() < Form.PositionalCount) {
-        return Join({"'", Form.Name, "' is missing a file name; usage: vormel-map ", Form.Synopsis});
+        return Join(
+            {"'", Form.Name, "' is missing a file name; usage: vormel-map ", Form.Synopsis});
     }
     if (Parsed.Positional.size() > Form.PositionalCount) {
         return Join({"unexpected argument '", Parsed.Positional[Form.PositionalCount],
@@ -178,7 +179,7 @@ int RunInfo(const TArguments& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
-    Result<TRomInfo> Info = InspectRom(Image.value(), RomName);
+    Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
     if (!Info) return Refuse(Err, Info.error());
     Out << (A.Json ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));
     return ExitDone;
@@ -237,10 +238,10 @@ int RunWrite(const TArguments& A, std::ostream& Out, std::ostream& Err) {
     if (!Saved) return Refuse(Err, Saved.error());
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
-        << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength))
-        << " bytes at " << FormatFileOffset(Plan.StreamOffset) << "\n"
-        << "MapHigh stream: " << FormatCount(static_cast<uint32_t>(Plan.HighLength))
-        << " bytes at " << FormatFileOffset(Plan.StreamOffset + Plan.LowLength) << "\n"
+        << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength)) << " bytes at "
+        << FormatFileOffset(Plan.StreamOffset) << "\n"
+        << "MapHigh stream: " << FormatCount(static_cast<uint32_t>(Plan.HighLength)) << " bytes at "
+        << FormatFileOffset(Plan.StreamOffset + Plan.LowLength) << "\n"
         << "Old streams cleared: " << FormatCount(Plan.OldLowLength) << " bytes at "
         << FormatFileOffset(Plan.OldLowOffset) << ", " << FormatCount(Plan.OldHighLength)
         << " bytes at " << FormatFileOffset(Plan.OldHighOffset) << "\n";

@@ -15,38 +15,54 @@ namespace {
 // The size class name of a file size, or nullptr for a size the save never grows from or to.
 const char* SizeClassName(int64_t Size) {
     switch (Size) {
-        case SizeClass512K: return "512K";
-        case SizeClass1M: return "1M";
-        case SizeClass2M: return "2M";
-        case SizeClass3M: return "3M";
-        default: return nullptr;
+        case SizeClass512K:
+            return "512K";
+        case SizeClass1M:
+            return "1M";
+        case SizeClass2M:
+            return "2M";
+        case SizeClass3M:
+            return "3M";
+        default:
+            return nullptr;
     }
 }
 
 std::string SizeClassText(int64_t Size) {
     switch (Size) {
-        case SizeClass512K: return "512 KiB ROM + header";
-        case SizeClass1M: return "1 MiB ROM + header";
-        case SizeClass2M: return "2 MiB ROM + header";
-        case SizeClass3M: return "3 MiB ROM + header";
-        default: return "none";
+        case SizeClass512K:
+            return "512 KiB ROM + header";
+        case SizeClass1M:
+            return "1 MiB ROM + header";
+        case SizeClass2M:
+            return "2 MiB ROM + header";
+        case SizeClass3M:
+            return "3 MiB ROM + header";
+        default:
+            return "none";
     }
 }
 
 const char* EndName(TDecodeEnd End) {
     switch (End) {
-        case TDecodeEnd::PlaneFull: return "plane_full";
-        case TDecodeEnd::EndMarker: return "end_marker";
-        case TDecodeEnd::EndOfFile: return "end_of_file";
+        case TDecodeEnd::PlaneFull:
+            return "plane_full";
+        case TDecodeEnd::EndMarker:
+            return "end_marker";
+        case TDecodeEnd::EndOfFile:
+            return "end_of_file";
     }
     return "";
 }
 
 const char* EndText(TDecodeEnd End) {
     switch (End) {
-        case TDecodeEnd::PlaneFull: return "ends with the plane full";
-        case TDecodeEnd::EndMarker: return "ends at the end marker 0xCF 0xFF";
-        case TDecodeEnd::EndOfFile: return "runs into the end of the file";
+        case TDecodeEnd::PlaneFull:
+            return "ends with the plane full";
+        case TDecodeEnd::EndMarker:
+            return "ends at the end marker 0xCF 0xFF";
+        case TDecodeEnd::EndOfFile:
+            return "runs into the end of the file";
     }
     return "";
 }
@@ -97,7 +113,7 @@ TFreeRun LargestFreeRun(std::span<const uint8_t> Image) {
     return Best;
 }
 
-Result<TRomInfo> InspectRom(std::span<const uint8_t> Image, const std::string& FileName) {
+Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName) {
     // The first load after start: planes and palette start out all zero.
     static const TMapPlanes NoPlanes{};
     static const TPaletteTable NoPalette{};
@@ -131,10 +147,9 @@ std::string FormatRomInfoText(const TRomInfo& Info) {
     Text += "\n";
     Text += "Pointer block:  PlaneBank $" + FormatHex(P.PlaneBank, 2).substr(2) +
             " at 0x25E79, LowPointer $" + FormatHex(P.LowPointer, 4).substr(2) +
-            " at 0x25E72, HighPointer $" + FormatHex(P.HighPointer, 4).substr(2) +
-            " at 0x25E8D\n";
-    Text += StreamLine("MapLow stream:  ", P.PlaneBank, P.LowPointer, P.LowOffset,
-                       Info.LowConsumed, Info.LowEnd);
+            " at 0x25E72, HighPointer $" + FormatHex(P.HighPointer, 4).substr(2) + " at 0x25E8D\n";
+    Text += StreamLine("MapLow stream:  ", P.PlaneBank, P.LowPointer, P.LowOffset, Info.LowConsumed,
+                       Info.LowEnd);
     Text += StreamLine("MapHigh stream: ", P.PlaneBank, P.HighPointer, P.HighOffset,
                        Info.HighConsumed, Info.HighEnd);
     Text += "Free space:     ";

@@ -36,7 +36,7 @@ struct TRomInfo {
 
 // Decodes both streams as the first load after start does. Refuses, with the load's own
 // message, every ROM that a load refuses.
-Result<TRomInfo> InspectRom(std::span<const uint8_t> Image, const std::string& FileName);
+Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName);
 
 // Lines for a person, with offsets and addresses in hexadecimal.
 std::string FormatRomInfoText(const TRomInfo& Info);

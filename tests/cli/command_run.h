@@ -52,7 +52,8 @@ inline std::map<std::string, std::vector<uint8_t>> SnapshotFolder(const std::str
         if (Entry.is_regular_file() && !Entry.is_symlink()) {
             std::ifstream In(Entry.path(), std::ios::binary);
             Bytes.resize(static_cast<size_t>(Entry.file_size()));
-            In.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+            In.read(reinterpret_cast<char*>(Bytes.data()),
+                    static_cast<std::streamsize>(Bytes.size()));
         }
         Files[Entry.path().string()] = std::move(Bytes);
     }

@@ -78,8 +78,10 @@ TEST(CliUsage, CommandLineErrorsExitTwoWithoutTouchingFiles) {
 }
 
 TEST(CliUsage, HelpAndVersion) {
-    for (std::vector<std::string> Args : {std::vector<std::string>{"--help"}, {"-h"},
-                                          {"info", "--help"}, {"export", "x.smc", "--help"}}) {
+    for (std::vector<std::string> Args : {std::vector<std::string>{"--help"},
+                                          {"-h"},
+                                          {"info", "--help"},
+                                          {"export", "x.smc", "--help"}}) {
         test::TCommandRun Run = RunVormelMap(Args);
         EXPECT_EQ(Run.Code, ExitDone);
         EXPECT_EQ(Run.Err, "");
@@ -113,7 +115,8 @@ TEST(CliDump, AgreesWithTheDecoderStartingFromZeroPlanes) {
     test::TTempDir Dir;
     for (const std::vector<uint8_t>& Rom : Roms) {
         test::WriteFile(Dir.File("map.smc"), Rom);
-        test::TCommandRun Run = RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("p.bin")});
+        test::TCommandRun Run =
+            RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("p.bin")});
         ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
         EXPECT_EQ(test::ReadFile(Dir.File("p.bin")), PlanesBytes(DecodeAsFirstLoad(Rom)));
     }
@@ -138,8 +141,9 @@ TEST(CliDump, ReportsWhereTheStreamsLie) {
     ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
     EXPECT_NE(Run.Out.find("0x20200 ($04:8000)"), std::string::npos) << Run.Out;
     EXPECT_NE(Run.Out.find("0x24200 ($04:C000)"), std::string::npos) << Run.Out;
-    EXPECT_NE(Run.Out.find(test::Grouped(test::EncodePlane(Planes.MapLow).size()) + " stream bytes"),
-              std::string::npos)
+    EXPECT_NE(
+        Run.Out.find(test::Grouped(test::EncodePlane(Planes.MapLow).size()) + " stream bytes"),
+        std::string::npos)
         << Run.Out;
 }
 
@@ -151,12 +155,15 @@ TEST(CliEncode, WritesBothStreamsBackToBackAndPrintsTheirLengths) {
     };
     TMapPlanes Zeros{};
     // x, y, y repeated: the longest stream the encoder can produce.
-    TMapPlanes Worst = test::MakePlanes([](int i) { return static_cast<uint8_t>(i % 3 ? 0x22 : 0x11); },
-                                        [](int) { return uint8_t{0}; });
+    TMapPlanes Worst =
+        test::MakePlanes([](int i) { return static_cast<uint8_t>(i % 3 ? 0x22 : 0x11); },
+                         [](int) { return uint8_t{0}; });
     // 0x01 then 200 bytes 0xFF: the remainder of 80 after a capped run of 120 must not come out
     // as the end marker 0xCF 0xFF.
     TMapPlanes Eighty = test::MakePlanes(
-        [](int i) { return static_cast<uint8_t>(i == 0 ? 0x01 : i <= 200 ? 0xFF : 0x00); },
+        [](int i) {
+            return static_cast<uint8_t>(i == 0 ? 0x01 : i <= 200 ? 0xFF : 0x00);
+        },
         [](int i) { return static_cast<uint8_t>(i % 2 ? 0x40 : 0x80); });
     const Case Cases[] = {
         {"zeros", Zeros, "138 bytes (0x8A)"},
@@ -168,7 +175,8 @@ TEST(CliEncode, WritesBothStreamsBackToBackAndPrintsTheirLengths) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         test::WriteFile(Dir.File("p.bin"), PlanesBytes(C.Planes));
-        test::TCommandRun Run = RunVormelMap({"encode", Dir.File("p.bin"), "-o", Dir.File("s.bin")});
+        test::TCommandRun Run =
+            RunVormelMap({"encode", Dir.File("p.bin"), "-o", Dir.File("s.bin")});
         ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
         std::vector<uint8_t> Low = test::EncodePlane(C.Planes.MapLow);
         std::vector<uint8_t> High = test::EncodePlane(C.Planes.MapHigh);
@@ -216,15 +224,18 @@ TEST(CliWrite, SavesGrowsAndDumpsBackTheSamePlanes) {
     ASSERT_EQ(Saved.size(), 0x100200u);
     for (uint32_t i = 0; i < OldLowLength; ++i) ASSERT_EQ(Saved[0x20200 + i], 0) << i;
 
-    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("back.bin")}).Code, ExitDone);
+    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("back.bin")}).Code,
+              ExitDone);
     EXPECT_EQ(test::ReadFile(Dir.File("back.bin")), PlanesBytes(Edited));
 
     // Saving again without a reload: the file has room now and keeps its size.
     test::WriteFile(Dir.File("original.bin"), PlanesBytes(Original));
-    test::TCommandRun Second = RunVormelMap({"write", Dir.File("map.smc"), Dir.File("original.bin")});
+    test::TCommandRun Second =
+        RunVormelMap({"write", Dir.File("map.smc"), Dir.File("original.bin")});
     ASSERT_EQ(Second.Code, ExitDone) << Second.Err;
     EXPECT_NE(Second.Out.find("kept its size of 0x100200"), std::string::npos) << Second.Out;
-    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("back.bin")}).Code, ExitDone);
+    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("back.bin")}).Code,
+              ExitDone);
     EXPECT_EQ(test::ReadFile(Dir.File("back.bin")), PlanesBytes(Original));
 }
 
@@ -236,7 +247,8 @@ TEST(CliOutput, ReplacesAnExistingOutputAndKeepsItsPermissionsAndLink) {
     ASSERT_EQ(chmod(Dir.File("p.bin").c_str(), 0640), 0);
     ASSERT_EQ(symlink("p.bin", Dir.File("link.bin").c_str()), 0);
 
-    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("link.bin")}).Code, ExitDone);
+    ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("link.bin")}).Code,
+              ExitDone);
     struct stat Info;
     ASSERT_EQ(lstat(Dir.File("link.bin").c_str(), &Info), 0);
     EXPECT_TRUE(S_ISLNK(Info.st_mode));
@@ -297,11 +309,13 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"info", "@short.smc"}, "short.smc", "too short"},
         {{"info", "@lowaddr.smc", "--json"}, "lowaddr.smc", "$04:7000 is not a ROM address"},
         {{"dump", "@pastend.smc", "-o", "@out.bin"}, "pastend.smc", "past the end of the file"},
-        {{"dump", "@truncated.smc", "-o", "@new.bin"}, "truncated.smc",
+        {{"dump", "@truncated.smc", "-o", "@new.bin"},
+         "truncated.smc",
          "runs into the end of the file"},
         {{"dump", "@good.smc", "-o", "@folder"}, "folder", "it is a folder"},
         {{"dump", "@good.smc", "-o", "@fifo"}, "fifo", "not a regular file"},
-        {{"dump", "@good.smc", "-o", "@nofolder/new.bin"}, "nofolder/new.bin",
+        {{"dump", "@good.smc", "-o", "@nofolder/new.bin"},
+         "nofolder/new.bin",
          "No such file or directory"},
         {{"dump", "@good.smc", "-o", "@good.smc"}, "good.smc", "is the input file"},
         {{"encode", "@small.bin", "-o", "@out.bin"}, "small.bin", "16,383 bytes long"},
@@ -313,13 +327,17 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"write", "@full.smc", "@planes.bin"}, "full.smc", "room"},
         {{"write", "@short.smc", "@planes.bin"}, "short.smc", "short"},
         {{"write", "@fifo", "@planes.bin"}, "fifo", ""},
-        {{"export", "@good.smc", "--graphics", "@missing.bin", "-o", "@new.png"}, "missing.bin",
+        {{"export", "@good.smc", "--graphics", "@missing.bin", "-o", "@new.png"},
+         "missing.bin",
          "Cannot open file"},
         {{"export", "@good.smc", "--graphics", "@shorttiles.bin", "-o", "@out.bin"},
-         "shorttiles.bin", "65,535 bytes long"},
-        {{"export", "@lowaddr.smc", "--graphics", "@tiles.bin", "-o", "@new.png"}, "lowaddr.smc",
+         "shorttiles.bin",
+         "65,535 bytes long"},
+        {{"export", "@lowaddr.smc", "--graphics", "@tiles.bin", "-o", "@new.png"},
+         "lowaddr.smc",
          "not a ROM address"},
-        {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiles.bin"}, "tiles.bin",
+        {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiles.bin"},
+         "tiles.bin",
          "is the input file"},
         {{"demo", "@notdir"}, "notdir", "Cannot create folder"},
         {{"demo", "@notdir/inside"}, "notdir/inside", "Cannot create folder"},

@@ -42,9 +42,9 @@ TEST(CliDemo, TheDemoLoadsAndExportsWithTheOtherCommands) {
     test::TCommandRun Info = test::RunVormelMap({"info", Dir.File("demo.smc"), "--json"});
     ASSERT_EQ(Info.Code, ExitDone) << Info.Err;
     EXPECT_NE(Info.Out.find("\"size_class\": \"512K\""), std::string::npos) << Info.Out;
-    test::TCommandRun Export = test::RunVormelMap({"export", Dir.File("demo.smc"), "--graphics",
-                                                   Dir.File("graphics.bin"), "-o",
-                                                   Dir.File("demo.png")});
+    test::TCommandRun Export =
+        test::RunVormelMap({"export", Dir.File("demo.smc"), "--graphics", Dir.File("graphics.bin"),
+                            "-o", Dir.File("demo.png")});
     EXPECT_EQ(Export.Code, ExitDone) << Export.Err;
     EXPECT_EQ(Export.Err, "");
 }

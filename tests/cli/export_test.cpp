@@ -80,8 +80,8 @@ protected:
 };
 
 TEST_F(CliExport, PictureHoldsTheMapPixelForPixelAsRenderMapDrawsIt) {
-    test::TCommandRun Run = test::RunVormelMap(
-        {"export", Dir.File("map.smc"), "--graphics", Dir.File("tiles.bin"), "-o", Dir.File("m.png")});
+    test::TCommandRun Run = test::RunVormelMap({"export", Dir.File("map.smc"), "--graphics",
+                                                Dir.File("tiles.bin"), "-o", Dir.File("m.png")});
     ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
     EXPECT_EQ(Run.Err, "");
     std::vector<uint32_t> Expected = RenderAsTheEditor();
@@ -97,8 +97,8 @@ TEST_F(CliExport, LongerGraphicsFileUsesItsFirst65536BytesWithANote) {
     std::vector<uint8_t> Longer = Graphics;
     Longer.resize(65536 + 4096, 0x0F);
     test::WriteFile(Dir.File("long.bin"), Longer);
-    test::TCommandRun Run = test::RunVormelMap(
-        {"export", Dir.File("map.smc"), "--graphics", Dir.File("long.bin"), "-o", Dir.File("m.png")});
+    test::TCommandRun Run = test::RunVormelMap({"export", Dir.File("map.smc"), "--graphics",
+                                                Dir.File("long.bin"), "-o", Dir.File("m.png")});
     ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
     EXPECT_NE(Run.Err.find(Dir.File("long.bin") + " is 69,632 bytes long; only its first 65,536"),
               std::string::npos)

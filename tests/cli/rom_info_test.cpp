@@ -29,30 +29,44 @@ TEST(LargestFreeRun, CountsOnlyZeroRunsFrom0x80200InsideOneBank) {
     };
     const Case Cases[] = {
         {"no zero byte", 0x100200, [](std::vector<uint8_t>&) {}, {0, 0}},
-        {"zero bytes only below 0x80200", 0x100200,
-         [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x10200); }, {0, 0}},
-        {"file ends at 0x80200", 0x80200, [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x100); },
+        {"zero bytes only below 0x80200",
+         0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x10200); },
          {0, 0}},
-        {"run between non-zero bytes", 0x100200,
-         [](std::vector<uint8_t>& I) { Zero(I, 0x90300, 0x300); }, {0x90300, 0x300}},
-        {"a longer run that crosses a bank boundary counts per bank", 0x100200,
+        {"file ends at 0x80200",
+         0x80200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x70000, 0x100); },
+         {0, 0}},
+        {"run between non-zero bytes",
+         0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x90300, 0x300); },
+         {0x90300, 0x300}},
+        {"a longer run that crosses a bank boundary counts per bank",
+         0x100200,
          [](std::vector<uint8_t>& I) {
              Zero(I, 0x90300, 0x300);
              Zero(I, 0x88200 - 0x200, 0x200 + 0x350);
          },
          {0x88200, 0x350}},
-        {"the lowest of equally long runs", 0x100200,
+        {"the lowest of equally long runs",
+         0x100200,
          [](std::vector<uint8_t>& I) {
              Zero(I, 0xA0000, 0x40);
              Zero(I, 0x81000, 0x40);
          },
          {0x81000, 0x40}},
-        {"a whole bank", 0x100200, [](std::vector<uint8_t>& I) { Zero(I, 0xC0200, 0x8000); },
+        {"a whole bank",
+         0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0xC0200, 0x8000); },
          {0xC0200, 0x8000}},
-        {"a run open at the end of the file", 0x100200,
-         [](std::vector<uint8_t>& I) { Zero(I, 0x100200 - 0x40, 0x40); }, {0x1001C0, 0x40}},
-        {"a file ending inside a bank", 0x80300,
-         [](std::vector<uint8_t>& I) { Zero(I, 0x80210, 0xF0); }, {0x80210, 0xF0}},
+        {"a run open at the end of the file",
+         0x100200,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x100200 - 0x40, 0x40); },
+         {0x1001C0, 0x40}},
+        {"a file ending inside a bank",
+         0x80300,
+         [](std::vector<uint8_t>& I) { Zero(I, 0x80210, 0xF0); },
+         {0x80210, 0xF0}},
     };
     for (const Case& C : Cases) {
         std::vector<uint8_t> Image(static_cast<size_t>(C.Size), 0x5A);
