@@ -119,18 +119,21 @@ BENCHMARK(BM_Copy16KiB);
 
 // ---- rendering --------------------------------------------------------------------------
 
-void BM_RenderMap(benchmark::State& State, std::string Name) {
+// Automatic is what the editor uses; Portable is the kernel of processors without AVX2.
+void BM_RenderMap(benchmark::State& State, std::string Name, TRenderKernel Kernel) {
     const TMapPlanes& Planes = PlanesOf(Name);
     auto Drawing = std::make_unique<TDrawing>();
     for (auto _ : State) {
-        RenderMap(Drawing->Context, Planes, Drawing->CurrentEntry, Drawing->Surface());
+        RenderMap(Drawing->Context, Planes, Drawing->CurrentEntry, Drawing->Surface(), Kernel);
         benchmark::DoNotOptimize(Drawing->Pixels.data());
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(State.iterations() * int64_t{4 * MapSurfaceWidth * MapSurfaceHeight});
 }
-BENCHMARK_CAPTURE(BM_RenderMap, typical, std::string("typical"));
-BENCHMARK_CAPTURE(BM_RenderMap, worst, std::string("worst"));
+BENCHMARK_CAPTURE(BM_RenderMap, typical, std::string("typical"), TRenderKernel::Automatic);
+BENCHMARK_CAPTURE(BM_RenderMap, worst, std::string("worst"), TRenderKernel::Automatic);
+BENCHMARK_CAPTURE(BM_RenderMap, typical_portable, std::string("typical"), TRenderKernel::Portable);
+BENCHMARK_CAPTURE(BM_RenderMap, worst_portable, std::string("worst"), TRenderKernel::Portable);
 
 // Limit: the 2 MiB surface copied once.
 void BM_MemcpySurface(benchmark::State& State) {

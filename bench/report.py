@@ -27,6 +27,10 @@ ROWS = [
      "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
     ("RenderMap, 256 x 2,048, worst-case map", "BM_RenderMap/worst",
      "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
+    ("RenderMap, typical map, portable kernel (no AVX2)", "BM_RenderMap/typical_portable",
+     "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
+    ("RenderMap, worst-case map, portable kernel (no AVX2)", "BM_RenderMap/worst_portable",
+     "BM_MemcpySurface", "memcpy 2 MiB surface", ("ratio", 3.0)),
     ("place one cell (encode, decode, DrawCell)", "BM_PlaceCell",
      "BM_Copy64Pixels", "copy 64 pixels", None),
     ("place a 2 x 2 block", "BM_PlaceBlock2x2",
@@ -51,7 +55,11 @@ ROWS = [
      "BM_DurableWrite3M/real_time", "write + fsync + rename 3 MiB", ("ratio", 1.2)),
     ("repaint of the main window, 280 x 856", "BM_RepaintMainWindow/real_time",
      "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("ratio", 1.5)),
+    ("  of which the map area (what a load or an edit repaints)", "BM_RepaintMapArea/real_time",
+     "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("ratio", 1.5)),
     ("left press on one cell plus its repaint", "BM_PressCellAndRepaint/real_time",
+     "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("under", 1e-3)),
+    ("left press with Paint 2 x 2 plus its repaint", "BM_PressBlockAndRepaint/real_time",
      "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("under", 1e-3)),
 ]
 
