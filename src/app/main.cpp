@@ -2,11 +2,10 @@
 // picker Form2 (hidden), and the message loop. Closing Form1 ends the loop; both windows are
 // then destroyed, each releasing its surface.
 
-#include <exception>
-#include <memory>
-
 #include <QApplication>
 #include <QMessageBox>
+#include <exception>
+#include <memory>
 
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"

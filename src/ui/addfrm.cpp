@@ -1,13 +1,12 @@
 #include "ui/addfrm.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <algorithm>
+#include <iterator>
 
 #include "render/rasteriser.h"
 #include "ui/addfrm_form.h"
@@ -82,7 +81,8 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     static_assert(std::size(Controls) == std::size(form2::Components));
     QWidget* TabOrder[4] = {};
     for (size_t i = 0; i < std::size(Controls); ++i) {
-        if (form2::Components[i].TabOrder >= 0) TabOrder[form2::Components[i].TabOrder] = Controls[i];
+        if (form2::Components[i].TabOrder >= 0)
+            TabOrder[form2::Components[i].TabOrder] = Controls[i];
     }
     for (int i = 0; i + 1 < 4; ++i) setTabOrder(TabOrder[i], TabOrder[i + 1]);
 
@@ -115,7 +115,8 @@ QImage TForm2::MakeTileSheet() {
         int Y0 = 8 * (Tile / form2::SheetColumns);
         for (int y = 0; y < 8; ++y) {
             uchar* Line = Sheet.scanLine(Y0 + y);
-            for (int x = 0; x < 8; ++x) Line[X0 + x] = TileStore.Bytes[TileBytes * Tile + 8 * y + x];
+            for (int x = 0; x < 8; ++x)
+                Line[X0 + x] = TileStore.Bytes[TileBytes * Tile + 8 * y + x];
         }
     }
     return Sheet;

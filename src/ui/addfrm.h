@@ -3,9 +3,8 @@
 // boxes, the palette box Edit1 and the 8 x 8 preview PaintBox1. Created hidden, shown by the
 // first completed load, never closed by the user. Holds the picker's state, global to this unit.
 
-#include <cstdint>
-
 #include <QWidget>
+#include <cstdint>
 
 #include "map/tile_entry.h"
 #include "ui/palette_number.h"

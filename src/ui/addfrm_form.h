@@ -1,11 +1,14 @@
 #pragma once
 // Form description of the tile picker TForm2: the window and each component with its
 // position, size, caption or text and tab order, as one table. Positions of the components are
-// relative to the client area; a label's size follows its text in the font at hand; the window's Left, Top, Width and Height are those of its outer
-// frame (window_frame.h). Everything not listed keeps Qt's defaults: a sizeable window, check
-// boxes with two states, an edit box that takes any text of any length.
+// relative to the client area; a label's size follows its text in the font at hand; the window's
+// Left, Top, Width and Height are those of its outer frame (window_frame.h). Everything not listed
+// keeps Qt's defaults: a sizeable window, check boxes with two states, an edit box that takes any
+// text of any length.
 
 namespace vormel::form2 {
+
+// clang-format off
 
 struct TFormProperties {
     const char* Caption;
@@ -44,5 +47,7 @@ inline constexpr int SheetColumns = 16;
 inline constexpr int SheetRows = 64;
 
 inline constexpr int InitialSelectedTile = 117;
+
+// clang-format on
 
 }  // namespace vormel::form2

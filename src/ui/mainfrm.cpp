@@ -1,9 +1,5 @@
 #include "ui/mainfrm.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -14,6 +10,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "map/rom_load.h"
 #include "map/rom_save.h"
@@ -135,8 +134,10 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent) {
         Action->setObjectName(QString::fromUtf8(Item.Name));
         (std::strcmp(Item.Name, "LoadRom1") == 0 ? LoadRom1 : SaveRom1) = Action;
     }
-    connect(LoadRom1, &QAction::triggered, this, [this] { RunHandler(this, [this] { LoadRom1Click(); }); });
-    connect(SaveRom1, &QAction::triggered, this, [this] { RunHandler(this, [this] { SaveRom1Click(); }); });
+    connect(LoadRom1, &QAction::triggered, this,
+            [this] { RunHandler(this, [this] { LoadRom1Click(); }); });
+    connect(SaveRom1, &QAction::triggered, this,
+            [this] { RunHandler(this, [this] { SaveRom1Click(); }); });
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
     ApplyDialogProperties(SaveDialog1, form1::Dialogs[1]);
@@ -238,9 +239,7 @@ bool TForm1::WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect) {
     return Erase;
 }
 
-void TForm1::WMGetMinMaxInfo() {
-    SetOuterSizeLimits(*this, form1::Form.Width, form1::MaxHeight);
-}
+void TForm1::WMGetMinMaxInfo() { SetOuterSizeLimits(*this, form1::Form.Width, form1::MaxHeight); }
 
 // One forced erase, then the map over it, in one synchronous repaint of the client area.
 void TForm1::FormResize() {

@@ -3,9 +3,8 @@
 // file dialogs and the scrolling map area PaintBox1 that shows MapSurface. It also holds the
 // editor's map state, global to this unit and living as long as the program.
 
-#include <cstdint>
-
 #include <QMainWindow>
+#include <cstdint>
 
 #include "map/palette.h"
 #include "map/plane_encoder.h"

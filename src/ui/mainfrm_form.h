@@ -8,7 +8,7 @@ namespace vormel::form1 {
 
 struct TFormProperties {
     const char* Caption;
-    int Left, Top, Width, Height;  // outer frame
+    int Left, Top, Width, Height;                        // outer frame
     int HorzScrollBarIncrement, VertScrollBarIncrement;  // pixels per line step
     const char* FontName;
     int FontPixelHeight;  // height -11: characters 11 pixels tall
@@ -38,7 +38,7 @@ struct TFileDialogProperties {
 
 //                                    Caption                    Left Top  Width Height HInc VInc
 inline constexpr TFormProperties Form = {"Vormel Overworld Editor", 388, 107, 280, 856, 24, 24,
-                                         "MS Sans Serif", 11};
+                                         "MS Sans Serif",           11};
 
 //                                           Name        Left Top Width Height Black
 inline constexpr TPaintBoxProperties PaintBox1 = {"PaintBox1", 0, 0, 256, 2048, true};
@@ -60,5 +60,7 @@ inline constexpr TFileDialogProperties Dialogs[] = {
 
 // Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall.
 inline constexpr int MaxHeight = PaintBox1.Height + 8;  // 2,056
+
+// clang-format on
 
 }  // namespace vormel::form1

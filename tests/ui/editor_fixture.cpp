@@ -4,8 +4,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
@@ -14,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <filesystem>
 
 #include "map/palette.h"
 #include "render/tile_store.h"
@@ -30,9 +29,10 @@ TEditorFixture::TEditorFixture() {
     SetFileDialogHook([this](const TFileDialog& Dialog) -> std::optional<QString> {
         Dialogs.push_back(Dialog);
         if (Answers.empty()) return std::nullopt;
-        std::optional<QString> Answer = Answers.front();
+        TAnswer Answer = Answers.front();
         Answers.pop_front();
-        return Answer;
+        if (Answer.Cancel) return std::nullopt;
+        return Answer.FileName;
     });
     MainWindow = std::make_unique<TForm1>();
     Picker = std::make_unique<TForm2>();
@@ -122,7 +122,10 @@ void Click(QWidget* W, Qt::MouseButton Button, QPoint At) {
 }
 
 QImage ScreenOf(const QWidget& Window) {
-    return Window.screen()->grabWindow(Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return Window.screen()
+        ->grabWindow(Window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace vormel::test

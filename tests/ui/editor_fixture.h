@@ -4,16 +4,15 @@
 // recorded instead of shown. Also the test data: a tile set, a ROM holding varied planes and
 // a reference of how a cell must look.
 
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QPoint>
-#include <QString>
-#include <QStringList>
 
 #include "map/tile_entry.h"
 #include "support/rom_builder.h"
@@ -39,20 +38,26 @@ public:
     std::string File(const std::string& Name) const { return Dir.File(Name); }
 
     // Queues the answer of the next file dialog: a file name or a cancel.
-    void AnswerDialog(const std::string& FileName) { Answers.push_back(QString::fromStdString(FileName)); }
-    void CancelDialog() { Answers.push_back(std::nullopt); }
+    void AnswerDialog(const std::string& FileName) {
+        Answers.push_back({false, QString::fromStdString(FileName)});
+    }
+    void CancelDialog() { Answers.push_back({true, QString()}); }
 
     // Runs File, Load Rom / File, Save Rom through their menu items.
     void Load(const std::string& FileName);
     void Save(const std::string& FileName);
 
-    QStringList Errors;                  // every text the error box received
-    std::vector<TFileDialog> Dialogs;    // every dialog shown, as it was set up
+    QStringList Errors;                // every text the error box received
+    std::vector<TFileDialog> Dialogs;  // every dialog shown, as it was set up
 
 private:
     TTempDir Dir;
     QString PreviousFolder;
-    std::deque<std::optional<QString>> Answers;
+    struct TAnswer {
+        bool Cancel;
+        QString FileName;
+    };
+    std::deque<TAnswer> Answers;
     std::unique_ptr<TForm1> MainWindow;
     std::unique_ptr<TForm2> Picker;
 };

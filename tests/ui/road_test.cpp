@@ -2,16 +2,15 @@
 // the mirroring and the palette, paint single cells and 2 x 2 blocks, pick cells back, scroll,
 // save, load the saved file again; and the refusals after a load that must change nothing.
 
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 #include "editor_fixture.h"
 #include "map/rom_layout.h"
@@ -27,7 +26,11 @@ namespace vormel {
 // Failure messages of QCOMPARE.
 char* toString(const TTileEntry& E) {
     return QTest::toString(QString("tile %1 palette %2 flip x %3 flip y %4 priority %5")
-                               .arg(E.Tile).arg(E.Palette).arg(E.FlipX).arg(E.FlipY).arg(E.Priority));
+                               .arg(E.Tile)
+                               .arg(E.Palette)
+                               .arg(E.FlipX)
+                               .arg(E.FlipY)
+                               .arg(E.Priority));
 }
 }  // namespace vormel
 
@@ -44,7 +47,8 @@ TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) 
 
 TTileEntry CellEntry(int Col, int Row) {
     TTileEntry E;
-    DecodeTileEntry(E, MapPlanes.MapHigh[CellIndex(Col, Row)], MapPlanes.MapLow[CellIndex(Col, Row)]);
+    DecodeTileEntry(E, MapPlanes.MapHigh[CellIndex(Col, Row)],
+                    MapPlanes.MapLow[CellIndex(Col, Row)]);
     return E;
 }
 
@@ -52,7 +56,9 @@ bool MapShows(int Col, int Row, const TTileEntry& E) {
     return ShowsEntry(MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
 }
 
-bool PreviewShows(const TTileEntry& E) { return ShowsEntry(PreviewSurface.Pixels().Pixels, 8, 0, 0, E); }
+bool PreviewShows(const TTileEntry& E) {
+    return ShowsEntry(PreviewSurface.Pixels().Pixels, 8, 0, 0, E);
+}
 
 bool WholeMapDrawn() {
     for (int Row = 0; Row < MapRows; ++Row) {
@@ -68,7 +74,9 @@ std::vector<uint32_t> SurfaceCopy(const TBitmapSurface& Surface) {
     return std::vector<uint32_t>(S.Pixels, S.Pixels + S.Width * S.Height);
 }
 
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
 
 // A press on the sheet at the middle of Tile.
 void ChooseTile(int Tile) {
@@ -92,7 +100,9 @@ void SetPicker(int Tile, bool FlipX, bool FlipY, const QString& Palette, bool Tw
     Form2->Edit1->setText(Palette);
 }
 
-void PressMap(Qt::MouseButton Button, int x, int y) { Click(Form1->PaintBox1, Button, QPoint(x, y)); }
+void PressMap(Qt::MouseButton Button, int x, int y) {
+    Click(Form1->PaintBox1, Button, QPoint(x, y));
+}
 
 }  // namespace
 
@@ -141,13 +151,15 @@ private slots:
         QCOMPARE(Form2->Image1->size(), QSize(128, 512));
         for (int Tile : {0, 33, 117, 1023}) {
             int v = TileStore.Bytes[64 * Tile + 8 * 2 + 5];
-            QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2), qRgb(17 * v, 17 * v, 17 * v));
+            QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2),
+                     qRgb(17 * v, 17 * v, 17 * v));
         }
         // What the screen shows is the surface.
         QCoreApplication::processEvents();
         QImage Screen = ScreenOf(*Form1);
         for (QPoint P : {QPoint(0, 0), QPoint(13, 7), QPoint(255, 100)}) {
-            QCOMPARE(Screen.pixel(Form1->PaintBox1->mapTo(Form1, P)) & 0xFFFFFFu, MapSurface.Pixels().At(P.x(), P.y()));
+            QCOMPARE(Screen.pixel(Form1->PaintBox1->mapTo(Form1, P)) & 0xFFFFFFu,
+                     MapSurface.Pixels().At(P.x(), P.y()));
         }
         QImage Preview = ScreenOf(*Form2);
         QCOMPARE(Preview.pixel(Form2->PaintBox1->mapTo(Form2, QPoint(7, 7))) & 0xFFFFFFu,
@@ -220,14 +232,15 @@ private slots:
         QTest::addColumn<int>("low");
         QTest::addColumn<int>("high");
         QTest::addColumn<TTileEntry>("drawn");
-        QTest::newRow("117 in palette 7 at the top left") << 117 << false << "7" << QPoint(0, 0)
-                                                          << 0x75 << 0x1C << Entry(117, 7);
-        QTest::newRow("palette 8 sets priority") << 300 << false << "8" << QPoint(20, 9) << 0x2C << 0x21
-                                                 << Entry(300, 0);
+        QTest::newRow("117 in palette 7 at the top left")
+            << 117 << false << "7" << QPoint(0, 0) << 0x75 << 0x1C << Entry(117, 7);
+        QTest::newRow("palette 8 sets priority")
+            << 300 << false << "8" << QPoint(20, 9) << 0x2C << 0x21 << Entry(300, 0);
         QTest::newRow("Flip X with palette 16 lands as Flip Y")
-            << 1023 << true << "16" << QPoint(255, 2047) << 0xFF << 0x83 << Entry(1023, 0, false, true);
-        QTest::newRow("text that is no number") << 5 << false << "abc" << QPoint(64, 64) << 0x05 << 0x00
-                                                << Entry(5, 0);
+            << 1023 << true << "16" << QPoint(255, 2047) << 0xFF << 0x83
+            << Entry(1023, 0, false, true);
+        QTest::newRow("text that is no number")
+            << 5 << false << "abc" << QPoint(64, 64) << 0x05 << 0x00 << Entry(5, 0);
     }
 
     void placeOneCell() {
@@ -251,7 +264,8 @@ private slots:
         QVERIFY(MapShows(point.x() / 8, point.y() / 8, drawn));
         QCoreApplication::processEvents();
         QPoint Corner(8 * (point.x() / 8), 8 * (point.y() / 8));
-        QCOMPARE(ScreenOf(*Form1).pixel(Form1->PaintBox1->mapTo(Form1, Corner + QPoint(7, 7))) & 0xFFFFFFu,
+        QCOMPARE(ScreenOf(*Form1).pixel(Form1->PaintBox1->mapTo(Form1, Corner + QPoint(7, 7))) &
+                     0xFFFFFFu,
                  MapSurface.Pixels().At(Corner.x() + 7, Corner.y() + 7));
         Form1->VertScrollBar()->setValue(0);
     }
@@ -297,7 +311,7 @@ private slots:
     void pickCascade_data() {
         QTest::addColumn<int>("low");
         QTest::addColumn<int>("high");
-        QTest::addColumn<bool>("boxX");      // the picker before the pick
+        QTest::addColumn<bool>("boxX");  // the picker before the pick
         QTest::addColumn<bool>("boxY");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<TTileEntry>>("rebuilds");
@@ -309,15 +323,15 @@ private slots:
             << QList<TTileEntry>{Entry(5, 12, true, false), Entry(5, 12, true, true),
                                  Entry(1023, 0, true, true), Entry(1023, 7, true, true)}
             << "7" << Picked;
-        QTest::newRow("nothing changes") << 0x20 << 0x00 << false << false << "0"
-                                         << QList<TTileEntry>{} << "0" << Entry(32, 0);
-        QTest::newRow("only Flip Y goes") << 0x10 << 0x08 << false << true << "5"
-                                          << QList<TTileEntry>{Entry(5, 5, false, false),
-                                                               Entry(16, 0), Entry(16, 2)}
-                                          << "2" << Entry(16, 2);
-        QTest::newRow("palette text already 0") << 0x44 << 0x41 << false << false << "0"
-                                                << QList<TTileEntry>{Entry(5, 0, true, false)} << "0"
-                                                << Entry(0x144, 0, true, false);
+        QTest::newRow("nothing changes")
+            << 0x20 << 0x00 << false << false << "0" << QList<TTileEntry>{} << "0" << Entry(32, 0);
+        QTest::newRow("only Flip Y goes")
+            << 0x10 << 0x08 << false << true << "5"
+            << QList<TTileEntry>{Entry(5, 5, false, false), Entry(16, 0), Entry(16, 2)} << "2"
+            << Entry(16, 2);
+        QTest::newRow("palette text already 0")
+            << 0x44 << 0x41 << false << false << "0" << QList<TTileEntry>{Entry(5, 0, true, false)}
+            << "0" << Entry(0x144, 0, true, false);
     }
 
     void pickCascade() {
@@ -425,7 +439,9 @@ private slots:
         QCOMPARE(Pointers.LowOffset, FreeSpaceStart);  // the first free bytes of bank 0x10
         int32_t OldLowAt = RomToFileOffset(Spec.PlaneBank, Spec.LowPointer);
         int32_t OldHighAt = RomToFileOffset(Spec.PlaneBank, Spec.HighPointer);
-        auto Inside = [](int64_t i, int64_t From, int64_t Length) { return i >= From && i < From + Length; };
+        auto Inside = [](int64_t i, int64_t From, int64_t Length) {
+            return i >= From && i < From + Length;
+        };
         for (int64_t i = 0; i < static_cast<int64_t>(Saved.size()); ++i) {
             if (Inside(i, OldLowAt, OldLow) || Inside(i, OldHighAt, OldHigh)) {
                 QCOMPARE(Saved[i], uint8_t{0});
@@ -477,7 +493,8 @@ private slots:
         TMapPlanes Planes = MapPlanes;
         TPaletteTable Palette = PaletteTable;
         std::vector<uint8_t> Tiles(std::begin(TileStore.Bytes), std::end(TileStore.Bytes));
-        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface), Preview = SurfaceCopy(PreviewSurface);
+        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface),
+                              Preview = SurfaceCopy(PreviewSurface);
         uint32_t Low = LowConsumed, High = HighConsumed;
         int Tile = SelectedTile;
 

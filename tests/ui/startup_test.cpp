@@ -2,18 +2,18 @@
 // dialogs' settings, the main window's frame behaviour, and every way a load can fail without
 // changing anything.
 
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 #include "editor_fixture.h"
 #include "ui/addfrm.h"
@@ -184,7 +184,8 @@ private slots:
         QTest::addColumn<bool>("romExists");
         QTest::addColumn<bool>("romValid");
         QTest::addColumn<QString>("message");  // what the message must contain
-        QTest::newRow("no graphics.bin") << "none" << true << true << "Cannot open file graphics.bin";
+        QTest::newRow("no graphics.bin")
+            << "none" << true << true << "Cannot open file graphics.bin";
         QTest::newRow("short graphics.bin") << "65535" << true << true << "graphics.bin";
         QTest::newRow("empty graphics.bin") << "0" << true << true << "65,536";
         QTest::newRow("no ROM") << "65536" << false << true << "Cannot open file ";
@@ -240,7 +241,8 @@ private slots:
         Form1->PaintBox1->update();
         QCoreApplication::processEvents();
         QCOMPARE(EraseOnce, uint8_t{0});
-        Form1->resize(280, 700);
+        QSize Frame = Form1->frameGeometry().size() - Form1->size();
+        Form1->resize(QSize(280, 700) - Frame);
         QCOMPARE(EraseOnce, uint8_t{0});  // the resize's own erase has run at once
         // The strip right of the map shows the window colour, the map black beside it.
         QImage Screen = ScreenOf(*Form1);
@@ -250,7 +252,23 @@ private slots:
         QPoint Map = Viewport->mapTo(Form1, QPoint(255, 10));
         QCOMPARE(QColor(Screen.pixel(Strip)), Form1->palette().window().color());
         QCOMPARE(Screen.pixel(Map) & 0xFFFFFFu, 0u);
-        Form1->resize(280, 856);
+        Form1->resize(QSize(280, 856) - Frame);
+    }
+
+    // The erase handler fills only while EraseOnce is set, and every erase clears it.
+    void eraseHandlerErasesOnce() {
+        QImage Client(40, 30, QImage::Format_RGB32);
+        Client.fill(Qt::red);
+        QPainter Canvas(&Client);
+        EraseOnce = 1;
+        QVERIFY(Form1->WMEraseBkgnd(Canvas, Client.rect()));
+        QVERIFY(!Form1->WMEraseBkgnd(Canvas, Client.rect()));
+        Canvas.fillRect(0, 0, 5, 5, Qt::red);
+        QVERIFY(!Form1->WMEraseBkgnd(Canvas, Client.rect()));
+        Canvas.end();
+        QCOMPARE(QColor(Client.pixel(20, 20)), Form1->palette().window().color());
+        QCOMPARE(QColor(Client.pixel(2, 2)), QColor(Qt::red));
+        QCOMPARE(EraseOnce, uint8_t{0});
     }
 };
 

@@ -4,10 +4,9 @@
 // blue + 256 green + 65,536 red (the top byte is ignored), so the rasteriser writes the pixels
 // that are shown and a paint is one image copy with no conversion.
 
+#include <QImage>
 #include <cstdint>
 #include <memory>
-
-#include <QImage>
 
 #include "render/surface.h"
 

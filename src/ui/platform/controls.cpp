@@ -7,9 +7,7 @@
 
 namespace vormel {
 
-TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     if (!OnPaint) return;

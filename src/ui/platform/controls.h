@@ -3,11 +3,10 @@
 // events through a handler member; every call of a handler runs inside RunHandler, so an error
 // that leaves it ends in the error box and the window runs on.
 
-#include <functional>
-
 #include <QImage>
 #include <QScrollArea>
 #include <QWidget>
+#include <functional>
 
 namespace vormel {
 

@@ -3,11 +3,10 @@
 // and the editor runs on with its state as the handler left it. Qt lets no exception cross its
 // event loop, so every handler body runs inside RunHandler, the boundary that catches.
 
+#include <QString>
 #include <exception>
 #include <functional>
 #include <utility>
-
-#include <QString>
 
 class QWidget;
 

@@ -37,7 +37,7 @@ bool TFileDialog::Execute(QWidget* Owner) {
     // Qt's own dialog, because platform dialogs may ignore ExistingFile in save mode.
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave
-                                                        : QFileDialog::AcceptOpen);
+                                                       : QFileDialog::AcceptOpen);
     Dialog.setFileMode(FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList Filters = NameFiltersFromFilter(Filter);

@@ -4,11 +4,10 @@
 // Qt's terms when the dialog is shown. Only an existing file can be chosen, in the save dialog
 // too, so no question about replacing a file ever comes up.
 
-#include <functional>
-#include <optional>
-
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,9 +18,9 @@ enum class TFileDialogKind { Open, Save };
 struct TFileDialog {
     TFileDialogKind Kind = TFileDialogKind::Open;
     QString Title;
-    QString Filter;      // "Label|pattern|Label|pattern"
+    QString Filter;       // "Label|pattern|Label|pattern"
     int FilterIndex = 1;  // the initial choice, counted from 1
-    QString DefaultExt;  // appended, with a dot, to a typed name that has no extension
+    QString DefaultExt;   // appended, with a dot, to a typed name that has no extension
     bool FileMustExist = true;
 
     QString FileName;  // the chosen file after Execute returned true
