@@ -1,1 +1,102 @@
-// placeholder
+// The demo ROM: a 512 KiB headered LoROM image. Every byte the editor does not read is filled
+// with non-zero noise, so the image holds no free room and the first save grows the file.
+
+#include "demo/demo_data.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "demo/demo_random.h"
+#include "demo/demo_tileset.h"
+#include "map/palette.h"
+#include "map/plane_encoder.h"
+#include "map/rom_layout.h"
+
+namespace vormel {
+
+namespace {
+
+using namespace demo;
+
+// Where the demo keeps its streams: a bank of its own, below the free space from 0x80200.
+constexpr uint8_t StreamBank = 0x0C;
+constexpr uint16_t StreamAddress = 0x8000;
+
+constexpr char Title[21] = {'V', 'O', 'R', 'M', 'E', 'L', ' ', 'D', 'E', 'M', 'O',
+                            ' ', 'O', 'V', 'E', 'R', 'W', 'O', 'R', 'L', 'D'};
+constexpr int32_t InternalHeader = CopierHeaderSize + 0x7FC0;  // LoROM: end of bank 0
+
+void PutWord(std::vector<uint8_t>& Image, int32_t Offset, uint16_t Word) {
+    Image[static_cast<size_t>(Offset)] = static_cast<uint8_t>(Word & 0xFF);
+    Image[static_cast<size_t>(Offset) + 1] = static_cast<uint8_t>(Word >> 8);
+}
+
+void FillWithNoise(std::vector<uint8_t>& Image) {
+    TDemoRandom Random{0x564F524Du};
+    for (size_t I = CopierHeaderSize; I < Image.size(); ++I) {
+        Image[I] = static_cast<uint8_t>(1 + Random.Next() % 255);
+    }
+}
+
+// A copier header as such tools write it: the size in 8 KiB blocks and the format's marker.
+void WriteCopierHeader(std::vector<uint8_t>& Image) {
+    PutWord(Image, 0, static_cast<uint16_t>((Image.size() - CopierHeaderSize) / 0x2000));
+    Image[8] = 0xAA;
+    Image[9] = 0xBB;
+    Image[10] = 0x04;
+}
+
+// The cartridge header inside the image: title, LoROM, 512 KiB, no save memory, the reset
+// vector at the bank's start, and a checksum over the image as written here.
+void WriteInternalHeader(std::vector<uint8_t>& Image) {
+    for (int I = 0; I < 21; ++I) Image[InternalHeader + I] = static_cast<uint8_t>(Title[I]);
+    Image[InternalHeader + 0x15] = 0x20;  // LoROM
+    Image[InternalHeader + 0x16] = 0x00;  // ROM only
+    Image[InternalHeader + 0x17] = 0x09;  // 2^9 KiB
+    Image[InternalHeader + 0x18] = 0x00;  // no save memory
+    Image[InternalHeader + 0x19] = 0x01;
+    Image[InternalHeader + 0x1A] = 0x33;
+    Image[InternalHeader + 0x1B] = 0x00;  // version
+    PutWord(Image, InternalHeader + 0x1C, 0xFFFF);
+    PutWord(Image, InternalHeader + 0x1E, 0x0000);
+    PutWord(Image, InternalHeader + 0x3C, 0x8000);  // reset vector
+    uint16_t Sum = 0;
+    for (size_t I = CopierHeaderSize; I < Image.size(); ++I) {
+        Sum = static_cast<uint16_t>(Sum + Image[I]);
+    }
+    PutWord(Image, InternalHeader + 0x1C, static_cast<uint16_t>(~Sum));
+    PutWord(Image, InternalHeader + 0x1E, Sum);
+}
+
+void WritePaletteRegion(std::vector<uint8_t>& Image) {
+    for (int Word = 0; Word < PaletteRegionWords; ++Word) {
+        PutWord(Image, PaletteRowOffsets[0] + 2 * Word, DemoColorWord(DemoColors[Word]));
+    }
+}
+
+// Both streams back to back, the high one directly after the low one, as a save writes them.
+void WriteStreams(std::vector<uint8_t>& Image) {
+    TMapPlanes Planes = MakeDemoPlanes();
+    TEncodedBuffer Encoded;
+    int32_t LowOffset = RomToFileOffset(StreamBank, StreamAddress);
+    int32_t LowLength = EncodeMapPlane(Planes.MapLow, Encoded);
+    for (int32_t I = 0; I < LowLength; ++I) Image[LowOffset + I] = Encoded[I];
+    int32_t HighOffset = LowOffset + LowLength;
+    int32_t HighLength = EncodeMapPlane(Planes.MapHigh, Encoded);
+    for (int32_t I = 0; I < HighLength; ++I) Image[HighOffset + I] = Encoded[I];
+    WritePointerBlock(Image, LowOffset, HighOffset);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeDemoRom() {
+    std::vector<uint8_t> Image(SizeClass512K, 0);
+    FillWithNoise(Image);
+    WriteCopierHeader(Image);
+    WritePaletteRegion(Image);
+    WriteStreams(Image);
+    WriteInternalHeader(Image);
+    return Image;
+}
+
+}  // namespace vormel
