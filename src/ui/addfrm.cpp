@@ -45,8 +45,6 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     QFont Font(QString::fromUtf8(Form.FontName));
     Font.setPixelSize(Form.FontPixelHeight);
     setFont(Font);
-    // The picker is never the window whose closing ends the program; Form1 is.
-    setAttribute(Qt::WA_QuitOnClose, false);
 
     Image1 = Build<TImage>(this, form2::Image1);
     Image1->OnMouseDown = [this](Qt::MouseButton Button, QPoint Point) {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -266,6 +268,12 @@ void TForm1::showEvent(QShowEvent* Event) {
 void TForm1::moveEvent(QMoveEvent* Event) {
     QMainWindow::moveEvent(Event);
     FollowFrame();
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+    QMainWindow::closeEvent(Event);
+    // Not quit(): Qt's quit first asks every window to close, and the picker always refuses.
+    if (Event->isAccepted()) QCoreApplication::exit(0);
 }
 
 }  // namespace vormel

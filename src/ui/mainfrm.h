@@ -69,6 +69,9 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void moveEvent(QMoveEvent* Event) override;
+    // Closing the main window ends the program, even while the picker, which cannot be
+    // closed, is still open.
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     // The size limits, and the outer size kept while the window manager's frame appears.

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -542,6 +543,16 @@ private slots:
         QCOMPARE(SelectedTile, Tile);
         QCOMPARE(Form2->Edit1->text(), QString("3"));
         QCOMPARE(RomLoaded, uint8_t{1});
+        QVERIFY(Form2->isVisible());
+    }
+
+    // Last: closing the main window ends the message loop although the picker is still open.
+    void closingMainWindowEndsProgram() {
+        QVERIFY(Form2->isVisible());
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        // Only a guard against a loop that would never end; it decides nothing when all is well.
+        QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(Form2->isVisible());
     }
 };
