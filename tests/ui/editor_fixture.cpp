@@ -26,14 +26,7 @@ TEditorFixture::TEditorFixture() {
     PreviousFolder = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(Dir.Path()));
     SetErrorBoxHook([this](const QString& Text) { Errors << Text; });
-    SetFileDialogHook([this](const TFileDialog& Dialog) -> std::optional<QString> {
-        Dialogs.push_back(Dialog);
-        if (Answers.empty()) return std::nullopt;
-        TAnswer Answer = Answers.front();
-        Answers.pop_front();
-        if (Answer.Cancel) return std::nullopt;
-        return Answer.FileName;
-    });
+    RestoreDialogHook();
     MainWindow = std::make_unique<TForm1>();
     Picker = std::make_unique<TForm2>();
     MainWindow->show();
@@ -46,6 +39,17 @@ TEditorFixture::~TEditorFixture() {
     SetFileDialogHook({});
     SetErrorBoxHook({});
     QDir::setCurrent(PreviousFolder);
+}
+
+void TEditorFixture::RestoreDialogHook() {
+    SetFileDialogHook([this](const TFileDialog& Dialog) -> std::optional<QString> {
+        Dialogs.push_back(Dialog);
+        if (Answers.empty()) return std::nullopt;
+        TAnswer Answer = Answers.front();
+        Answers.pop_front();
+        if (Answer.Cancel) return std::nullopt;
+        return Answer.FileName;
+    });
 }
 
 void TEditorFixture::Load(const std::string& FileName) {

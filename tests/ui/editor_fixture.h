@@ -43,6 +43,9 @@ public:
     }
     void CancelDialog() { Answers.push_back({true, QString()}); }
 
+    // Puts the fixture's dialog answers back in place after a test showed a real dialog.
+    void RestoreDialogHook();
+
     // Runs File, Load Rom / File, Save Rom through their menu items.
     void Load(const std::string& FileName);
     void Save(const std::string& FileName);

@@ -3,7 +3,9 @@
 // changing anything.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -149,6 +152,62 @@ private slots:
         QCOMPARE(NameFiltersFromFilter(Form1->OpenDialog1.Filter),
                  (QStringList{"SNES Roms (*.smc)", "All Files (*.*)"}));
         QCOMPARE(NameFiltersFromFilter("Roms|*.smc;*.sfc"), QStringList{"Roms (*.smc *.sfc)"});
+    }
+
+    // Without the test hook, Execute shows Qt's dialog set up in Qt's terms.
+    void realDialogsCarryTheSettings_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open, cancelled") << false << false;
+        QTest::newRow("save, cancelled") << true << false;
+        QTest::newRow("open, a file chosen") << false << true;
+        QTest::newRow("save, a file chosen") << true << true;
+    }
+
+    void realDialogsCarryTheSettings() {
+        QFETCH(bool, save);
+        QFETCH(bool, accept);
+        TFileDialog Dialog = save ? Form1->SaveDialog1 : Form1->OpenDialog1;
+        QString Chosen = QString::fromStdString(Rom);
+        struct {
+            bool Seen = false;
+            QString Title, SelectedFilter, Suffix;
+            QStringList Filters;
+            QFileDialog::FileMode Mode = QFileDialog::AnyFile;
+            QFileDialog::AcceptMode Accept = QFileDialog::AcceptOpen;
+            bool NoOverwriteQuestion = false;
+        } Shown;
+        // Reads the dialog and answers it; never fails inside, so the dialog always closes.
+        QTimer::singleShot(0, [&] {
+            auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!D) return;
+            Shown = {true,
+                     D->windowTitle(),
+                     D->selectedNameFilter(),
+                     D->defaultSuffix(),
+                     D->nameFilters(),
+                     D->fileMode(),
+                     D->acceptMode(),
+                     D->testOption(QFileDialog::DontConfirmOverwrite)};
+            if (accept) {
+                D->selectFile(Chosen);
+                static_cast<QDialog*>(D)->accept();
+            }
+            if (D->isVisible()) D->reject();
+        });
+        SetFileDialogHook({});
+        bool Executed = Dialog.Execute(Form1);
+        Editor->RestoreDialogHook();
+        QVERIFY(Shown.Seen);
+        QCOMPARE(Shown.Title, QString("Select Rom"));
+        QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc)", "All Files (*.*)"}));
+        QCOMPARE(Shown.SelectedFilter, QString("SNES Roms (*.smc)"));
+        QCOMPARE(Shown.Suffix, QString("smc"));
+        QCOMPARE(Shown.Mode, QFileDialog::ExistingFile);
+        QCOMPARE(Shown.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QVERIFY(Shown.NoOverwriteQuestion);
+        QCOMPARE(Executed, accept);
+        if (accept) QCOMPARE(Dialog.FileName, Chosen);
     }
 
     void pressesBeforeLoadAreIgnored() {
