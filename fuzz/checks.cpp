@@ -136,8 +136,9 @@ struct TSynthetic {
 // Layout byte: bits 0-2 the size, bits 3-4 how the pointers are chosen, bit 5 the high stream
 // directly after the low one, bits 6 and 7 the low and the high stream made by our encoder from a
 // plane description rather than taken as raw bytes. Flags byte: bit 0 palette rows from the input.
-TSynthetic ReadImage(TInput& In) {
-    TSynthetic Rom;
+// Rom's buffers are reused from one input to the next.
+void ReadImage(TInput& In, TSynthetic& Rom) {
+    Rom.Planes = TMapPlanes{};
     uint8_t Layout = In.Byte();
     uint8_t Flags = In.Byte();
     int64_t Size = std::max<int64_t>(0, ChooseSize(Layout & 7, In));
@@ -202,17 +203,28 @@ TSynthetic ReadImage(TInput& In) {
     Splice(Rom.Image, RomToFileOffset(Bank, Low), Streams[0]);
     Splice(Rom.Image, RomToFileOffset(Bank, High), Streams[1]);
     PutPointerBlock(Rom.Image, Bank, Low, High);
-    return Rom;
 }
 
-// Up to 32 patches from the rest of the input: offset (24 bits, modulo the size), length, value.
+// Up to 32 patches from the rest of the input, each a mode byte, a place, a length and a value.
+// Mode bit 0: the place is a bank (byte) and a signed distance from that bank's first byte, so
+// that runs can start or end right at a bank boundary; otherwise a 24-bit offset modulo the size.
+// Mode bit 1: the length byte counts 64-byte blocks rather than bytes.
 void ApplyPatches(TInput& In, std::vector<uint8_t>& Image) {
-    for (int n = 0; n < 32 && !In.Empty() && !Image.empty(); ++n) {
-        size_t Offset = In.Long24() % Image.size();
-        size_t Length = static_cast<size_t>(In.Byte()) + 1;
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    for (int n = 0; n < 32 && !In.Empty() && Size > 0; ++n) {
+        uint8_t Mode = In.Byte();
+        int64_t Offset = 0;
+        if (Mode & 1) {
+            uint8_t Bank = In.Byte();
+            Offset = CopierHeaderSize + int64_t{Bank} * BankSize + static_cast<int16_t>(In.Word());
+        } else {
+            Offset = In.Long24() % Size;
+        }
+        int64_t Length = (In.Byte() + 1) * ((Mode & 2) ? 64 : 1);
         uint8_t Value = In.Byte();
-        std::fill(Image.begin() + static_cast<ptrdiff_t>(Offset),
-                  Image.begin() + static_cast<ptrdiff_t>(std::min(Image.size(), Offset + Length)), Value);
+        int64_t From = std::clamp<int64_t>(Offset, 0, Size);
+        int64_t To = std::clamp<int64_t>(Offset + Length, 0, Size);
+        std::fill(Image.begin() + From, Image.begin() + To, Value);
     }
 }
 
@@ -395,8 +407,9 @@ int ParseEncoderItems(std::span<const uint8_t> Stream, uint8_t* Plane, std::stri
 }
 
 // ---------------------------------------------------------------------------------------------
-// Drawing: a fixed tile set whose pixels differ under every mirror and use colour numbers up to
-// 31, so lookups past a palette row and outside the table occur.
+// Drawing: a fixed tile set whose pixels differ under every mirror; tiles 0 to 511 use colour
+// numbers up to 31 and the others every byte value, so lookups past a palette row, at entry 256
+// and outside the table occur.
 
 const TTileStore& FuzzTiles() {
     static const TTileStore Tiles = [] {
@@ -404,7 +417,9 @@ const TTileStore& FuzzTiles() {
         for (int Tile = 0; Tile < TileCount; ++Tile) {
             for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 8; ++x) {
-                    T.Bytes[Tile * TileBytes + 8 * y + x] = static_cast<uint8_t>((x + 3 * y + 5 * Tile) & 31);
+                    T.Bytes[Tile * TileBytes + 8 * y + x] =
+                        Tile < 512 ? static_cast<uint8_t>((x + 3 * y + 5 * Tile) & 31)
+                                   : static_cast<uint8_t>(37 * x + 11 * y + 7 * Tile);
                 }
             }
         }
@@ -423,9 +438,9 @@ std::string CheckRender(const TMapPlanes& Planes, const TPaletteTable& Palette) 
     TTileEntry Current{1, 1, 1, 200, 999};
     RenderMap(Context, Planes, Current, Surface);
 
-    // Colour of palette entry e, black outside 1 to 256; e is at most 16 * 7 + 31.
-    uint32_t Colours[16 * 7 + 32] = {};
-    for (int e = 1; e < static_cast<int>(std::size(Colours)); ++e) {
+    // Colour of palette entry e, black outside 1 to 256; e is at most 16 * 7 + 255.
+    uint32_t Colours[16 * 7 + 256] = {};
+    for (int e = 1; e <= PaletteEntries; ++e) {
         const TPaletteColor& C = Palette.Entry(e);
         Colours[e] = C.Blue + 256u * C.Green + 65536u * C.Red;
     }
@@ -461,7 +476,8 @@ std::string CheckRender(const TMapPlanes& Planes, const TPaletteTable& Palette) 
 
 std::string CheckLoad(std::span<const uint8_t> Input) {
     TInput In(Input);
-    TSynthetic Rom = ReadImage(In);
+    static TSynthetic Rom;
+    ReadImage(In, Rom);
     uint8_t Seed = In.Byte();
     ApplyPatches(In, Rom.Image);
     const std::vector<uint8_t>& Image = Rom.Image;
@@ -578,7 +594,8 @@ std::string CheckCodec(std::span<const uint8_t> Input) {
 
 std::string CheckSave(std::span<const uint8_t> Input) {
     TInput In(Input);
-    TSynthetic Rom = ReadImage(In);
+    static TSynthetic Rom;
+    ReadImage(In, Rom);
     static TMapPlanes Planes;
     if (In.Byte() & 1) {
         Planes = Rom.Planes;
@@ -727,8 +744,11 @@ public:
         return Byte(Repeats - 1);
     }
     TWriter& Fill(int V) { return Byte(0xFF).Byte(V); }
-    TWriter& Patch(int Offset, int Length, int V) {
-        return Word(Offset & 0xFFFF).Byte(Offset >> 16).Byte(Length - 1).Byte(V);
+    TWriter& Patch(int Offset, int Length, int V) {  // Length 1 to 256
+        return Byte(0).Word(Offset & 0xFFFF).Byte(Offset >> 16).Byte(Length - 1).Byte(V);
+    }
+    TWriter& PatchAtBank(int Bank, int Distance, int Blocks, int V) {  // 64-byte blocks
+        return Byte(3).Byte(Bank).Word(Distance & 0xFFFF).Byte(Blocks - 1).Byte(V);
     }
     TWriter& Varied() {  // a plane with runs, literals and every attribute bit
         for (int Block = 0; Block < 32; ++Block) {
@@ -817,6 +837,10 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
         Seeds.push_back(C.Fill(0x03).Fill(0x04).Byte(1).Patch(0x88200 - 200, 256, 0).Patch(0x88238, 256, 0).Bytes);
         TWriter D = Rom(6 | Aimed | Encoded, 0, {}, 0x66, 2, 0x8000, 0x9000);
         Seeds.push_back(D.Fill(0x03).Fill(0x04).Byte(1).Patch(0x90000, 256, 0).Patch(0x90100, 20, 0).Bytes);
+        // Zeros from 275 bytes before the end of bank 0x12 into bank 0x13: one byte short in bank
+        // 0x12, so the streams start on the boundary.
+        TWriter E = Rom(6 | Aimed | Encoded, 0, {}, 0x66, 2, 0x8000, 0x9000);
+        Seeds.push_back(E.Fill(0x03).Fill(0x04).Byte(1).PatchAtBank(0x13, -275, 10, 0).Bytes);
         // Files that cannot grow: 3 MiB full, and one byte over 512 KiB.
         Seeds.push_back(Rom(7 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000).Fill(0).Fill(0).Byte(1).Bytes);
         Seeds.push_back(Rom(5 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000).Fill(0).Fill(0).Byte(1).Bytes);
