@@ -218,8 +218,9 @@ void DrawShelf(TCanvas& Canvas, int Corners, uint32_t Salt) {
     }
 }
 
-// Water along the skeleton of Links, with a dark bank, over Ground.
-void DrawRiverOver(TCanvas& Canvas, int Links, uint32_t Salt) {
+// Grass with water along the skeleton of Links and a dark bank on either side.
+void DrawRiver(TCanvas& Canvas, int Links, uint32_t Salt) {
+    GrassTexture(Canvas, Salt, 2, 0);
     for (int Y = 0; Y < 8; ++Y) {
         for (int X = 0; X < 8; ++X) {
             double D = LinkDistance(X, Y, Links);
@@ -232,11 +233,6 @@ void DrawRiverOver(TCanvas& Canvas, int Links, uint32_t Salt) {
             }
         }
     }
-}
-
-void DrawRiver(TCanvas& Canvas, int Links, uint32_t Salt) {
-    GrassTexture(Canvas, Salt, 2, 0);
-    DrawRiverOver(Canvas, Links, Salt);
 }
 
 // The coast with sea to the west (Northward false) or north, and a river arriving from the
@@ -600,8 +596,8 @@ void DrawOasis(TBigCanvas& Big) {
     for (auto [X0, Y0] : {std::pair{6, 4}, std::pair{14, 9}}) {
         Rect(Big, X0, Y0 - 2, X0, Y0, RockBrown);
         Rect(Big, X0 - 2, Y0 - 3, X0 + 2, Y0 - 3, RockDark);
-        Big.Color[Y0 - 2][X0 - 2] = RockDark;
-        Big.Color[Y0 - 2][X0 + 2] = RockDark;
+        Rect(Big, X0 - 2, Y0 - 2, X0 - 2, Y0 - 2, RockDark);
+        Rect(Big, X0 + 2, Y0 - 2, X0 + 2, Y0 - 2, RockDark);
     }
 }
 

@@ -388,7 +388,8 @@ void DigCaves(TWorld& World, std::vector<TPlace>& Doors) {
         int Best = -1, BestC = 0, BestR = 0;
         for (int R = Want.Row - 8; R <= Want.Row + 8; ++R) {
             for (int C = Want.Column - 8; C <= Want.Column + 8; ++C) {
-                if (!Inside(C, R + 1) || World.Cells[R][C].Terrain != TTerrain::Mountain) continue;
+                if (!Inside(C, R) || !Inside(C, R + 1)) continue;
+                if (World.Cells[R][C].Terrain != TTerrain::Mountain) continue;
                 const TCell& Below = World.Cells[R + 1][C];
                 if (Below.Terrain != TTerrain::Plain && Below.Terrain != TTerrain::Hills) continue;
                 int Distance =
@@ -561,8 +562,8 @@ int MirrorSides(int Mask, bool X, bool Y) {
     return Mask;
 }
 
-// The stored piece of the lowest number that shows Mask when mirrored, as the game's own
-// tile sets save room: one coast edge serves all four directions.
+// The stored piece of the lowest number that shows Mask when mirrored, the way SNES tile sets
+// save room: one coast edge serves all four directions.
 TPlaced Mirrored(uint16_t First, int Mask, int (*Mirror)(int, bool, bool)) {
     TPlaced Best{static_cast<uint16_t>(First + Mask), false, false};
     for (int Flips = 1; Flips < 4; ++Flips) {
