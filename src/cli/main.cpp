@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +6,8 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit must fail a write with "File too large" rather than kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> Args(argv + 1, argv + argc);
     int Status = vormel::RunCommand(Args, std::cout, std::cerr);
     // A result that did not reach its reader (a full disk, a closed pipe) is no success.

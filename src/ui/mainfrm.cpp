@@ -186,7 +186,14 @@ void TForm1::FormDestroy() { MapSurface.Release(); }
 
 void TForm1::LoadRom1Click() {
     if (!OpenDialog1.Execute(this)) return;
-    std::string RomName = FileSystemName(OpenDialog1.FileName);
+    LoadRomFile(FileSystemName(OpenDialog1.FileName));
+}
+
+void TForm1::OpenRomOnStart(const QString& FileName) {
+    RunHandler(this, [this, FileName] { LoadRomFile(FileSystemName(FileName)); });
+}
+
+void TForm1::LoadRomFile(const std::string& RomName) {
     // Both files are read whole and closed again here; everything below works on the copies,
     // and nothing of the editor changes until the whole load has passed every check.
     TFileStream Rom(RomName);

@@ -47,6 +47,9 @@ public:
     // File, Load Rom: the chosen ROM and graphics.bin are read and checked whole before anything
     // changes, so a refusal (shown in the error box) leaves the editor exactly as it was.
     void LoadRom1Click();
+    // The load of a ROM named on the command line: LoadRom1Click without the dialog, its errors
+    // shown in the error box as there.
+    void OpenRomOnStart(const QString& FileName);
     void FormCreate();
     void FormDestroy();
     void PaintBox1Paint(QPainter& Canvas);
@@ -74,6 +77,8 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // The load itself, from step 2 on: the ROM file RomName (file system encoding) and graphics.bin.
+    void LoadRomFile(const std::string& RomName);
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
 

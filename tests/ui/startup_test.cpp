@@ -329,6 +329,26 @@ private slots:
         QCOMPARE(QColor(Client.pixel(2, 2)), QColor(Qt::red));
         QCOMPARE(EraseOnce, uint8_t{0});
     }
+
+    // A ROM named on the command line is loaded as File > Load Rom loads it, errors included.
+    // Kept last: the successful load ends the state before the first load.
+    void romOnCommandLine() {
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("missing.smc")));
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(Editor->Errors[0].contains("Cannot open file") &&
+                     Editor->Errors[0].contains("missing.smc"),
+                 qPrintable(Editor->Errors[0]));
+        VerifyNothingLoaded();
+
+        Editor->Errors.clear();
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+        Form1->OpenRomOnStart(QString::fromStdString(Rom));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QCOMPARE(RomLoaded, uint8_t{1});
+        QVERIFY(Form2->isVisible());
+        TMapPlanes Expected = MakeVariedPlanes();
+        QCOMPARE(std::memcmp(&MapPlanes, &Expected, sizeof Expected), 0);
+    }
 };
 
 QTEST_MAIN(StartupTest)
