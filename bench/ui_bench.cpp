@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QMouseEvent>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "bench_inputs.h"
 #include "demo/demo_data.h"
@@ -37,6 +39,17 @@ void BM_RepaintMapArea(benchmark::State& State) {
     for (auto _ : State) Form1->PaintBox1->repaint();
 }
 BENCHMARK(BM_RepaintMapArea)->UseRealTime();
+
+// The other parts of the window, drawn by Qt's style: they show where a whole repaint goes.
+void BM_RepaintVertScrollBar(benchmark::State& State) {
+    for (auto _ : State) Form1->VertScrollBar()->repaint();
+}
+BENCHMARK(BM_RepaintVertScrollBar)->UseRealTime();
+
+void BM_RepaintMenuBar(benchmark::State& State) {
+    for (auto _ : State) Form1->MainMenu1->repaint();
+}
+BENCHMARK(BM_RepaintMenuBar)->UseRealTime();
 
 // Limit: one drawImage of the 256 x 2,048 surface into an image of the main window's size in
 // the offscreen backing store's format, with the painter made and ended as a paint does.
