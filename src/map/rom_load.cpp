@@ -1,42 +1,13 @@
 #include "map/rom_load.h"
 
-#include <cstdio>
+#include "map/rom_checks.h"
 
 namespace vormel {
 
 namespace {
 
-std::string Hex(int64_t Value, int Digits) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<long long>(Value));
-    return Text;
-}
-
-std::string RomAddressText(uint8_t Bank, uint16_t Address) {
-    return "$" + Hex(Bank, 2) + ":" + Hex(Address, 4);
-}
-
 Error Refuse(const std::string& FileName, const std::string& Problem) {
     return Error{"Cannot load \"" + FileName + "\": " + Problem};
-}
-
-// Checks that one pointer names a byte inside the file; empty when it does.
-std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
-                           int64_t FileSize) {
-    std::string Pointer = std::string("the ") + Plane + " map plane's pointer " +
-                          RomAddressText(Bank, Address);
-    if (Address < BankAddressStart) {
-        return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
-    }
-    if (Offset < CopierHeaderSize) {
-        return Pointer + " names file offset " + std::to_string(Offset) +
-               ", inside the copier header.";
-    }
-    if (Offset >= FileSize) {
-        return Pointer + " names file offset 0x" + Hex(Offset, 1) +
-               ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
-    }
-    return {};
 }
 
 }  // namespace
@@ -58,12 +29,7 @@ Result<TPointerBlock> ValidateRomLayout(std::span<const uint8_t> Image,
     }
     TRomStream Stream{Image};
     TPointerBlock Block = ReadPointerBlock(Stream);
-    std::string Problem = PointerProblem("low", Block.PlaneBank, Block.LowPointer,
-                                         Block.LowOffset, Size);
-    if (Problem.empty()) {
-        Problem = PointerProblem("high", Block.PlaneBank, Block.HighPointer, Block.HighOffset,
-                                 Size);
-    }
+    std::string Problem = PointerBlockProblem(Block, Size);
     if (!Problem.empty()) return Refuse(FileName, Problem);
     return Block;
 }
@@ -90,7 +56,7 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
         int32_t Offset = Loaded.LowEnd == TDecodeEnd::EndOfFile ? Loaded.Pointers.LowOffset
                                                                 : Loaded.Pointers.HighOffset;
         return Refuse(FileName, std::string("the compressed ") + Truncated +
-                                    " map plane at file offset 0x" + Hex(Offset, 1) +
+                                    " map plane at file offset 0x" + HexText(Offset) +
                                     " runs into the end of the file before the map is complete.");
     }
     LoadPalette(Stream, Loaded.Palette);

@@ -1,10 +1,10 @@
 #include "map/rom_save.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "map/plane_decoder.h"
+#include "map/rom_checks.h"
 #include "map/rom_file.h"
 #include "map/rom_layout.h"
 #include "map/rom_stream.h"
@@ -13,40 +13,9 @@ namespace vormel {
 
 namespace {
 
-std::string Hex(int64_t Value, int Digits) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<long long>(Value));
-    return Text;
-}
-
-std::string RomAddressText(uint8_t Bank, uint16_t Address) {
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "$%02X:%04X", Bank, Address);
-    return Text;
-}
-
 Error Refuse(const std::string& FileName, const std::string& Problem) {
     return Error{"Cannot save the map into \"" + FileName + "\": " + Problem +
                  " Nothing was written."};
-}
-
-// Empty when the pointer names a byte inside the file.
-std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
-                           int64_t FileSize) {
-    std::string Pointer =
-        std::string("the ") + Plane + " map plane's pointer " + RomAddressText(Bank, Address);
-    if (Address < BankAddressStart) {
-        return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
-    }
-    if (Offset < CopierHeaderSize) {
-        return Pointer + " names file offset " + std::to_string(Offset) +
-               ", inside the copier header.";
-    }
-    if (Offset >= FileSize) {
-        return Pointer + " names file offset 0x" + Hex(Offset, 1) +
-               ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
-    }
-    return {};
 }
 
 // Highest index in [From, To) whose byte is not zero, or -1. Reads whole words where it can:
@@ -129,12 +98,7 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 
     TRomStream Stream{Image};
     const TPointerBlock Block = ReadPointerBlock(Stream);
-    std::string Problem =
-        PointerProblem("low", Block.PlaneBank, Block.LowPointer, Block.LowOffset, Size);
-    if (Problem.empty()) {
-        Problem =
-            PointerProblem("high", Block.PlaneBank, Block.HighPointer, Block.HighOffset, Size);
-    }
+    std::string Problem = PointerBlockProblem(Block, Size);
     if (!Problem.empty()) return Refuse(FileName, Problem);
 
     // The old streams are measured here, in this file, rather than taken from the last load:
@@ -184,7 +148,7 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
         return Refuse(FileName,
                       "there is no room for the map: it needs " + std::to_string(Wanted) +
                           " zero bytes inside one bank from file offset 0x" +
-                          Hex(FreeSpaceStart, 1) + " on, and a file of " + std::to_string(Size) +
+                          HexText(FreeSpaceStart) + " on, and a file of " + std::to_string(Size) +
                           " bytes cannot grow (only files of 0x80200, 0x100200 and 0x200200 "
                           "bytes grow to the next size).");
     }

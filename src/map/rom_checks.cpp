@@ -1,0 +1,48 @@
+#include "map/rom_checks.h"
+
+#include <cstdio>
+
+namespace vormel {
+
+namespace {
+
+std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
+                           int64_t FileSize) {
+    std::string Pointer =
+        std::string("the ") + Plane + " map plane's pointer " + RomAddressText(Bank, Address);
+    if (Address < BankAddressStart) {
+        return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
+    }
+    if (Offset < CopierHeaderSize) {
+        return Pointer + " names file offset " + std::to_string(Offset) +
+               ", inside the copier header.";
+    }
+    if (Offset >= FileSize) {
+        return Pointer + " names file offset 0x" + HexText(Offset) +
+               ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string HexText(int64_t Value, int Digits) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<long long>(Value));
+    return Text;
+}
+
+std::string RomAddressText(uint8_t Bank, uint16_t Address) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "$%02X:%04X", Bank, Address);
+    return Text;
+}
+
+std::string PointerBlockProblem(const TPointerBlock& Block, int64_t FileSize) {
+    std::string Problem =
+        PointerProblem("low", Block.PlaneBank, Block.LowPointer, Block.LowOffset, FileSize);
+    if (!Problem.empty()) return Problem;
+    return PointerProblem("high", Block.PlaneBank, Block.HighPointer, Block.HighOffset, FileSize);
+}
+
+}  // namespace vormel

@@ -1,0 +1,23 @@
+#pragma once
+// The checks and wording shared by the load and the save: whether the pointer block names
+// bytes inside the file, and how ROM numbers appear in messages.
+
+#include <cstdint>
+#include <string>
+
+#include "map/rom_layout.h"
+
+namespace vormel {
+
+// Value in upper-case hexadecimal, at least Digits digits, without a prefix.
+std::string HexText(int64_t Value, int Digits = 1);
+
+// "$BB:AAAA".
+std::string RomAddressText(uint8_t Bank, uint16_t Address);
+
+// Empty when both pointers name bytes inside a file of FileSize bytes; otherwise a sentence
+// saying which pointer names what: an address below 0x8000, an offset inside the copier header,
+// or an offset at or past the end of the file.
+std::string PointerBlockProblem(const TPointerBlock& Block, int64_t FileSize);
+
+}  // namespace vormel
