@@ -96,13 +96,20 @@ std::vector<uint8_t> EncodeToVector(const uint8_t* Plane) {
 
 int64_t ChooseSize(int Choice, TInput& In) {
     switch (Choice) {
-        case 0: return In.Word();
-        case 1: return PaletteRowsEnd + In.Signed();
-        case 2: return PointerBlockEnd + In.Signed();
-        case 3: return PointerBlockEnd + 4 * static_cast<int64_t>(In.Word());
-        case 4: return SizeClass512K;
-        case 5: return SizeClass512K + In.Signed();
-        case 6: return SizeClass1M;
+        case 0:
+            return In.Word();
+        case 1:
+            return PaletteRowsEnd + In.Signed();
+        case 2:
+            return PointerBlockEnd + In.Signed();
+        case 3:
+            return PointerBlockEnd + 4 * static_cast<int64_t>(In.Word());
+        case 4:
+            return SizeClass512K;
+        case 5:
+            return SizeClass512K + In.Signed();
+        case 6:
+            return SizeClass1M;
         default: {
             static constexpr int64_t Large[] = {SizeClass2M, SizeClass3M, SizeClass3M + 1,
                                                 SizeClass1M - 1};
@@ -114,13 +121,16 @@ int64_t ChooseSize(int Choice, TInput& In) {
 void Splice(std::vector<uint8_t>& Image, int64_t Offset, std::span<const uint8_t> Bytes) {
     for (size_t k = 0; k < Bytes.size(); ++k) {
         int64_t At = Offset + static_cast<int64_t>(k);
-        if (At >= 0 && At < static_cast<int64_t>(Image.size())) Image[static_cast<size_t>(At)] = Bytes[k];
+        if (At >= 0 && At < static_cast<int64_t>(Image.size())) {
+            Image[static_cast<size_t>(At)] = Bytes[k];
+        }
     }
 }
 
 void PutPointerBlock(std::vector<uint8_t>& Image, uint8_t Bank, uint16_t Low, uint16_t High) {
     const uint8_t LowBytes[] = {static_cast<uint8_t>(Low & 0xFF), static_cast<uint8_t>(Low >> 8)};
-    const uint8_t HighBytes[] = {static_cast<uint8_t>(High & 0xFF), static_cast<uint8_t>(High >> 8)};
+    const uint8_t HighBytes[] = {static_cast<uint8_t>(High & 0xFF),
+                                 static_cast<uint8_t>(High >> 8)};
     Splice(Image, PlaneBankOffset, std::span<const uint8_t>(&Bank, 1));
     Splice(Image, LowPointerOffset, LowBytes);
     Splice(Image, HighPointerOffset, HighBytes);
@@ -162,11 +172,15 @@ void ReadImage(TInput& In, TSynthetic& Rom) {
             Streams[Plane].assign(Raw.begin(), Raw.end());
         }
     }
-    if (Flags & 1) Splice(Rom.Image, PaletteRowOffsets[0], In.Take(PaletteRowsEnd - PaletteRowOffsets[0]));
+    if (Flags & 1) {
+        Splice(Rom.Image, PaletteRowOffsets[0], In.Take(PaletteRowsEnd - PaletteRowOffsets[0]));
+    }
 
-    int64_t Banks = std::clamp<int64_t>((Size - CopierHeaderSize + BankSize - 1) / BankSize, 1, 256);
+    int64_t Banks =
+        std::clamp<int64_t>((Size - CopierHeaderSize + BankSize - 1) / BankSize, 1, 256);
     switch (PointerMode) {
-        case 0: break;
+        case 0:
+            break;
         case 1:
             Bank = static_cast<uint8_t>(Bank % Banks);
             Low |= 0x8000;
@@ -190,8 +204,14 @@ void ReadImage(TInput& In, TSynthetic& Rom) {
         default: {
             static constexpr uint16_t Addresses[] = {0x0000, 0x7DFF, 0x7E00, 0x7FFF,
                                                      0x8000, 0x8001, 0xFFFE, 0xFFFF};
-            const uint8_t BankChoices[] = {0x00, 0x01, static_cast<uint8_t>(Banks - 1),
-                                           static_cast<uint8_t>(Banks), 0x7F, 0x80, 0x81, 0xFF};
+            const uint8_t BankChoices[] = {0x00,
+                                           0x01,
+                                           static_cast<uint8_t>(Banks - 1),
+                                           static_cast<uint8_t>(Banks),
+                                           0x7F,
+                                           0x80,
+                                           0x81,
+                                           0xFF};
             Bank = BankChoices[Bank & 7];
             Low = Addresses[Low & 7];
             High = Addresses[High & 7];
@@ -395,7 +415,8 @@ int ParseEncoderItems(std::span<const uint8_t> Stream, uint8_t* Plane, std::stri
             }
             Pos += 2;
         } else {
-            Failure = "header " + Hex(H) + " at " + std::to_string(Pos) + " is no item the encoder writes";
+            Failure = "header " + Hex(H) + " at " + std::to_string(Pos) +
+                      " is no item the encoder writes";
             return -1;
         }
     }
@@ -448,7 +469,8 @@ std::string CheckRender(const TMapPlanes& Planes, const TPaletteTable& Palette) 
     for (int Cell = 0; Cell < MapCells; ++Cell) {
         uint8_t High = Planes.MapHigh[Cell];
         const uint8_t* Tile = Tiles + (256 * (High & 3) + Planes.MapLow[Cell]) * TileBytes;
-        const uint32_t* Row = Pixels.data() + (Cell / MapColumns) * 8 * MapSurfaceWidth + (Cell % MapColumns) * 8;
+        const uint32_t* Row =
+            Pixels.data() + (Cell / MapColumns) * 8 * MapSurfaceWidth + (Cell % MapColumns) * 8;
         for (int y = 0; y < 8; ++y, Row += MapSurfaceWidth) {
             int Sy = (High & 0x80) ? 7 - y : y;
             for (int x = 0; x < 8; ++x) {
@@ -490,8 +512,8 @@ std::string CheckLoad(std::span<const uint8_t> Input) {
         Previous.MapHigh[i] = static_cast<uint8_t>(Seed ^ (i >> 5));
     }
     for (int n = 1; n <= PaletteEntries; ++n) {
-        PreviousPalette.Entry(n) = TPaletteColor{static_cast<uint8_t>(Seed + n), static_cast<uint8_t>(n),
-                                                 static_cast<uint8_t>(Seed)};
+        PreviousPalette.Entry(n) = TPaletteColor{
+            static_cast<uint8_t>(Seed + n), static_cast<uint8_t>(n), static_cast<uint8_t>(Seed)};
     }
 
     // The load the format gives, with the refusals a careful load makes.
@@ -511,15 +533,18 @@ std::string CheckLoad(std::span<const uint8_t> Input) {
         LowRef = RefDecode(Image, P.LowOffset, Want.MapLow);
         HighRef = RefDecode(Image, P.HighOffset, Want.MapHigh);
         for (const TRefDecode* R : {&LowRef, &HighRef}) {
-            if (R->EndOfFile && R->Produced < PlaneSize) Refusal = "stream runs into the end of the file";
+            if (R->EndOfFile && R->Produced < PlaneSize)
+                Refusal = "stream runs into the end of the file";
             if (R->EndOfFile && R->Produced == PlaneSize) EitherWay = true;
         }
     }
 
     Result<TLoadedMap> Loaded = LoadMapFromRom(Image, FileName, Previous, PreviousPalette);
     if (!Loaded) {
-        if (!NamesFile(Loaded.error())) return "refusal does not name the file: \"" + Loaded.error() + "\"";
-        if (Refusal.empty() && !EitherWay) return "refused a file that loads: \"" + Loaded.error() + "\"";
+        if (!NamesFile(Loaded.error()))
+            return "refusal does not name the file: \"" + Loaded.error() + "\"";
+        if (Refusal.empty() && !EitherWay)
+            return "refused a file that loads: \"" + Loaded.error() + "\"";
         return "";
     }
     if (!Refusal.empty()) return "loaded a file with a fault: " + Refusal;
@@ -529,12 +554,14 @@ std::string CheckLoad(std::span<const uint8_t> Input) {
         Map.Pointers.HighPointer != P.High || Map.Pointers.LowOffset != P.LowOffset ||
         Map.Pointers.HighOffset != P.HighOffset || !Map.Pointers.Complete) {
         return "pointer block read as bank " + Hex(Map.Pointers.PlaneBank) + " low " +
-               Hex(Map.Pointers.LowOffset) + " high " + Hex(Map.Pointers.HighOffset) + ", expected bank " +
-               Hex(P.Bank) + " low " + Hex(P.LowOffset) + " high " + Hex(P.HighOffset);
+               Hex(Map.Pointers.LowOffset) + " high " + Hex(Map.Pointers.HighOffset) +
+               ", expected bank " + Hex(P.Bank) + " low " + Hex(P.LowOffset) + " high " +
+               Hex(P.HighOffset);
     }
     if (Map.LowConsumed != LowRef.Consumed || Map.HighConsumed != HighRef.Consumed) {
-        return "consumed " + std::to_string(Map.LowConsumed) + "/" + std::to_string(Map.HighConsumed) +
-               ", expected " + std::to_string(LowRef.Consumed) + "/" + std::to_string(HighRef.Consumed);
+        return "consumed " + std::to_string(Map.LowConsumed) + "/" +
+               std::to_string(Map.HighConsumed) + ", expected " + std::to_string(LowRef.Consumed) +
+               "/" + std::to_string(HighRef.Consumed);
     }
     auto EndAgrees = [](const TRefDecode& R, TDecodeEnd End) {
         if (R.EndMarker) return End == TDecodeEnd::EndMarker;
@@ -551,7 +578,9 @@ std::string CheckLoad(std::span<const uint8_t> Input) {
     }
     TPaletteTable WantPalette = RefPalette(Image, PreviousPalette);
     for (int n = 1; n <= PaletteEntries; ++n) {
-        if (!(Map.Palette.Entry(n) == WantPalette.Entry(n))) return "palette entry " + std::to_string(n) + " differs";
+        if (!(Map.Palette.Entry(n) == WantPalette.Entry(n))) {
+            return "palette entry " + std::to_string(n) + " differs";
+        }
     }
     return CheckRender(Map.Planes, Map.Palette);
 }
@@ -564,7 +593,9 @@ std::string CheckCodec(std::span<const uint8_t> Input) {
     static TEncodedBuffer Output;
     Output.fill(0xA5);
     int32_t Length = EncodeMapPlane(Plane, Output);
-    if (Length < 1 || Length > MaxEncodedLength) return "stream length " + std::to_string(Length) + " out of range";
+    if (Length < 1 || Length > MaxEncodedLength) {
+        return "stream length " + std::to_string(Length) + " out of range";
+    }
     std::span<const uint8_t> Stream(Output.data(), static_cast<size_t>(Length));
 
     TPlane Parsed;
@@ -584,7 +615,8 @@ std::string CheckCodec(std::span<const uint8_t> Input) {
     TDecodeEnd End = DecodeMapPlane(Reader, 0, Decoded, Consumed);
     if (End != TDecodeEnd::PlaneFull) return "decode(encode(p)) did not end with the plane full";
     if (Consumed != static_cast<uint32_t>(Used)) {
-        return "decoder consumed " + std::to_string(Consumed) + " of " + std::to_string(Used) + " bytes";
+        return "decoder consumed " + std::to_string(Consumed) + " of " + std::to_string(Used) +
+               " bytes";
     }
     for (int i = 0; i < PlaneSize; ++i) {
         if (Decoded[i] != Plane[i]) return "decode(encode(p)) differs at byte " + std::to_string(i);
@@ -607,7 +639,7 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     const std::vector<uint8_t>& Image = Rom.Image;
     const int64_t Size = static_cast<int64_t>(Image.size());
 
-    // The save the format gives: where the old streams are, how long they are, where the new ones go.
+    // The save the format gives: the old streams, their lengths, the place of the new ones.
     std::vector<uint8_t> NewLow = EncodeToVector(Planes.MapLow);
     std::vector<uint8_t> NewHigh = EncodeToVector(Planes.MapHigh);
     const int64_t Wanted = static_cast<int64_t>(NewLow.size() + NewHigh.size());
@@ -621,8 +653,8 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     Cleared.clear();
     if (!P.Complete) {
         Refusal = "file too short for the pointer block";
-    } else if (P.LowOffset < CopierHeaderSize || P.LowOffset >= Size || P.HighOffset < CopierHeaderSize ||
-               P.HighOffset >= Size) {
+    } else if (P.LowOffset < CopierHeaderSize || P.LowOffset >= Size ||
+               P.HighOffset < CopierHeaderSize || P.HighOffset >= Size) {
         Refusal = "pointer fields outside the file";
     } else {
         static TMapPlanes Scratch;
@@ -651,30 +683,35 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     static TEncodedBuffer EncodedLow, EncodedHigh;
     Result<TSavePlan> Planned = PlanSave(Image, Planes, FileName, EncodedLow, EncodedHigh);
     if (!Planned) {
-        if (!NamesFile(Planned.error())) return "refusal does not name the file: \"" + Planned.error() + "\"";
-        if (Refusal.empty() && !EitherWay) return "refused a save that fits: \"" + Planned.error() + "\"";
+        if (!NamesFile(Planned.error()))
+            return "refusal does not name the file: \"" + Planned.error() + "\"";
+        if (Refusal.empty() && !EitherWay)
+            return "refused a save that fits: \"" + Planned.error() + "\"";
         return "";
     }
-    if (!Refusal.empty() && !(EitherWay && F != 0)) return "planned a save with a fault: " + Refusal;
+    if (!Refusal.empty() && !(EitherWay && F != 0))
+        return "planned a save with a fault: " + Refusal;
 
     const TSavePlan& Plan = Planned.value();
     const std::vector<uint8_t>& Out = Plan.Image;
     const int64_t OutSize = static_cast<int64_t>(Out.size());
     if (Plan.OriginalSize != Size) return "OriginalSize " + std::to_string(Plan.OriginalSize);
     if (Plan.Grew != Grow || OutSize != (Grow ? NextSizeClass(Size) : Size)) {
-        return "file of " + Hex(Size) + " bytes planned as " + Hex(OutSize) + (Grow ? ", growth expected" : "");
+        return "file of " + Hex(Size) + " bytes planned as " + Hex(OutSize) +
+               (Grow ? ", growth expected" : "");
     }
     if (Plan.OldLowOffset != P.LowOffset || Plan.OldHighOffset != P.HighOffset ||
         Plan.OldLowLength != LowRef.Consumed || Plan.OldHighLength != HighRef.Consumed) {
-        return "old streams taken as " + Hex(Plan.OldLowOffset) + "+" + std::to_string(Plan.OldLowLength) + ", " +
-               Hex(Plan.OldHighOffset) + "+" + std::to_string(Plan.OldHighLength) + "; expected " +
-               Hex(P.LowOffset) + "+" + std::to_string(LowRef.Consumed) + ", " + Hex(P.HighOffset) + "+" +
+        return "old streams taken as " + Hex(Plan.OldLowOffset) + "+" +
+               std::to_string(Plan.OldLowLength) + ", " + Hex(Plan.OldHighOffset) + "+" +
+               std::to_string(Plan.OldHighLength) + "; expected " + Hex(P.LowOffset) + "+" +
+               std::to_string(LowRef.Consumed) + ", " + Hex(P.HighOffset) + "+" +
                std::to_string(HighRef.Consumed);
     }
     if (Plan.LowLength != static_cast<int32_t>(NewLow.size()) ||
         Plan.HighLength != static_cast<int32_t>(NewHigh.size())) {
-        return "stream lengths " + std::to_string(Plan.LowLength) + "/" + std::to_string(Plan.HighLength) +
-               " differ from the encoder's";
+        return "stream lengths " + std::to_string(Plan.LowLength) + "/" +
+               std::to_string(Plan.HighLength) + " differ from the encoder's";
     }
     const int64_t Start = Plan.StreamOffset;
     const int64_t End = Start + Plan.LowLength + Plan.HighLength;
@@ -684,9 +721,10 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     }
 
     TRefPointers Q = RefPointerBlock(Out);
-    if (Q.Low < 0x8000 || Q.High < 0x8000 || Q.LowOffset != Start || Q.HighOffset != Start + Plan.LowLength) {
-        return "pointer fields lead to " + Hex(Q.LowOffset) + " and " + Hex(Q.HighOffset) + ", streams at " +
-               Hex(Start) + " and " + Hex(Start + Plan.LowLength);
+    if (Q.Low < 0x8000 || Q.High < 0x8000 || Q.LowOffset != Start ||
+        Q.HighOffset != Start + Plan.LowLength) {
+        return "pointer fields lead to " + Hex(Q.LowOffset) + " and " + Hex(Q.HighOffset) +
+               ", streams at " + Hex(Start) + " and " + Hex(Start + Plan.LowLength);
     }
     static TMapPlanes Decoded;
     for (int Plane = 0; Plane < 2; ++Plane) {
@@ -695,13 +733,15 @@ std::string CheckSave(std::span<const uint8_t> Input) {
         for (int i = 0; i < PlaneSize; ++i) Target[i] = static_cast<uint8_t>(~Source[i]);
         TRefDecode R = RefDecode(Out, Plane == 0 ? Q.LowOffset : Q.HighOffset, Target);
         if (R.EndOfFile || R.EndMarker || std::memcmp(Target, Source, PlaneSize) != 0) {
-            return std::string(Plane == 0 ? "low" : "high") + " stream at the pointer does not decode to the plane";
+            return std::string(Plane == 0 ? "low" : "high") +
+                   " stream at the pointer does not decode to the plane";
         }
         const TEncodedBuffer& Encoded = Plane == 0 ? EncodedLow : EncodedHigh;
         int64_t From = Plane == 0 ? Start : Start + Plan.LowLength;
         int64_t Length = Plane == 0 ? Plan.LowLength : Plan.HighLength;
         if (!std::equal(Encoded.begin(), Encoded.begin() + Length, Out.begin() + From)) {
-            return std::string(Plane == 0 ? "EncodedLow" : "EncodedHigh") + " differs from the written stream";
+            return std::string(Plane == 0 ? "EncodedLow" : "EncodedHigh") +
+                   " differs from the written stream";
         }
     }
 
@@ -716,7 +756,8 @@ std::string CheckSave(std::span<const uint8_t> Input) {
         int64_t i = Differ.first - Out.begin();
         uint8_t Before = i < Size ? Image[static_cast<size_t>(i)] : 0;
         return "byte " + Hex(i) + " is " + Hex(*Differ.first) + ", was " + Hex(Before) +
-               (*Differ.second == Before ? " and lies in no area the save may change" : ", cleared expected");
+               (*Differ.second == Before ? " and lies in no area the save may change"
+                                         : ", cleared expected");
     }
     return "";
 }
@@ -734,6 +775,10 @@ public:
         return *this;
     }
     TWriter& Word(int V) { return Byte(V & 0xFF).Byte((V >> 8) & 0xFF); }
+    TWriter& Raw(std::initializer_list<int> Values) {
+        for (int V : Values) Byte(V);
+        return *this;
+    }
     TWriter& Run(int Count, int V) {
         for (; Count > 0; Count -= 256) Byte(0x80).Byte(std::min(Count, 256) - 1).Byte(V);
         return *this;
@@ -764,8 +809,8 @@ public:
 enum : int { Encoded = 0xC0, Adjacent = 0x20, Aimed = 1 << 3, AtEnd = 2 << 3, Boundary = 3 << 3 };
 
 // Layout, flags, size bytes, filler, bank, low, high, end distance.
-TWriter Rom(int Layout, int Flags, std::initializer_list<int> SizeBytes, int Filler, int Bank, int Low, int High,
-            int EndDistance = 0) {
+TWriter Rom(int Layout, int Flags, std::initializer_list<int> SizeBytes, int Filler, int Bank,
+            int Low, int High, int EndDistance = 0) {
     TWriter W;
     W.Byte(Layout).Byte(Flags);
     for (int B : SizeBytes) W.Byte(B);
@@ -788,13 +833,12 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
         Seeds.push_back(TWriter().Byte(0x00).Byte(0x01).Run(80, 0xFF).Fill(0x02).Bytes);
         Seeds.push_back(TWriter().Byte(0x00).Byte(0x01).Run(200, 0xFF).Fill(0x02).Bytes);
         Seeds.push_back(TWriter().Run(80, 0xFF).Fill(0x03).Bytes);
-        Seeds.push_back(TWriter().Pattern({0x05, 0x07, 0x07}, 256).Pattern({0x05, 0x07, 0x07}, 256)
-                            .Pattern({0x05, 0x07, 0x07}, 256).Pattern({0x05, 0x07, 0x07}, 256)
-                            .Pattern({0x05, 0x07, 0x07}, 256).Pattern({0x05, 0x07, 0x07}, 256)
-                            .Pattern({0x05, 0x07, 0x07}, 256).Pattern({0x05, 0x07, 0x07}, 256)
-                            .Pattern({0x05, 0x07, 0x07}, 256).Pattern({0x05, 0x07, 0x07}, 256)
-                            .Pattern({0x05, 0x07, 0x07}, 171).Bytes);
-        Seeds.push_back(TWriter().Pattern({0x01, 0x02}, 256).Pattern({0x01, 0x02}, 256).Fill(0x09).Bytes);
+        // x, y, y over and over: the longest stream, 10,923 bytes.
+        TWriter Worst;
+        for (int k = 0; k < 10; ++k) Worst.Pattern({0x05, 0x07, 0x07}, 256);
+        Seeds.push_back(Worst.Pattern({0x05, 0x07, 0x07}, 171).Bytes);
+        Seeds.push_back(
+            TWriter().Pattern({0x01, 0x02}, 256).Pattern({0x01, 0x02}, 256).Fill(0x09).Bytes);
         Seeds.push_back(TWriter().Run(121, 0x44).Byte(0x00).Byte(0x45).Fill(0x44).Bytes);
         Seeds.push_back(TWriter().Run(7952, 0x00).Fill(0x01).Bytes);
         Seeds.push_back(TWriter().Varied().Bytes);
@@ -805,13 +849,18 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
         TWriter A = Rom(4 | Aimed | Encoded, 1, {}, 0x00, 4, 0x8000, 0x9000);
         A.Varied().Varied();
         Seeds.push_back(Palette(A).Byte(0x3C).Bytes);
-        Seeds.push_back(Rom(6 | Aimed | Adjacent | Encoded, 0, {}, 0x5A, 0x21, 0x8123, 0).Fill(0x07).Fill(0x1D).Bytes);
+        Seeds.push_back(Rom(6 | Aimed | Adjacent | Encoded, 0, {}, 0x5A, 0x21, 0x8123, 0)
+                            .Fill(0x07)
+                            .Fill(0x1D)
+                            .Bytes);
         for (int Distance : {0, -1, 1}) {
-            Seeds.push_back(Rom(4 | AtEnd | Encoded, 0, {}, 0x00, 0, 0, 0, Distance).Varied().Fill(0x08).Bytes);
+            Seeds.push_back(
+                Rom(4 | AtEnd | Encoded, 0, {}, 0x00, 0, 0, 0, Distance).Varied().Fill(0x08).Bytes);
         }
         // Raw streams in a filler that itself decodes (0xF7 0xF7 is a run of 120).
-        Seeds.push_back(Rom(4 | Aimed, 0, {}, 0xF7, 2, 0x8000, 0xC000).Word(3).Byte(0x02).Byte(0x11).Byte(0x22)
-                            .Byte(0x33).Word(4).Byte(0x00).Byte(0x05).Byte(0xCF).Byte(0xFF).Bytes);
+        TWriter Raw = Rom(4 | Aimed, 0, {}, 0xF7, 2, 0x8000, 0xC000);
+        Raw.Word(4).Raw({0x02, 0x11, 0x22, 0x33}).Word(4).Raw({0x00, 0x05, 0xCF, 0xFF});
+        Seeds.push_back(Raw.Bytes);
         // Short files around the palette rows and the pointer block.
         Seeds.push_back(Rom(0, 0, {0, 0}, 0x00, 0, 0, 0).Bytes);
         Seeds.push_back(Rom(1, 0, {0xFF}, 0x00, 0, 0, 0).Bytes);
@@ -826,7 +875,11 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     }
     if (HarnessName == "save") {
         // A full 512 KiB ROM: no room, grows to 1 MiB. Saved planes are the loaded ones.
-        Seeds.push_back(Rom(4 | Aimed | Encoded, 0, {}, 0x5A, 4, 0x8000, 0x9000).Varied().Fill(0x12).Byte(1).Bytes);
+        Seeds.push_back(Rom(4 | Aimed | Encoded, 0, {}, 0x5A, 4, 0x8000, 0x9000)
+                            .Varied()
+                            .Fill(0x12)
+                            .Byte(1)
+                            .Bytes);
         // A 1 MiB ROM with room in bank 0x10, the old streams there too; new planes.
         TWriter B = Rom(6 | Aimed | Adjacent | Encoded, 0, {}, 0x00, 0x10, 0x8000, 0);
         B.Fill(0x01).Fill(0x02).Byte(0).Varied().Varied();
@@ -834,23 +887,42 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
         // A full 1 MiB ROM with zeros only across the boundary of banks 0x10 and 0x11 (the streams
         // start on the boundary), or exactly the 276 bytes two constant planes need.
         TWriter C = Rom(6 | Aimed | Encoded, 0, {}, 0x66, 2, 0x8000, 0x9000);
-        Seeds.push_back(C.Fill(0x03).Fill(0x04).Byte(1).Patch(0x88200 - 200, 256, 0).Patch(0x88238, 256, 0).Bytes);
+        Seeds.push_back(C.Fill(0x03)
+                            .Fill(0x04)
+                            .Byte(1)
+                            .Patch(0x88200 - 200, 256, 0)
+                            .Patch(0x88238, 256, 0)
+                            .Bytes);
         TWriter D = Rom(6 | Aimed | Encoded, 0, {}, 0x66, 2, 0x8000, 0x9000);
-        Seeds.push_back(D.Fill(0x03).Fill(0x04).Byte(1).Patch(0x90000, 256, 0).Patch(0x90100, 20, 0).Bytes);
+        Seeds.push_back(
+            D.Fill(0x03).Fill(0x04).Byte(1).Patch(0x90000, 256, 0).Patch(0x90100, 20, 0).Bytes);
         // Zeros from 275 bytes before the end of bank 0x12 into bank 0x13: one byte short in bank
         // 0x12, so the streams start on the boundary.
         TWriter E = Rom(6 | Aimed | Encoded, 0, {}, 0x66, 2, 0x8000, 0x9000);
         Seeds.push_back(E.Fill(0x03).Fill(0x04).Byte(1).PatchAtBank(0x13, -275, 10, 0).Bytes);
         // Files that cannot grow: 3 MiB full, and one byte over 512 KiB.
-        Seeds.push_back(Rom(7 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000).Fill(0).Fill(0).Byte(1).Bytes);
-        Seeds.push_back(Rom(5 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000).Fill(0).Fill(0).Byte(1).Bytes);
+        Seeds.push_back(Rom(7 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000)
+                            .Fill(0)
+                            .Fill(0)
+                            .Byte(1)
+                            .Bytes);
+        Seeds.push_back(Rom(5 | Aimed | Encoded, 0, {1}, 0x77, 4, 0x8000, 0x9000)
+                            .Fill(0)
+                            .Fill(0)
+                            .Byte(1)
+                            .Bytes);
         // Old streams ending at the end of the file, and one byte past it.
         for (int Distance : {0, -1}) {
-            Seeds.push_back(Rom(6 | AtEnd | Encoded, 0, {}, 0x00, 0, 0, 0, Distance).Varied().Fill(0x08).Byte(1).Bytes);
+            Seeds.push_back(Rom(6 | AtEnd | Encoded, 0, {}, 0x00, 0, 0, 0, Distance)
+                                .Varied()
+                                .Fill(0x08)
+                                .Byte(1)
+                                .Bytes);
         }
         // Too short, and pointers outside the file.
         Seeds.push_back(Rom(2, 0, {0xFF}, 0x00, 0, 0, 0).Byte(1).Bytes);
-        Seeds.push_back(Rom(4 | Boundary | Encoded, 0, {}, 0x00, 3, 4, 4).Fill(1).Fill(2).Byte(1).Bytes);
+        Seeds.push_back(
+            Rom(4 | Boundary | Encoded, 0, {}, 0x00, 3, 4, 4).Fill(1).Fill(2).Byte(1).Bytes);
         return Seeds;
     }
     return Seeds;

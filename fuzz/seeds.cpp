@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
             char Name[16];
             std::snprintf(Name, sizeof Name, "seed-%02d", Number++);
             std::ofstream Out(Folder / Name, std::ios::binary | std::ios::trunc);
-            Out.write(reinterpret_cast<const char*>(Seed.data()), static_cast<std::streamsize>(Seed.size()));
+            Out.write(reinterpret_cast<const char*>(Seed.data()),
+                      static_cast<std::streamsize>(Seed.size()));
             if (!Out) {
                 std::fprintf(stderr, "cannot write %s\n", (Folder / Name).c_str());
                 return 1;

@@ -51,9 +51,18 @@ std::vector<TBadRomCase> Cases() {
     std::vector<TBadRomCase> List;
     // Streams in bank 4, below the pointer block, so that a cut from its end on holds the map.
     const std::vector<uint8_t> Whole = RomWithPointers(0x80200, 0x04, 0x8000, 0x9000);
-    const int64_t Lengths[] = {0, 1, CopierHeaderSize - 1, CopierHeaderSize, PaletteRowOffsets[0],
-                               PaletteRowsEnd - 1, PaletteRowsEnd, 0x10000, 0x20200,
-                               LowPointerOffset + 1, PlaneBankOffset, PointerBlockEnd - 1};
+    const int64_t Lengths[] = {0,
+                               1,
+                               CopierHeaderSize - 1,
+                               CopierHeaderSize,
+                               PaletteRowOffsets[0],
+                               PaletteRowsEnd - 1,
+                               PaletteRowsEnd,
+                               0x10000,
+                               0x20200,
+                               LowPointerOffset + 1,
+                               PlaneBankOffset,
+                               PointerBlockEnd - 1};
     for (int64_t Length : Lengths) {
         List.push_back({"length " + std::to_string(Length),
                         std::vector<uint8_t>(Whole.begin(), Whole.begin() + Length), TooShort,
@@ -87,16 +96,18 @@ std::vector<TBadRomCase> Cases() {
     };
     for (const TPointers& P : Pointers) {
         // A 0x80200-byte file that loads grows when the map is written into it.
-        List.push_back({P.Name, RomWithPointers(P.Size, P.Bank, P.Low, P.High), P.Problem, P.Problem});
+        List.push_back(
+            {P.Name, RomWithPointers(P.Size, P.Bank, P.Low, P.High), P.Problem, P.Problem});
     }
 
     // The high stream ends on the file's last byte, then one byte later.
     for (int Shift : {0, 1}) {
         uint16_t Address = static_cast<uint16_t>(0x10000 - 138 + Shift);
-        List.push_back({Shift == 0 ? "high stream ends on the last byte" : "high stream one byte later",
-                        RomWithPointers(0x80200, 0x0F, 0x8000, Address),
-                        Shift == 0 ? nullptr : "runs into the end of the file",
-                        Shift == 0 ? nullptr : "runs into the end of the file"});
+        List.push_back(
+            {Shift == 0 ? "high stream ends on the last byte" : "high stream one byte later",
+             RomWithPointers(0x80200, 0x0F, 0x8000, Address),
+             Shift == 0 ? nullptr : "runs into the end of the file",
+             Shift == 0 ? nullptr : "runs into the end of the file"});
     }
     return List;
 }

@@ -66,7 +66,8 @@ TRomSpec SmallStreamsRom() {
     Spec.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
     Spec.HighStream = test::EncodePlane(test::MakeVariedPlanes().MapHigh);
     for (int Row = 0; Row < 4; ++Row) {
-        for (int k = 0; k < PaletteRowWords; ++k) Spec.PaletteWords[Row][k] = uint16_t(0x1234 + 17 * Row + k);
+        for (int k = 0; k < PaletteRowWords; ++k)
+            Spec.PaletteWords[Row][k] = uint16_t(0x1234 + 17 * Row + k);
     }
     return Spec;
 }
@@ -83,7 +84,8 @@ void ExpectCase(const TBadRom& Case) {
     } else {
         EXPECT_FALSE(Loaded);
         if (!Loaded) {
-            EXPECT_NE(Loaded.error().find("\"" + ShownName + "\""), std::string::npos) << Loaded.error();
+            EXPECT_NE(Loaded.error().find("\"" + ShownName + "\""), std::string::npos)
+                << Loaded.error();
             EXPECT_NE(Loaded.error().find(Case.LoadProblem), std::string::npos) << Loaded.error();
         }
     }
@@ -105,7 +107,8 @@ void ExpectCase(const TBadRom& Case) {
         EXPECT_NE(Saved.error().find(Case.SaveProblem), std::string::npos) << Saved.error();
         EXPECT_TRUE(test::ReadFile(RomName) == Case.Image) << "the refused file was changed";
         size_t Entries = 0;
-        for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path())) ++Entries;
+        for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.Path()))
+            ++Entries;
         EXPECT_EQ(Entries, 1u) << "a refused save left a file beside the ROM";
     }
 }
@@ -114,12 +117,21 @@ TEST(BadRom, FileCutAtAnyLengthBeforeTheEndOfThePointerBlockIsRefused) {
     const std::vector<uint8_t> Whole = BuildRom(SmallStreamsRom());
     std::vector<int64_t> Lengths;
     for (int64_t Length = 0; Length <= 16; ++Length) Lengths.push_back(Length);
-    for (int64_t Length = 0x1000; Length < PointerBlockEnd; Length += 0x1000) Lengths.push_back(Length);
-    const int64_t Boundaries[] = {CopierHeaderSize, PaletteRowOffsets[0], PaletteRowOffsets[1],
-                                  PaletteRowOffsets[2], PaletteRowOffsets[3], PaletteRowsEnd,
+    for (int64_t Length = 0x1000; Length < PointerBlockEnd; Length += 0x1000)
+        Lengths.push_back(Length);
+    const int64_t Boundaries[] = {CopierHeaderSize,
+                                  PaletteRowOffsets[0],
+                                  PaletteRowOffsets[1],
+                                  PaletteRowOffsets[2],
+                                  PaletteRowOffsets[3],
+                                  PaletteRowsEnd,
                                   0x20200,  // the low stream
-                                  LowPointerOffset, LowPointerOffset + 2, PlaneBankOffset,
-                                  PlaneBankOffset + 1, HighPointerOffset, PointerBlockEnd};
+                                  LowPointerOffset,
+                                  LowPointerOffset + 2,
+                                  PlaneBankOffset,
+                                  PlaneBankOffset + 1,
+                                  HighPointerOffset,
+                                  PointerBlockEnd};
     for (int64_t Boundary : Boundaries) {
         for (int64_t Delta = -2; Delta <= 2; ++Delta) Lengths.push_back(Boundary + Delta);
     }
@@ -201,7 +213,8 @@ TEST(BadRom, PointerOffsetsJustInsideAndOutsideAFileOfOddSize) {
         std::vector<uint8_t> Image(static_cast<size_t>(Size), 0x00);
         std::vector<uint8_t> Low = ConstantStream(0x01), High = ConstantStream(0x02);
         std::copy(High.begin(), High.end(), Image.begin() + 0x28200);
-        if (C.LowOffset + 138 <= Size) std::copy(Low.begin(), Low.end(), Image.begin() + C.LowOffset);
+        if (C.LowOffset + 138 <= Size)
+            std::copy(Low.begin(), Low.end(), Image.begin() + C.LowOffset);
         TRomAddress L = FileOffsetToRom(C.LowOffset), H = FileOffsetToRom(C.HighOffset);
         ASSERT_EQ(L.Bank, H.Bank) << C.Name;
         Image[PlaneBankOffset] = L.Bank;
@@ -230,10 +243,11 @@ TEST(BadRom, StreamsEndingAtTheEndOfTheFileOrOneByteLater) {
     const std::vector<uint8_t> EmptyItemLast =
         Concat(Concat(Repeated(66, {0xF7, 0x00}), {0x9F, 0x00, 0xF7, 0x01, 0xF7, 0x01}), {0xFF});
     // 8,191 bytes, then a literal of 128 of which only the first byte falls inside the plane.
-    const std::vector<uint8_t> LongLastItem =
-        Concat(Concat(Repeated(68, {0xF7, 0x09}), {0x9E, 0x09, 0x7F}), std::vector<uint8_t>(128, 0x0A));
+    const std::vector<uint8_t> LongLastItem = Concat(
+        Concat(Repeated(68, {0xF7, 0x09}), {0x9E, 0x09, 0x7F}), std::vector<uint8_t>(128, 0x0A));
     const std::vector<uint8_t> MarkerLast = {0x00, 0x05, 0xCF, 0xFF};
-    const std::vector<uint8_t> EmptyItemsToTheEnd = Concat({0x00, 0x05}, std::vector<uint8_t>(600, 0xFF));
+    const std::vector<uint8_t> EmptyItemsToTheEnd =
+        Concat({0x00, 0x05}, std::vector<uint8_t>(600, 0xFF));
     const TEndCase Cases[] = {
         {"high stream ends on the last byte", Constant, true, 0, nullptr},
         {"high stream one byte later", Constant, true, 1, IntoTheEnd},
@@ -263,9 +277,11 @@ TEST(BadRom, StreamsEndingAtTheEndOfTheFileOrOneByteLater) {
         std::vector<uint8_t> Image = BuildRom(Spec);
         ExpectCase({C.Name, Image, C.Problem, C.Problem});
         if (C.Problem != nullptr) {
-            Result<TLoadedMap> Loaded = LoadMapFromRom(Image, "x.smc", TMapPlanes{}, TPaletteTable{});
+            Result<TLoadedMap> Loaded =
+                LoadMapFromRom(Image, "x.smc", TMapPlanes{}, TPaletteTable{});
             ASSERT_FALSE(Loaded);
-            EXPECT_NE(Loaded.error().find(C.High ? "high" : "low"), std::string::npos) << Loaded.error();
+            EXPECT_NE(Loaded.error().find(C.High ? "high" : "low"), std::string::npos)
+                << Loaded.error();
         }
     }
 }

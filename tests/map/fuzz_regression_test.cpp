@@ -20,12 +20,14 @@ namespace {
 
 std::vector<uint8_t> ReadInput(const std::filesystem::path& Path) {
     std::ifstream In(Path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(In),
+                                std::istreambuf_iterator<char>());
 }
 
 TEST(FuzzRegression, KeptInputsPassTheirHarness) {
     for (const fuzz::THarness& Harness : fuzz::Harnesses) {
-        std::filesystem::path Folder = std::filesystem::path(VORMEL_FUZZ_REGRESSIONS) / Harness.Name;
+        std::filesystem::path Folder =
+            std::filesystem::path(VORMEL_FUZZ_REGRESSIONS) / Harness.Name;
         if (!std::filesystem::is_directory(Folder)) continue;
         std::vector<std::filesystem::path> Files;
         for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
@@ -51,7 +53,10 @@ TEST(FuzzRegression, SeedInputsPassTheirHarness) {
 // Inputs far shorter than their structure, and bytes with no structure at all, are inputs too.
 TEST(FuzzRegression, DegenerateInputsPassEveryHarness) {
     const std::vector<std::vector<uint8_t>> Inputs = {
-        {}, {0xFF}, std::vector<uint8_t>(64, 0xFF), std::vector<uint8_t>(300, 0x00),
+        {},
+        {0xFF},
+        std::vector<uint8_t>(64, 0xFF),
+        std::vector<uint8_t>(300, 0x00),
         {0x0C, 0x00, 0x00, 0x04, 0x00, 0x80, 0x00, 0x90}};
     for (const fuzz::THarness& Harness : fuzz::Harnesses) {
         for (size_t n = 0; n < Inputs.size(); ++n) {
