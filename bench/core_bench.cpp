@@ -413,6 +413,30 @@ void BM_SaveRom3M(benchmark::State& State) {
 }
 BENCHMARK(BM_SaveRom3M)->UseRealTime();
 
+// The part of the save that is not file access: measuring and clearing the old streams,
+// encoding, the free-space search and writing streams and pointers into the image. The image is
+// the steady state of the file above; handing PlanSave its copy is left out of the time.
+void BM_PlanSave3M(benchmark::State& State) {
+    auto Low = std::make_unique<TEncodedBuffer>();
+    auto High = std::make_unique<TEncodedBuffer>();
+    Result<TSavePlan> First = PlanSave(MakeRomOfSize(SizeClass3M, TFiller::Constant),
+                                       TypicalPlanes(), "rom.smc", *Low, *High);
+    if (!First) Die("the 3 MiB ROM cannot be saved into: " + First.error());
+    const std::vector<uint8_t> Steady = First.value().Image;
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::vector<uint8_t> Image = Steady;
+        State.ResumeTiming();
+        Result<TSavePlan> Plan = PlanSave(std::move(Image), TypicalPlanes(), "rom.smc", *Low, *High);
+        if (!Plan) {
+            State.SkipWithError(Plan.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(Plan.value().Image.data());
+    }
+}
+BENCHMARK(BM_PlanSave3M)->UseRealTime();
+
 bool WriteAll(int Fd, const uint8_t* Bytes, size_t Length) {
     while (Length > 0) {
         ssize_t Written = ::write(Fd, Bytes, Length);
