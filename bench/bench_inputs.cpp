@@ -64,7 +64,8 @@ const TPaletteTable& DemoPalette() {
     static const TPaletteTable Palette = [] {
         TMapPlanes Previous{};
         TPaletteTable PreviousPalette{};
-        Result<TLoadedMap> Loaded = LoadMapFromRom(DemoRom(), "demo.smc", Previous, PreviousPalette);
+        Result<TLoadedMap> Loaded =
+            LoadMapFromRom(DemoRom(), "demo.smc", Previous, PreviousPalette);
         if (!Loaded) Die("the demo ROM does not load: " + Loaded.error());
         return Loaded.value().Palette;
     }();

@@ -95,7 +95,8 @@ void BM_EncodeMapPlanes(benchmark::State& State, std::string Name) {
     auto Low = std::make_unique<TEncodedBuffer>();
     auto High = std::make_unique<TEncodedBuffer>();
     for (auto _ : State) {
-        int32_t Length = EncodeMapPlane(Planes.MapLow, *Low) + EncodeMapPlane(Planes.MapHigh, *High);
+        int32_t Length =
+            EncodeMapPlane(Planes.MapLow, *Low) + EncodeMapPlane(Planes.MapHigh, *High);
         benchmark::DoNotOptimize(Length);
         benchmark::ClobberMemory();
     }
@@ -427,7 +428,8 @@ void BM_PlanSave3M(benchmark::State& State) {
         State.PauseTiming();
         std::vector<uint8_t> Image = Steady;
         State.ResumeTiming();
-        Result<TSavePlan> Plan = PlanSave(std::move(Image), TypicalPlanes(), "rom.smc", *Low, *High);
+        Result<TSavePlan> Plan =
+            PlanSave(std::move(Image), TypicalPlanes(), "rom.smc", *Low, *High);
         if (!Plan) {
             State.SkipWithError(Plan.error().c_str());
             break;

@@ -133,7 +133,8 @@ def main(paths):
             missed += not met
         print(f"| {name} | {shown(time)} | {limit_name} | {shown(limit_time)} | "
               f"{ratio:.2f}x | {verdict} |")
-    absent = [bench for _, bench, limit, _, _ in ROWS if bench not in medians or limit not in medians]
+    absent = [bench for _, bench, limit, _, _ in ROWS
+              if bench not in medians or limit not in medians]
     if absent:
         print()
         print("Not measured in this run: " + ", ".join(absent))
