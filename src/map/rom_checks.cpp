@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "map/palette.h"
+
 namespace vormel {
 
 namespace {
@@ -36,6 +38,17 @@ std::string RomAddressText(uint8_t Bank, uint16_t Address) {
     char Text[16];
     std::snprintf(Text, sizeof Text, "$%02X:%04X", Bank, Address);
     return Text;
+}
+
+std::string RomSizeProblem(int64_t Size) {
+    const std::string Length = "the file is " + std::to_string(Size) + " bytes long, ";
+    const std::string Needed = " (a ROM needs at least " + std::to_string(PointerBlockEnd) + " bytes).";
+    if (Size < PaletteRowsEnd) {
+        return Length + "too short for the map pointer block and the palette rows" + Needed;
+    }
+    if (Size < PointerBlockEnd) return Length + "too short for the map pointer block" + Needed;
+    if (Size > MaxRomFileSize) return Length + "larger than any ROM the editor can address.";
+    return {};
 }
 
 std::string PointerBlockProblem(const TPointerBlock& Block, int64_t FileSize) {

@@ -15,6 +15,10 @@ std::string HexText(int64_t Value, int Digits = 1);
 // "$BB:AAAA".
 std::string RomAddressText(uint8_t Bank, uint16_t Address);
 
+// Empty when a file of Size bytes can hold the palette rows and the pointer block and its
+// offsets fit the 32-bit file offsets of the format; otherwise a sentence saying why not.
+std::string RomSizeProblem(int64_t Size);
+
 // Empty when both pointers name bytes inside a file of FileSize bytes; otherwise a sentence
 // saying which pointer names what: an address below 0x8000, an offset inside the copier header,
 // or an offset at or past the end of the file.

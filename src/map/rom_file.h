@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/result.h"
+#include "map/rom_layout.h"
 
 namespace vormel {
 
@@ -17,7 +18,7 @@ namespace vormel {
 std::string CannotOpenMessage(const std::string& FileName);
 
 // Every file offset of the format is a signed 32-bit number, so no larger file is read.
-inline constexpr int64_t MaxFileSize = 0x7FFFFFFF;
+inline constexpr int64_t MaxFileSize = MaxRomFileSize;
 
 // Reads the whole regular file. Errors: "Cannot open file NAME" (with the system's reason) when
 // it cannot be opened, and a message naming it when it is not a regular file, is larger than

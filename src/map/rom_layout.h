@@ -27,6 +27,8 @@ inline constexpr int64_t SizeClass512K = 0x80200;
 inline constexpr int64_t SizeClass1M = 0x100200;
 inline constexpr int64_t SizeClass2M = 0x200200;
 inline constexpr int64_t SizeClass3M = 0x300200;
+// File offsets are signed 32-bit numbers: no larger file can be addressed.
+inline constexpr int64_t MaxRomFileSize = 0x7FFFFFFF;
 
 struct TRomAddress {
     uint8_t Bank = 0;

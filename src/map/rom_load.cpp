@@ -15,18 +15,8 @@ Error Refuse(const std::string& FileName, const std::string& Problem) {
 Result<TPointerBlock> ValidateRomLayout(std::span<const uint8_t> Image,
                                         const std::string& FileName) {
     const int64_t Size = static_cast<int64_t>(Image.size());
-    if (Size < PaletteRowsEnd) {
-        return Refuse(FileName, "the file is " + std::to_string(Size) +
-                                    " bytes long, too short for the palette rows and the map "
-                                    "pointer block (a ROM needs at least " +
-                                    std::to_string(PointerBlockEnd) + " bytes).");
-    }
-    if (Size < PointerBlockEnd) {
-        return Refuse(FileName, "the file is " + std::to_string(Size) +
-                                    " bytes long, too short for the map pointer block (a ROM "
-                                    "needs at least " +
-                                    std::to_string(PointerBlockEnd) + " bytes).");
-    }
+    std::string SizeProblem = RomSizeProblem(Size);
+    if (!SizeProblem.empty()) return Refuse(FileName, SizeProblem);
     TRomStream Stream{Image};
     TPointerBlock Block = ReadPointerBlock(Stream);
     std::string Problem = PointerBlockProblem(Block, Size);

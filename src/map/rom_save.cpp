@@ -85,16 +85,8 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
                            const std::string& FileName, TEncodedBuffer& EncodedLow,
                            TEncodedBuffer& EncodedHigh) {
     const int64_t Size = static_cast<int64_t>(Image.size());
-    if (Size > MaxFileSize) {
-        return Refuse(FileName, "the file is " + std::to_string(Size) +
-                                    " bytes long, larger than any ROM the editor can address.");
-    }
-    if (Size < PointerBlockEnd) {
-        return Refuse(FileName, "the file is " + std::to_string(Size) +
-                                    " bytes long, too short for the map pointer block (a ROM "
-                                    "needs at least " +
-                                    std::to_string(PointerBlockEnd) + " bytes).");
-    }
+    std::string SizeProblem = RomSizeProblem(Size);
+    if (!SizeProblem.empty()) return Refuse(FileName, SizeProblem);
 
     TRomStream Stream{Image};
     const TPointerBlock Block = ReadPointerBlock(Stream);

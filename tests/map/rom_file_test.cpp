@@ -16,18 +16,10 @@
 namespace vormel {
 namespace {
 
+using test::ListFolder;
 using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
-
-std::vector<std::string> Listing(const std::string& Folder) {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
-        Names.push_back(Entry.path().filename().string());
-    }
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
 
 // A 1 MiB ROM with its streams in bank 0x04 and room from 0x80200 on.
 std::vector<uint8_t> MakeRom(int64_t Size = 0x100200, uint8_t Filler = 0x00) {
@@ -78,7 +70,7 @@ TEST(RomFile, SaveReplacesTheFileAndKeepsItsModeAndOwner) {
             EXPECT_EQ(Info.st_uid, 65534u);
             EXPECT_EQ(Info.st_gid, 65534u);
         }
-        EXPECT_EQ(Listing(Dir.Path()), std::vector<std::string>{"map.smc"});
+        EXPECT_EQ(ListFolder(Dir.Path()), std::vector<std::string>{"map.smc"});
     }
 }
 
@@ -91,7 +83,7 @@ TEST(RomFile, SaveIntoAnUnchangedCopyLeavesTheOriginalAlone) {
     ASSERT_TRUE(Plan) << Plan.error();
     EXPECT_EQ(ReadFile(Dir.File("copy.smc")), PlannedImage(Before));
     EXPECT_EQ(ReadFile(Dir.File("loaded.smc")), Before);
-    EXPECT_EQ(Listing(Dir.Path()), (std::vector<std::string>{"copy.smc", "loaded.smc"}));
+    EXPECT_EQ(ListFolder(Dir.Path()), (std::vector<std::string>{"copy.smc", "loaded.smc"}));
 }
 
 TEST(RomFile, RefusedSaveLeavesTheFileByteForByte) {
@@ -119,7 +111,7 @@ TEST(RomFile, RefusedSaveLeavesTheFileByteForByte) {
         EXPECT_NE(Plan.error().find(Rom), std::string::npos) << Plan.error();
         EXPECT_NE(Plan.error().find(C.Reason), std::string::npos) << Plan.error();
         EXPECT_EQ(ReadFile(Rom), C.Bytes);
-        EXPECT_EQ(Listing(Dir.Path()), std::vector<std::string>{"r.smc"});
+        EXPECT_EQ(ListFolder(Dir.Path()), std::vector<std::string>{"r.smc"});
     }
 }
 

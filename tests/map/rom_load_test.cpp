@@ -68,7 +68,7 @@ TRomSpec With(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High,
 
 TEST(RomLoad, RefusesFilesItCannotReadWithAMessageNamingThem) {
     const RefusalCase Cases[] = {
-        {"empty", With(0, 4, 0x8000, 0x9000), "too short for the palette rows"},
+        {"empty", With(0, 4, 0x8000, 0x9000), "too short for the map pointer block and the palette rows"},
         {"no pointer block", With(PointerBlockEnd - 1, 4, 0x8000, 0x9000),
          "too short for the map pointer block"},
         {"address below 0x8000", With(0x80200, 4, 0x7FFF, 0x9000), "not a ROM address"},

@@ -34,18 +34,10 @@
 namespace vormel {
 namespace {
 
+using test::ListFolder;
 using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
-
-std::vector<std::string> Listing(const std::string& Folder) {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
-        Names.push_back(Entry.path().filename().string());
-    }
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
 
 // Streams in bank 0x04. Filled with 0xFF, a file of a size class has no room and grows.
 std::vector<uint8_t> MakeRom(int64_t Size = SizeClass512K, uint8_t Filler = 0xFF) {
@@ -159,7 +151,7 @@ std::string CheckLeftAlone(const std::string& Rom, const std::vector<uint8_t>& B
                            const std::vector<std::string>& Names) {
     if (ReadFile(Rom) != Before) return Rom + " changed";
     std::string Folder = std::filesystem::path(Rom).parent_path().string();
-    if (Listing(Folder) != Names) return "the folder holds other files than before";
+    if (ListFolder(Folder) != Names) return "the folder holds other files than before";
     return {};
 }
 
@@ -254,7 +246,7 @@ TEST(SaveFault, KilledDuringTheWriteLeavesTheOriginal) {
     EXPECT_EQ(Outcome, "the child ended by signal " + std::to_string(SIGXFSZ));
     EXPECT_EQ(ReadFile(Rom), Before);
     // Only a kill can leave the hidden temporary file; it never takes the original's place.
-    for (const std::string& Name : Listing(Dir.Path())) {
+    for (const std::string& Name : ListFolder(Dir.Path())) {
         EXPECT_TRUE(Name == "map.smc" || Name.rfind(".map.smc.save-", 0) == 0) << Name;
     }
 }
@@ -300,7 +292,7 @@ TEST(SaveFault, FullFileSystemAtSeveralPoints) {
             if (C.Saves) {
                 if (!Plan) return "refused: " + Plan.error();
                 if (ReadFile(Rom) != Plan.value().Image) return "the file is not the plan";
-                return Listing(Mount) == std::vector<std::string>{"map.smc"} ? "" : "extra files";
+                return ListFolder(Mount) == std::vector<std::string>{"map.smc"} ? "" : "extra files";
             }
             if (Plan) return "saved on a full file system";
             if (Plan.error().find(Reason(ENOSPC)) == std::string::npos) {
@@ -373,7 +365,7 @@ TEST(SaveFault, WhatIsAtTheNameWhenTheSaveRuns) {
             Expected.replace(At, 4, Name);
         }
         EXPECT_EQ(Outcome.rfind(Expected, 0), 0u) << Outcome;
-        EXPECT_EQ(Listing(Dir.Path()), C.Left);
+        EXPECT_EQ(ListFolder(Dir.Path()), C.Left);
         if (Regular && C.Outcome != "saved") {
             EXPECT_EQ(ReadFile(Name), Before);
         }
@@ -465,7 +457,7 @@ TEST(SaveFault, LinkStaysALinkAndTheRealFileIsSaved) {
             ASSERT_EQ(::symlink(Target.c_str(), Dir.File(Link).c_str()), 0);
             Targets.push_back(Target);
         }
-        const std::vector<std::string> LinkNames = Listing(Dir.File("links"));
+        const std::vector<std::string> LinkNames = ListFolder(Dir.File("links"));
 
         Result<TSavePlan> Plan = SaveFile(Dir.File(C.Links.front().first));
         ASSERT_TRUE(Plan) << Plan.error();
@@ -476,8 +468,8 @@ TEST(SaveFault, LinkStaysALinkAndTheRealFileIsSaved) {
             EXPECT_EQ(std::filesystem::read_symlink(Dir.File(C.Links[k].first), Ignored).string(),
                       Targets[k]);
         }
-        EXPECT_EQ(Listing(Dir.File("roms")), std::vector<std::string>{"real.smc"});
-        EXPECT_EQ(Listing(Dir.File("links")), LinkNames);
+        EXPECT_EQ(ListFolder(Dir.File("roms")), std::vector<std::string>{"real.smc"});
+        EXPECT_EQ(ListFolder(Dir.File("links")), LinkNames);
     }
 }
 

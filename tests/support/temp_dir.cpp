@@ -2,11 +2,21 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 namespace vormel::test {
+
+std::vector<std::string> ListFolder(const std::string& Folder) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+        Names.push_back(Entry.path().filename().string());
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
 
 TTempDir::TTempDir() {
     std::string Pattern = (std::filesystem::temp_directory_path() / "vormel-test-XXXXXX").string();

@@ -2,8 +2,12 @@
 // A fresh folder under the system's temporary directory, removed with its contents at the end.
 
 #include <string>
+#include <vector>
 
 namespace vormel::test {
+
+// The names in Folder, sorted; for checking that nothing was left behind.
+std::vector<std::string> ListFolder(const std::string& Folder);
 
 class TTempDir {
 public:
