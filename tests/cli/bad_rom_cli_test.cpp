@@ -19,7 +19,7 @@
 namespace vormel {
 namespace {
 
-using test::TRomSpec;
+using test::TRomRecipe;
 
 struct TBadRomCase {
     std::string Name;
@@ -36,14 +36,14 @@ std::vector<uint8_t> ConstantStream(uint8_t Value) {
 }
 
 std::vector<uint8_t> RomWithPointers(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High) {
-    TRomSpec Spec;
-    Spec.Size = Size;
-    Spec.PlaneBank = Bank;
-    Spec.LowPointer = Low;
-    Spec.HighPointer = High;
-    Spec.LowStream = ConstantStream(0x01);
-    Spec.HighStream = ConstantStream(0x02);
-    return test::BuildRom(Spec);
+    TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.PlaneBank = Bank;
+    Recipe.LowPointer = Low;
+    Recipe.HighPointer = High;
+    Recipe.LowStream = ConstantStream(0x01);
+    Recipe.HighStream = ConstantStream(0x02);
+    return test::BuildRom(Recipe);
 }
 
 std::vector<TBadRomCase> Cases() {

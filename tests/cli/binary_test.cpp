@@ -45,7 +45,7 @@ TProgramRun RunProgram(const test::TTempDir& Dir, const std::string& Arguments,
 TEST(CliProgram, ExitStatusAndStreams) {
     test::TTempDir Dir;
     test::WriteFile(Dir.File("map.smc"),
-                    test::BuildRomWithPlanes(test::TRomSpec{}, test::MakeVariedPlanes()));
+                    test::BuildRomWithPlanes(test::TRomRecipe{}, test::MakeVariedPlanes()));
     struct Case {
         std::string Arguments;
         int Code;

@@ -17,7 +17,7 @@ namespace vormel {
 namespace {
 
 using test::RunVormelMap;
-using test::TRomSpec;
+using test::TRomRecipe;
 
 std::vector<uint8_t> PlanesBytes(const TMapPlanes& Planes) {
     auto* First = reinterpret_cast<const uint8_t*>(&Planes);
@@ -97,18 +97,18 @@ TEST(CliUsage, HelpAndVersion) {
 }
 
 TEST(CliDump, AgreesWithTheDecoderStartingFromZeroPlanes) {
-    TRomSpec EndMarkers;
+    TRomRecipe EndMarkers;
     EndMarkers.Filler = 0x5A;
     EndMarkers.LowStream = {0x00, 0x05, 0xCF, 0xFF};  // one byte, then the end marker
     EndMarkers.HighStream = {0x81, 0x1C, 0xCF, 0xFF};
-    TRomSpec FirstRunOfFF;  // 0xCF 0xFF as the first item is 80 bytes 0xFF, not the end
+    TRomRecipe FirstRunOfFF;  // 0xCF 0xFF as the first item is 80 bytes 0xFF, not the end
     FirstRunOfFF.PlaneBank = 0x0C;
     FirstRunOfFF.HighPointer = 0x8100;
     FirstRunOfFF.LowStream = {0xCF, 0xFF, 0x81, 0x07, 0xCF, 0xFF};
     FirstRunOfFF.HighStream = {0x7F};  // a literal of 128 filler bytes, then more filler
     FirstRunOfFF.Filler = 0x00;
     const std::vector<uint8_t> Roms[] = {
-        test::BuildRomWithPlanes(TRomSpec{}, test::MakeVariedPlanes()),
+        test::BuildRomWithPlanes(TRomRecipe{}, test::MakeVariedPlanes()),
         test::BuildRom(EndMarkers),
         test::BuildRom(FirstRunOfFF),
     };
@@ -136,7 +136,7 @@ TEST(CliDump, AgreesWithTheDecoderStartingFromZeroPlanes) {
 TEST(CliDump, ReportsWhereTheStreamsLie) {
     test::TTempDir Dir;
     TMapPlanes Planes = test::MakeVariedPlanes();
-    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomSpec{}, Planes));
+    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomRecipe{}, Planes));
     test::TCommandRun Run = RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("p.bin")});
     ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
     EXPECT_NE(Run.Out.find("0x20200 ($04:8000)"), std::string::npos) << Run.Out;
@@ -208,7 +208,7 @@ TEST(CliEncode, WritesBothStreamsBackToBackAndPrintsTheirLengths) {
 TEST(CliWrite, SavesGrowsAndDumpsBackTheSamePlanes) {
     test::TTempDir Dir;
     TMapPlanes Original = test::MakeVariedPlanes();
-    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomSpec{}, Original));
+    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomRecipe{}, Original));
     const uint32_t OldLowLength = static_cast<uint32_t>(test::EncodePlane(Original.MapLow).size());
 
     TMapPlanes Edited = Original;
@@ -242,7 +242,7 @@ TEST(CliWrite, SavesGrowsAndDumpsBackTheSamePlanes) {
 TEST(CliOutput, ReplacesAnExistingOutputAndKeepsItsPermissionsAndLink) {
     test::TTempDir Dir;
     TMapPlanes Planes = test::MakeVariedPlanes();
-    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomSpec{}, Planes));
+    test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomRecipe{}, Planes));
     test::WriteFile(Dir.File("p.bin"), {1, 2, 3});
     ASSERT_EQ(chmod(Dir.File("p.bin").c_str(), 0640), 0);
     ASSERT_EQ(symlink("p.bin", Dir.File("link.bin").c_str()), 0);
@@ -264,24 +264,24 @@ class CliRefusal : public ::testing::Test {
 protected:
     void SetUp() override {
         TMapPlanes Planes = test::MakeVariedPlanes();
-        test::WriteFile(Dir.File("good.smc"), test::BuildRomWithPlanes(TRomSpec{}, Planes));
+        test::WriteFile(Dir.File("good.smc"), test::BuildRomWithPlanes(TRomRecipe{}, Planes));
         test::WriteFile(Dir.File("planes.bin"), PlanesBytes(Planes));
         test::WriteFile(Dir.File("tiles.bin"), std::vector<uint8_t>(65536, 0x03));
         test::WriteFile(Dir.File("out.bin"), {0xAA, 0xBB});  // an earlier output to keep
 
         test::WriteFile(Dir.File("short.smc"), std::vector<uint8_t>(1000, 0x11));
-        TRomSpec LowAddress;
+        TRomRecipe LowAddress;
         LowAddress.LowPointer = 0x7000;
         test::WriteFile(Dir.File("lowaddr.smc"), test::BuildRom(LowAddress));
-        TRomSpec PastEnd;
+        TRomRecipe PastEnd;
         PastEnd.PlaneBank = 0x7F;
         test::WriteFile(Dir.File("pastend.smc"), test::BuildRom(PastEnd));
-        TRomSpec Truncated;  // zero filler reads as literals of one byte until the file ends
+        TRomRecipe Truncated;  // zero filler reads as literals of one byte until the file ends
         Truncated.PlaneBank = 0x0F;
         Truncated.LowPointer = 0xFFF0;
         test::WriteFile(Dir.File("truncated.smc"), test::BuildRom(Truncated));
         // A size that is no size class and no zero byte from 0x80200 on: no room, no growth.
-        TRomSpec Full;
+        TRomRecipe Full;
         Full.Size = 0x90200;
         Full.Filler = 0x5A;
         test::WriteFile(Dir.File("full.smc"), test::BuildRomWithPlanes(Full, Planes));

@@ -17,21 +17,21 @@
 namespace vormel {
 namespace {
 
-using test::TRomSpec;
+using test::TRomRecipe;
 
 // A ROM with every palette row filled with distinct colours, and tiles whose colour numbers
 // vary from pixel to pixel (some above 15, which draw black).
 class CliExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        TRomSpec Spec;
-        Spec.Filler = 0x21;
+        TRomRecipe Recipe;
+        Recipe.Filler = 0x21;
         for (int Row = 0; Row < 4; ++Row) {
             for (int k = 0; k < 17; ++k) {
-                Spec.PaletteWords[Row][k] = static_cast<uint16_t>(0x1234 * (Row + 1) + 0x0421 * k);
+                Recipe.PaletteWords[Row][k] = static_cast<uint16_t>(0x1234 * (Row + 1) + 0x0421 * k);
             }
         }
-        Rom = test::BuildRomWithPlanes(Spec, test::MakeVariedPlanes());
+        Rom = test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
         Graphics.resize(65536);
         for (size_t i = 0; i < Graphics.size(); ++i) {
             Graphics[i] = static_cast<uint8_t>((i * 7 + i / 64 + i / 509) % 18);

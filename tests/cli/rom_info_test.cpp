@@ -14,7 +14,7 @@
 namespace vormel {
 namespace {
 
-using test::TRomSpec;
+using test::TRomRecipe;
 
 void Zero(std::vector<uint8_t>& Image, int64_t From, int64_t Length) {
     std::fill_n(Image.begin() + From, Length, 0);
@@ -80,15 +80,15 @@ TEST(LargestFreeRun, CountsOnlyZeroRunsFrom0x80200InsideOneBank) {
 class CliInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        TRomSpec Spec;
-        Spec.Size = 0x100200;
-        Spec.Filler = 0x5A;
-        Spec.HighPointer = 0xC000;
-        Spec.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
-        Spec.HighStream = {0x81, 0x1C, 0xCF, 0xFF};  // ends at the end marker after 4 bytes
-        std::vector<uint8_t> Rom = test::BuildRom(Spec);
+        TRomRecipe Recipe;
+        Recipe.Size = 0x100200;
+        Recipe.Filler = 0x5A;
+        Recipe.HighPointer = 0xC000;
+        Recipe.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
+        Recipe.HighStream = {0x81, 0x1C, 0xCF, 0xFF};  // ends at the end marker after 4 bytes
+        std::vector<uint8_t> Rom = test::BuildRom(Recipe);
         Zero(Rom, 0x90300, 0x300);
-        LowLength = Spec.LowStream.size();
+        LowLength = Recipe.LowStream.size();
         test::WriteFile(Dir.File("map.smc"), Rom);
     }
     test::TTempDir Dir;
@@ -158,10 +158,10 @@ TEST(CliInfoSizes, NamesEachSizeClassAndWhetherASaveCanGrowIt) {
     };
     test::TTempDir Dir;
     for (const Case& C : Cases) {
-        TRomSpec Spec;
-        Spec.Size = C.Size;
+        TRomRecipe Recipe;
+        Recipe.Size = C.Size;
         test::WriteFile(Dir.File("map.smc"),
-                        test::BuildRomWithPlanes(Spec, test::MakeVariedPlanes()));
+                        test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes()));
         test::TCommandRun Text = test::RunVormelMap({"info", Dir.File("map.smc")});
         test::TCommandRun Json = test::RunVormelMap({"info", Dir.File("map.smc"), "--json"});
         EXPECT_NE(Text.Out.find(C.Text), std::string::npos) << Text.Out;

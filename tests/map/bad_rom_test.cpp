@@ -24,7 +24,7 @@ namespace vormel {
 namespace {
 
 using test::BuildRom;
-using test::TRomSpec;
+using test::TRomRecipe;
 
 struct TBadRom {
     std::string Name;
@@ -57,19 +57,19 @@ std::vector<uint8_t> ConstantStream(uint8_t Value) {
 
 // A 0x80200-byte ROM whose streams lie in bank 4, below the pointer block, so that every cut from
 // the end of the pointer block on still holds a whole map.
-TRomSpec SmallStreamsRom() {
-    TRomSpec Spec;
-    Spec.Filler = 0x5A;
-    Spec.PlaneBank = 0x04;
-    Spec.LowPointer = 0x8000;
-    Spec.HighPointer = 0xB000;
-    Spec.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
-    Spec.HighStream = test::EncodePlane(test::MakeVariedPlanes().MapHigh);
+TRomRecipe SmallStreamsRom() {
+    TRomRecipe Recipe;
+    Recipe.Filler = 0x5A;
+    Recipe.PlaneBank = 0x04;
+    Recipe.LowPointer = 0x8000;
+    Recipe.HighPointer = 0xB000;
+    Recipe.LowStream = test::EncodePlane(test::MakeVariedPlanes().MapLow);
+    Recipe.HighStream = test::EncodePlane(test::MakeVariedPlanes().MapHigh);
     for (int Row = 0; Row < 4; ++Row) {
         for (int k = 0; k < PaletteRowWords; ++k)
-            Spec.PaletteWords[Row][k] = uint16_t(0x1234 + 17 * Row + k);
+            Recipe.PaletteWords[Row][k] = uint16_t(0x1234 + 17 * Row + k);
     }
-    return Spec;
+    return Recipe;
 }
 
 // Checks one case through LoadMapFromRom, and through SaveMapToRomFile on a file holding it.
@@ -176,13 +176,13 @@ TEST(BadRom, PointersAtAndAroundEveryBoundary) {
         {"bank 0xFF, 0xFFFF", 0xFF, 0xFFFF, 0xFFFF, PastTheEnd},
     };
     for (const TPointerCase& C : Cases) {
-        TRomSpec Spec;
-        Spec.PlaneBank = C.Bank;
-        Spec.LowPointer = C.Low;
-        Spec.HighPointer = C.High;
-        Spec.LowStream = ConstantStream(0x01);
-        Spec.HighStream = ConstantStream(0x02);
-        std::vector<uint8_t> Image = BuildRom(Spec);
+        TRomRecipe Recipe;
+        Recipe.PlaneBank = C.Bank;
+        Recipe.LowPointer = C.Low;
+        Recipe.HighPointer = C.High;
+        Recipe.LowStream = ConstantStream(0x01);
+        Recipe.HighStream = ConstantStream(0x02);
+        std::vector<uint8_t> Image = BuildRom(Recipe);
         std::vector<uint8_t> AtHeaderEnd = ConstantStream(0x03);
         if (RomToFileOffset(C.Bank, C.Low) != CopierHeaderSize &&
             RomToFileOffset(C.Bank, C.High) != CopierHeaderSize) {
@@ -264,17 +264,17 @@ TEST(BadRom, StreamsEndingAtTheEndOfTheFileOrOneByteLater) {
         {"empty items up to the end of the file", EmptyItemsToTheEnd, true, 0, IntoTheEnd},
     };
     for (const TEndCase& C : Cases) {
-        TRomSpec Spec;
+        TRomRecipe Recipe;
         const int64_t Size = 0x80200;
         int32_t End = static_cast<int32_t>(Size - static_cast<int64_t>(C.Stream.size()) + C.Shift);
         TRomAddress At = FileOffsetToRom(End);
         ASSERT_EQ(At.Bank, 0x0F) << C.Name;
-        Spec.PlaneBank = 0x0F;
-        (C.High ? Spec.HighPointer : Spec.LowPointer) = At.Address;
-        (C.High ? Spec.LowPointer : Spec.HighPointer) = 0x8000;
-        (C.High ? Spec.HighStream : Spec.LowStream) = C.Stream;
-        (C.High ? Spec.LowStream : Spec.HighStream) = ConstantStream(0x11);
-        std::vector<uint8_t> Image = BuildRom(Spec);
+        Recipe.PlaneBank = 0x0F;
+        (C.High ? Recipe.HighPointer : Recipe.LowPointer) = At.Address;
+        (C.High ? Recipe.LowPointer : Recipe.HighPointer) = 0x8000;
+        (C.High ? Recipe.HighStream : Recipe.LowStream) = C.Stream;
+        (C.High ? Recipe.LowStream : Recipe.HighStream) = ConstantStream(0x11);
+        std::vector<uint8_t> Image = BuildRom(Recipe);
         ExpectCase({C.Name, Image, C.Problem, C.Problem});
         if (C.Problem != nullptr) {
             Result<TLoadedMap> Loaded =

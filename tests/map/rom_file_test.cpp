@@ -23,12 +23,12 @@ using test::WriteFile;
 
 // A 1 MiB ROM with its streams in bank 0x04 and room from 0x80200 on.
 std::vector<uint8_t> MakeRom(int64_t Size = 0x100200, uint8_t Filler = 0x00) {
-    test::TRomSpec Spec;
-    Spec.Size = Size;
-    Spec.Filler = Filler;
-    Spec.LowPointer = 0x8000;
-    Spec.HighPointer = 0xB000;
-    return test::BuildRomWithPlanes(Spec, test::MakeVariedPlanes());
+    test::TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.Filler = Filler;
+    Recipe.LowPointer = 0x8000;
+    Recipe.HighPointer = 0xB000;
+    return test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
 }
 
 Result<TSavePlan> SaveFile(const std::string& Name) {

@@ -11,14 +11,14 @@ namespace vormel {
 namespace {
 
 using test::BuildRom;
-using test::TRomSpec;
+using test::TRomRecipe;
 
 TEST(RomLoad, LoadsPlanesCountsAndPalette) {
     TMapPlanes Planes = test::MakeVariedPlanes();
-    TRomSpec Spec;
-    Spec.Filler = 0x33;
-    Spec.PaletteWords[0][0] = 0x001F;
-    std::vector<uint8_t> Image = test::BuildRomWithPlanes(Spec, Planes);
+    TRomRecipe Recipe;
+    Recipe.Filler = 0x33;
+    Recipe.PaletteWords[0][0] = 0x001F;
+    std::vector<uint8_t> Image = test::BuildRomWithPlanes(Recipe, Planes);
 
     TMapPlanes Previous{};
     TPaletteTable PreviousPalette{};
@@ -32,10 +32,10 @@ TEST(RomLoad, LoadsPlanesCountsAndPalette) {
 }
 
 TEST(RomLoad, PlaneEndingEarlyKeepsThePreviousContents) {
-    TRomSpec Spec;
-    Spec.LowStream = {0x00, 0x05, 0xCF, 0xFF};
-    Spec.HighStream = {0x81, 0x1C, 0xCF, 0xFF};
-    std::vector<uint8_t> Image = BuildRom(Spec);
+    TRomRecipe Recipe;
+    Recipe.LowStream = {0x00, 0x05, 0xCF, 0xFF};
+    Recipe.HighStream = {0x81, 0x1C, 0xCF, 0xFF};
+    std::vector<uint8_t> Image = BuildRom(Recipe);
     TMapPlanes Previous;
     std::memset(&Previous, 0x66, sizeof Previous);
     Result<TLoadedMap> Loaded = LoadMapFromRom(Image, "a.smc", Previous, TPaletteTable{});
@@ -49,21 +49,21 @@ TEST(RomLoad, PlaneEndingEarlyKeepsThePreviousContents) {
 
 struct RefusalCase {
     const char* Name;
-    TRomSpec Spec;
+    TRomRecipe Recipe;
     const char* Problem;  // a part of the message
 };
 
-TRomSpec With(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High,
+TRomRecipe With(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High,
               std::vector<uint8_t> LowStream = {0x00, 0x01, 0xCF, 0xFF},
               std::vector<uint8_t> HighStream = {0x00, 0x01, 0xCF, 0xFF}) {
-    TRomSpec Spec;
-    Spec.Size = Size;
-    Spec.PlaneBank = Bank;
-    Spec.LowPointer = Low;
-    Spec.HighPointer = High;
-    Spec.LowStream = std::move(LowStream);
-    Spec.HighStream = std::move(HighStream);
-    return Spec;
+    TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.PlaneBank = Bank;
+    Recipe.LowPointer = Low;
+    Recipe.HighPointer = High;
+    Recipe.LowStream = std::move(LowStream);
+    Recipe.HighStream = std::move(HighStream);
+    return Recipe;
 }
 
 TEST(RomLoad, RefusesFilesItCannotReadWithAMessageNamingThem) {
@@ -79,7 +79,7 @@ TEST(RomLoad, RefusesFilesItCannotReadWithAMessageNamingThem) {
          "runs into the end of the file"},
     };
     for (const RefusalCase& C : Cases) {
-        std::vector<uint8_t> Image = BuildRom(C.Spec);
+        std::vector<uint8_t> Image = BuildRom(C.Recipe);
         Result<TLoadedMap> Loaded = LoadMapFromRom(Image, "/roms/bad one.smc", TMapPlanes{},
                                                    TPaletteTable{});
         ASSERT_FALSE(Loaded) << C.Name;
@@ -93,8 +93,8 @@ TEST(RomLoad, StreamEndingExactlyAtTheEndOfTheFileLoads) {
     std::vector<uint8_t> Stream;
     for (int k = 0; k < 68; ++k) Stream.insert(Stream.end(), {0xF7, 0x01});
     Stream.insert(Stream.end(), {0x9F, 0x01});
-    TRomSpec Spec = With(0x80200, 0x0F, uint16_t(0x10000 - Stream.size()), 0x8000, Stream);
-    std::vector<uint8_t> Image = BuildRom(Spec);
+    TRomRecipe Recipe = With(0x80200, 0x0F, uint16_t(0x10000 - Stream.size()), 0x8000, Stream);
+    std::vector<uint8_t> Image = BuildRom(Recipe);
     ASSERT_EQ(Image.back(), 0x01);
     EXPECT_TRUE(LoadMapFromRom(Image, "edge.smc", TMapPlanes{}, TPaletteTable{}));
     Image.pop_back();

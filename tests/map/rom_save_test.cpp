@@ -19,7 +19,7 @@ using test::BuildRomWithPlanes;
 using test::EncodePlane;
 using test::MakePlanes;
 using test::MakeVariedPlanes;
-using test::TRomSpec;
+using test::TRomRecipe;
 
 // The first-fit search exactly as the format's save describes it, one byte at a time.
 int32_t ReferenceFindFreeSpace(const std::vector<uint8_t>& Image, int32_t Wanted) {
@@ -173,16 +173,16 @@ struct TOldStreams {
 // A ROM filled with Filler whose old streams (OldPlanes) lie at Bank:0x8000 and Bank:0xB000.
 std::vector<uint8_t> MakeTarget(int64_t Size, uint8_t Bank, TOldStreams& Old,
                                 uint8_t Filler = 0xFF) {
-    TRomSpec Spec;
-    Spec.Size = Size;
-    Spec.Filler = Filler;
-    Spec.PlaneBank = Bank;
-    Spec.LowPointer = 0x8000;
-    Spec.HighPointer = 0xB000;
+    TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.Filler = Filler;
+    Recipe.PlaneBank = Bank;
+    Recipe.LowPointer = 0x8000;
+    Recipe.HighPointer = 0xB000;
     TMapPlanes Planes = OldPlanes();
     Old = {RomToFileOffset(Bank, 0x8000), static_cast<int32_t>(EncodePlane(Planes.MapLow).size()),
            RomToFileOffset(Bank, 0xB000), static_cast<int32_t>(EncodePlane(Planes.MapHigh).size())};
-    return BuildRomWithPlanes(Spec, Planes);
+    return BuildRomWithPlanes(Recipe, Planes);
 }
 
 int32_t StreamsLength(const TMapPlanes& Planes) {
@@ -371,13 +371,13 @@ TEST(PlanSave, OldStreamThatEndsWithTheFileIsAccepted) {
 
 TEST(PlanSave, OldStreamOverThePointerFieldsIsClearedAndThePointersWrittenLast) {
     // A low stream at $04:DC00 (file offset 0x25E00) whose two literals hold the pointer fields.
-    TRomSpec Spec;
-    Spec.Size = 0x80200;
-    Spec.Filler = 0xFF;
-    Spec.LowPointer = 0xDC00;
-    Spec.HighPointer = 0x9000;
-    Spec.HighStream = EncodePlane(ZeroPlanes().MapHigh);
-    std::vector<uint8_t> Image = test::BuildRom(Spec);
+    TRomRecipe Recipe;
+    Recipe.Size = 0x80200;
+    Recipe.Filler = 0xFF;
+    Recipe.LowPointer = 0xDC00;
+    Recipe.HighPointer = 0x9000;
+    Recipe.HighStream = EncodePlane(ZeroPlanes().MapHigh);
+    std::vector<uint8_t> Image = test::BuildRom(Recipe);
     const int32_t Start = RomToFileOffset(0x04, 0xDC00);
     std::vector<uint8_t> Low = {0x7F};  // literal of 128: the bytes up to 0x25E80 as they are
     Low.insert(Low.end(), Image.begin() + Start + 1, Image.begin() + Start + 129);
@@ -393,20 +393,20 @@ TEST(PlanSave, OldStreamOverThePointerFieldsIsClearedAndThePointersWrittenLast) 
     ASSERT_TRUE(Plan) << Plan.error();
     EXPECT_EQ(Plan.value().OldLowLength, Low.size());
     TOldStreams Old{Start, static_cast<int32_t>(Low.size()), RomToFileOffset(0x04, 0x9000),
-                    static_cast<int32_t>(Spec.HighStream.size())};
+                    static_cast<int32_t>(Recipe.HighStream.size())};
     ExpectOnlyAllowedChanges(Image, Plan.value(), Old);
     ExpectReadsBack(Plan.value(), MakeVariedPlanes());
 }
 
 TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
     auto WithPointers = [](int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High) {
-        TRomSpec Spec;
-        Spec.Size = Size;
-        Spec.Filler = 0xFF;
-        Spec.PlaneBank = Bank;
-        Spec.LowPointer = Low;
-        Spec.HighPointer = High;
-        return test::BuildRom(Spec);
+        TRomRecipe Recipe;
+        Recipe.Size = Size;
+        Recipe.Filler = 0xFF;
+        Recipe.PlaneBank = Bank;
+        Recipe.LowPointer = Low;
+        Recipe.HighPointer = High;
+        return test::BuildRom(Recipe);
     };
     TOldStreams Old;
     auto Full = [&Old](int64_t Size) { return MakeTarget(Size, 0x04, Old); };

@@ -41,12 +41,12 @@ using test::WriteFile;
 
 // Streams in bank 0x04. Filled with 0xFF, a file of a size class has no room and grows.
 std::vector<uint8_t> MakeRom(int64_t Size = SizeClass512K, uint8_t Filler = 0xFF) {
-    test::TRomSpec Spec;
-    Spec.Size = Size;
-    Spec.Filler = Filler;
-    Spec.LowPointer = 0x8000;
-    Spec.HighPointer = 0xB000;
-    return test::BuildRomWithPlanes(Spec, test::MakeVariedPlanes());
+    test::TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.Filler = Filler;
+    Recipe.LowPointer = 0x8000;
+    Recipe.HighPointer = 0xB000;
+    return test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
 }
 
 Result<TSavePlan> SaveFile(const std::string& Name) {
@@ -310,11 +310,11 @@ TEST(SaveFault, WhatIsAtTheNameWhenTheSaveRuns) {
     const std::vector<uint8_t> Rom = MakeRom();
     // Another ROM, chosen in place of the one loaded: its streams are shorter, and data that
     // follows them must survive.
-    test::TRomSpec OtherSpec;
-    OtherSpec.Size = SizeClass1M;
-    OtherSpec.LowPointer = 0x8000;
-    OtherSpec.HighPointer = 0xB000;
-    std::vector<uint8_t> Other = test::BuildRomWithPlanes(OtherSpec, TMapPlanes{});
+    test::TRomRecipe OtherRecipe;
+    OtherRecipe.Size = SizeClass1M;
+    OtherRecipe.LowPointer = 0x8000;
+    OtherRecipe.HighPointer = 0xB000;
+    std::vector<uint8_t> Other = test::BuildRomWithPlanes(OtherRecipe, TMapPlanes{});
     const int32_t OtherLowEnd = RomToFileOffset(0x04, 0x8000) + 138;
     Other[static_cast<size_t>(OtherLowEnd)] = 0x5C;
 

@@ -23,26 +23,26 @@ void PutByte(std::vector<uint8_t>& Image, int64_t Offset, uint8_t Value) { Put(I
 
 }  // namespace
 
-std::vector<uint8_t> BuildRom(const TRomSpec& Spec) {
-    std::vector<uint8_t> Image(static_cast<size_t>(Spec.Size), Spec.Filler);
+std::vector<uint8_t> BuildRom(const TRomRecipe& Recipe) {
+    std::vector<uint8_t> Image(static_cast<size_t>(Recipe.Size), Recipe.Filler);
     for (int Row = 0; Row < 4; ++Row) {
         for (int k = 0; k < PaletteRowWords; ++k) {
-            uint16_t Word = Spec.PaletteWords[Row][k];
+            uint16_t Word = Recipe.PaletteWords[Row][k];
             int64_t At = PaletteRowOffsets[Row] + 2 * k;
             PutByte(Image, At, static_cast<uint8_t>(Word & 0xFF));
             PutByte(Image, At + 1, static_cast<uint8_t>(Word >> 8));
         }
     }
-    PutByte(Image, PlaneBankOffset, Spec.PlaneBank);
-    PutByte(Image, LowPointerOffset, static_cast<uint8_t>(Spec.LowPointer & 0xFF));
-    PutByte(Image, LowPointerOffset + 1, static_cast<uint8_t>(Spec.LowPointer >> 8));
-    PutByte(Image, HighPointerOffset, static_cast<uint8_t>(Spec.HighPointer & 0xFF));
-    PutByte(Image, HighPointerOffset + 1, static_cast<uint8_t>(Spec.HighPointer >> 8));
-    if (!Spec.LowStream.empty()) {
-        Put(Image, RomToFileOffset(Spec.PlaneBank, Spec.LowPointer), Spec.LowStream);
+    PutByte(Image, PlaneBankOffset, Recipe.PlaneBank);
+    PutByte(Image, LowPointerOffset, static_cast<uint8_t>(Recipe.LowPointer & 0xFF));
+    PutByte(Image, LowPointerOffset + 1, static_cast<uint8_t>(Recipe.LowPointer >> 8));
+    PutByte(Image, HighPointerOffset, static_cast<uint8_t>(Recipe.HighPointer & 0xFF));
+    PutByte(Image, HighPointerOffset + 1, static_cast<uint8_t>(Recipe.HighPointer >> 8));
+    if (!Recipe.LowStream.empty()) {
+        Put(Image, RomToFileOffset(Recipe.PlaneBank, Recipe.LowPointer), Recipe.LowStream);
     }
-    if (!Spec.HighStream.empty()) {
-        Put(Image, RomToFileOffset(Spec.PlaneBank, Spec.HighPointer), Spec.HighStream);
+    if (!Recipe.HighStream.empty()) {
+        Put(Image, RomToFileOffset(Recipe.PlaneBank, Recipe.HighPointer), Recipe.HighStream);
     }
     return Image;
 }
@@ -53,10 +53,10 @@ std::vector<uint8_t> EncodePlane(const TPlane& Plane) {
     return std::vector<uint8_t>(Buffer.begin(), Buffer.begin() + Length);
 }
 
-std::vector<uint8_t> BuildRomWithPlanes(TRomSpec Spec, const TMapPlanes& Planes) {
-    Spec.LowStream = EncodePlane(Planes.MapLow);
-    Spec.HighStream = EncodePlane(Planes.MapHigh);
-    return BuildRom(Spec);
+std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Planes) {
+    Recipe.LowStream = EncodePlane(Planes.MapLow);
+    Recipe.HighStream = EncodePlane(Planes.MapHigh);
+    return BuildRom(Recipe);
 }
 
 TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int)) {

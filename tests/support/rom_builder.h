@@ -10,7 +10,7 @@
 
 namespace vormel::test {
 
-struct TRomSpec {
+struct TRomRecipe {
     int64_t Size = 0x80200;
     uint8_t Filler = 0x00;  // every byte not set below
     uint8_t PlaneBank = 0x04;
@@ -23,10 +23,10 @@ struct TRomSpec {
     uint16_t PaletteWords[4][17] = {};
 };
 
-std::vector<uint8_t> BuildRom(const TRomSpec& Spec);
+std::vector<uint8_t> BuildRom(const TRomRecipe& Recipe);
 
-// A ROM whose streams encode Planes with our encoder, placed at the spec's pointers.
-std::vector<uint8_t> BuildRomWithPlanes(TRomSpec Spec, const TMapPlanes& Planes);
+// A ROM whose streams encode Planes with our encoder, placed at the recipe's pointers.
+std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Planes);
 
 // A plane pattern generator used by many tests: cell i gets Pattern(i).
 TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int));

@@ -75,15 +75,15 @@ std::vector<uint8_t> MakeTestGraphics(int Seed) {
     return Bytes;
 }
 
-TRomSpec TestRomSpec() {
-    TRomSpec Spec;
-    Spec.Size = 0x100200;
+TRomRecipe TestRomRecipe() {
+    TRomRecipe Recipe;
+    Recipe.Size = 0x100200;
     for (int Row = 0; Row < 4; ++Row) {
         for (int k = 0; k < 17; ++k) {
-            Spec.PaletteWords[Row][k] = static_cast<uint16_t>(0x0421 * (k % 31 + 1) + 0x155 * Row);
+            Recipe.PaletteWords[Row][k] = static_cast<uint16_t>(0x0421 * (k % 31 + 1) + 0x155 * Row);
         }
     }
-    return Spec;
+    return Recipe;
 }
 
 uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y) {

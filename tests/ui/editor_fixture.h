@@ -69,7 +69,7 @@ private:
 std::vector<uint8_t> MakeTestGraphics(int Seed = 0);
 
 // The palette rows of the test ROMs: every word a different colour.
-TRomSpec TestRomSpec();
+TRomRecipe TestRomRecipe();
 
 // The surface value a cell entry must show at pixel (x, y) of its 8 x 8 block, from the
 // editor's TileStore and PaletteTable; lookups outside entries 1 to 256 show black.

@@ -120,7 +120,7 @@ private slots:
         Editor = std::make_unique<TEditorFixture>();
         Rom = Editor->File("map.smc");
         Loaded = MakeVariedPlanes();
-        WriteFile(Rom, BuildRomWithPlanes(TestRomSpec(), Loaded));
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Loaded));
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
         connect(Form2, &TForm2::PreviewRebuilt, this, [this] { Rebuilds.push_back(PickerEntry); });
     }
@@ -425,7 +425,7 @@ private slots:
         TMapPlanes Edited = MapPlanes;
         std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
         uint32_t OldLow = LowConsumed, OldHigh = HighConsumed;
-        TRomSpec Spec = TestRomSpec();
+        TRomRecipe Recipe = TestRomRecipe();
         QVERIFY(WholeMapDrawn());
 
         Editor->Save(Rom);
@@ -438,8 +438,8 @@ private slots:
         TRomStream Stream{Saved, 0};
         TPointerBlock Pointers = ReadPointerBlock(Stream);
         QCOMPARE(Pointers.LowOffset, FreeSpaceStart);  // the first free bytes of bank 0x10
-        int32_t OldLowAt = RomToFileOffset(Spec.PlaneBank, Spec.LowPointer);
-        int32_t OldHighAt = RomToFileOffset(Spec.PlaneBank, Spec.HighPointer);
+        int32_t OldLowAt = RomToFileOffset(Recipe.PlaneBank, Recipe.LowPointer);
+        int32_t OldHighAt = RomToFileOffset(Recipe.PlaneBank, Recipe.HighPointer);
         auto Inside = [](int64_t i, int64_t From, int64_t Length) {
             return i >= From && i < From + Length;
         };
@@ -503,19 +503,19 @@ private slots:
         std::string Graphics = Editor->File("graphics.bin");
         std::filesystem::copy_file(Graphics, Editor->File("graphics.keep"),
                                    std::filesystem::copy_options::overwrite_existing);
-        TRomSpec Spec = TestRomSpec();
+        TRomRecipe Recipe = TestRomRecipe();
         if (problem == "short rom") {
             WriteFile(Bad, std::vector<uint8_t>(0x20000, 0x11));
         } else if (problem == "bad pointers") {
-            Spec.Size = 0x30000;
-            Spec.PlaneBank = 0x20;
-            WriteFile(Bad, BuildRom(Spec));
+            Recipe.Size = 0x30000;
+            Recipe.PlaneBank = 0x20;
+            WriteFile(Bad, BuildRom(Recipe));
         } else if (problem == "open stream") {
-            Spec.Size = 0x80200;
-            Spec.Filler = 0x05;  // literals of six bytes that never reach the end of the plane
-            Spec.PlaneBank = 0x0F;
-            Spec.LowPointer = 0xF000;
-            WriteFile(Bad, BuildRom(Spec));
+            Recipe.Size = 0x80200;
+            Recipe.Filler = 0x05;  // literals of six bytes that never reach the end of the plane
+            Recipe.PlaneBank = 0x0F;
+            Recipe.LowPointer = 0xF000;
+            WriteFile(Bad, BuildRom(Recipe));
         } else if (problem == "no graphics") {
             Bad = Rom;
             std::filesystem::remove(Graphics);

@@ -61,7 +61,7 @@ private slots:
     void initTestCase() {
         Editor = std::make_unique<TEditorFixture>();
         Rom = Editor->File("map.smc");
-        WriteFile(Rom, BuildRomWithPlanes(TestRomSpec(), MakeVariedPlanes()));
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
     }
     void cleanupTestCase() { Editor.reset(); }
     void init() { Editor->Errors.clear(); }
