@@ -23,17 +23,7 @@ using test::WriteFile;
 
 // A 1 MiB ROM with its streams in bank 0x04 and room from 0x80200 on.
 std::vector<uint8_t> MakeRom(int64_t Size = 0x100200, uint8_t Filler = 0x00) {
-    test::TRomRecipe Recipe;
-    Recipe.Size = Size;
-    Recipe.Filler = Filler;
-    Recipe.LowPointer = 0x8000;
-    Recipe.HighPointer = 0xB000;
-    return test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
-}
-
-Result<TSavePlan> SaveFile(const std::string& Name) {
-    TEncodedBuffer Low{}, High{};
-    return SaveMapToRomFile(Name, test::MakeVariedPlanes(), Low, High);
+    return test::BuildSaveTestRom(Size, Filler);
 }
 
 std::vector<uint8_t> PlannedImage(const std::vector<uint8_t>& Before) {
@@ -60,7 +50,7 @@ TEST(RomFile, SaveReplacesTheFileAndKeepsItsModeAndOwner) {
         ASSERT_EQ(::stat(Rom.c_str(), &Info), 0);
         const mode_t Kept = Info.st_mode & 07777;  // what the change of owner left
 
-        Result<TSavePlan> Plan = SaveFile(Rom);
+        Result<TSavePlan> Plan = test::SaveVariedPlanes(Rom);
         ASSERT_TRUE(Plan) << Plan.error();
         EXPECT_EQ(ReadFile(Rom), PlannedImage(Before));
         EXPECT_EQ(ReadFile(Rom), Plan.value().Image);
@@ -79,7 +69,7 @@ TEST(RomFile, SaveIntoAnUnchangedCopyLeavesTheOriginalAlone) {
     const std::vector<uint8_t> Before = MakeRom();
     WriteFile(Dir.File("loaded.smc"), Before);
     WriteFile(Dir.File("copy.smc"), Before);
-    Result<TSavePlan> Plan = SaveFile(Dir.File("copy.smc"));
+    Result<TSavePlan> Plan = test::SaveVariedPlanes(Dir.File("copy.smc"));
     ASSERT_TRUE(Plan) << Plan.error();
     EXPECT_EQ(ReadFile(Dir.File("copy.smc")), PlannedImage(Before));
     EXPECT_EQ(ReadFile(Dir.File("loaded.smc")), Before);
@@ -106,7 +96,7 @@ TEST(RomFile, RefusedSaveLeavesTheFileByteForByte) {
         TTempDir Dir;
         const std::string Rom = Dir.File("r.smc");
         WriteFile(Rom, C.Bytes);
-        Result<TSavePlan> Plan = SaveFile(Rom);
+        Result<TSavePlan> Plan = test::SaveVariedPlanes(Rom);
         ASSERT_FALSE(Plan);
         EXPECT_NE(Plan.error().find(Rom), std::string::npos) << Plan.error();
         EXPECT_NE(Plan.error().find(C.Reason), std::string::npos) << Plan.error();

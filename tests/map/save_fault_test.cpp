@@ -41,22 +41,12 @@ using test::WriteFile;
 
 // Streams in bank 0x04. Filled with 0xFF, a file of a size class has no room and grows.
 std::vector<uint8_t> MakeRom(int64_t Size = SizeClass512K, uint8_t Filler = 0xFF) {
-    test::TRomRecipe Recipe;
-    Recipe.Size = Size;
-    Recipe.Filler = Filler;
-    Recipe.LowPointer = 0x8000;
-    Recipe.HighPointer = 0xB000;
-    return test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
-}
-
-Result<TSavePlan> SaveFile(const std::string& Name) {
-    TEncodedBuffer Low{}, High{};
-    return SaveMapToRomFile(Name, test::MakeVariedPlanes(), Low, High);
+    return test::BuildSaveTestRom(Size, Filler);
 }
 
 // "saved", or the message of the refusal.
 std::string SaveOutcome(const std::string& Name) {
-    Result<TSavePlan> Plan = SaveFile(Name);
+    Result<TSavePlan> Plan = test::SaveVariedPlanes(Name);
     return Plan ? "saved" : Plan.error();
 }
 
@@ -288,7 +278,7 @@ TEST(SaveFault, FullFileSystemAtSeveralPoints) {
                 return "SKIP: cannot mount a tmpfs: " + Reason(errno);
             }
             WriteFile(Rom, Before);
-            Result<TSavePlan> Plan = SaveFile(Rom);
+            Result<TSavePlan> Plan = test::SaveVariedPlanes(Rom);
             if (C.Saves) {
                 if (!Plan) return "refused: " + Plan.error();
                 if (ReadFile(Rom) != Plan.value().Image) return "the file is not the plan";
@@ -459,7 +449,7 @@ TEST(SaveFault, LinkStaysALinkAndTheRealFileIsSaved) {
         }
         const std::vector<std::string> LinkNames = ListFolder(Dir.File("links"));
 
-        Result<TSavePlan> Plan = SaveFile(Dir.File(C.Links.front().first));
+        Result<TSavePlan> Plan = test::SaveVariedPlanes(Dir.File(C.Links.front().first));
         ASSERT_TRUE(Plan) << Plan.error();
         EXPECT_EQ(ReadFile(Real), Plan.value().Image);
         for (size_t k = 0; k < C.Links.size(); ++k) {

@@ -59,6 +59,20 @@ std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Pla
     return BuildRom(Recipe);
 }
 
+std::vector<uint8_t> BuildSaveTestRom(int64_t Size, uint8_t Filler) {
+    TRomRecipe Recipe;
+    Recipe.Size = Size;
+    Recipe.Filler = Filler;
+    Recipe.LowPointer = 0x8000;
+    Recipe.HighPointer = 0xB000;
+    return BuildRomWithPlanes(Recipe, MakeVariedPlanes());
+}
+
+Result<TSavePlan> SaveVariedPlanes(const std::string& Name) {
+    TEncodedBuffer Low{}, High{};
+    return SaveMapToRomFile(Name, MakeVariedPlanes(), Low, High);
+}
+
 TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int)) {
     TMapPlanes Planes{};
     for (int i = 0; i < PlaneSize; ++i) {

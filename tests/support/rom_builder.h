@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "map/result.h"
+#include "map/rom_save.h"
 #include "map/tile_entry.h"
 
 namespace vormel::test {
@@ -27,6 +29,13 @@ std::vector<uint8_t> BuildRom(const TRomRecipe& Recipe);
 
 // A ROM whose streams encode Planes with our encoder, placed at the recipe's pointers.
 std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Planes);
+
+// A ROM of Size bytes filled with Filler whose streams, in bank 0x04 at $8000 and $B000, hold
+// MakeVariedPlanes: the target of the save tests.
+std::vector<uint8_t> BuildSaveTestRom(int64_t Size, uint8_t Filler);
+
+// SaveMapToRomFile of MakeVariedPlanes into the file Name.
+Result<TSavePlan> SaveVariedPlanes(const std::string& Name);
 
 // A plane pattern generator used by many tests: cell i gets Pattern(i).
 TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int));
