@@ -14,9 +14,9 @@
 
 #include "cli/number_format.h"
 #include "cli/output_file.h"
-#include "cli/png_writer.h"
 #include "cli/rom_info.h"
 #include "demo/demo_data.h"
+#include "image/png_image.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
 #include "map/rom_file.h"
