@@ -1,0 +1,36 @@
+#include "cli/command_support.h"
+
+#include <ostream>
+
+#include "cli/output_file.h"
+
+namespace vormel {
+
+std::string Join(std::initializer_list<std::string_view> Parts) {
+    std::string Text;
+    for (std::string_view Part : Parts) Text.append(Part);
+    return Text;
+}
+
+int UsageError(std::ostream& Err, const std::string& Problem) {
+    Err << "vormel-map: " << Problem << "\nTry 'vormel-map --help' for more information.\n";
+    return ExitUsage;
+}
+
+int Refuse(std::ostream& Err, const std::string& Message) {
+    Err << "vormel-map: " << Message << "\n";
+    return ExitRefused;
+}
+
+std::optional<std::string> OutputOverInput(const std::string& Output,
+                                           std::initializer_list<std::string> Inputs) {
+    for (const std::string& Input : Inputs) {
+        if (IsSameFile(Output, Input)) {
+            return "Output file " + Output + " is the input file " + Input +
+                   ". Nothing was written.";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vormel

@@ -1,0 +1,79 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+
+#include "cli/command_families.h"
+
+namespace vormel {
+
+namespace {
+
+// Synopses up to this width share their line with the first line of help.
+constexpr size_t SynopsisColumn = 24;
+
+std::vector<TCommand> CollectCommands() {
+    std::vector<TCommand> All;
+    for (const std::vector<TCommand>* Family : {&MapCommands()}) {
+        All.insert(All.end(), Family->begin(), Family->end());
+    }
+    return All;
+}
+
+void AppendHelp(std::string& Text, const TCommand& Command) {
+    std::string_view Help = Command.Help;
+    Text.append("  ").append(Command.Synopsis);
+    if (Command.Synopsis.size() + 2 <= SynopsisColumn) {
+        Text.append(SynopsisColumn - Command.Synopsis.size(), ' ');
+    } else {
+        Text.append("\n").append(SynopsisColumn + 2, ' ');
+    }
+    while (true) {
+        const size_t End = Help.find('\n');
+        Text.append(Help.substr(0, End)).append("\n");
+        if (End == std::string_view::npos) break;
+        Help.remove_prefix(End + 1);
+        Text.append(SynopsisColumn + 2, ' ');
+    }
+}
+
+}  // namespace
+
+bool TCommandLine::Has(std::string_view Option) const {
+    return std::any_of(Given.begin(), Given.end(),
+                       [&](const auto& Entry) { return Entry.first == Option; });
+}
+
+const std::string* TCommandLine::Value(std::string_view Option) const {
+    for (const auto& [Name, Text] : Given) {
+        if (Name == Option) return &Text;
+    }
+    return nullptr;
+}
+
+void TCommandLine::Set(std::string_view Option, std::string Value) {
+    Given.emplace_back(std::string(Option), std::move(Value));
+}
+
+const std::vector<TCommand>& AllCommands() {
+    static const std::vector<TCommand> All = CollectCommands();
+    return All;
+}
+
+std::string UsageText() {
+    std::string Text =
+        "Usage: vormel-map COMMAND [ARGUMENTS]\n"
+        "Reads and writes the overworld map stored in a headered LoROM file (.smc).\n"
+        "\n"
+        "Commands:\n";
+    for (const TCommand& Command : AllCommands()) AppendHelp(Text, Command);
+    Text.append(
+        "  --help                  show this help\n"
+        "  --version               show the version\n"
+        "\n"
+        "Files written are replaced in one step, so a refused or failed command leaves them as\n"
+        "they were. Exit status: 0 done, 1 an input was refused or a file could not be written\n"
+        "(the message names the file), 2 the command line was wrong.\n");
+    return Text;
+}
+
+}  // namespace vormel

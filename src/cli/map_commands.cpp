@@ -1,0 +1,271 @@
+// The map commands: reading the map out of a ROM, compressing planes, saving them back, drawing
+// the map and writing the demo.
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "cli/command_families.h"
+#include "cli/command_support.h"
+#include "cli/number_format.h"
+#include "cli/output_file.h"
+#include "cli/rom_info.h"
+#include "demo/demo_data.h"
+#include "image/png_image.h"
+#include "map/palette.h"
+#include "map/plane_encoder.h"
+#include "map/rom_file.h"
+#include "map/rom_load.h"
+#include "map/rom_save.h"
+#include "render/rasteriser.h"
+#include "render/surface.h"
+#include "render/tile_store.h"
+
+namespace vormel {
+
+namespace {
+
+constexpr const char* GraphicsDefault = "graphics.bin";
+
+constexpr TOption OutputOption{"-o", "FILE", "a file name"};
+constexpr TOption GraphicsOption{"--graphics", "FILE", "a file name"};
+constexpr TOption JsonOption{"--json", "", ""};
+
+Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    if (!Bytes) return Error{Bytes.error()};
+    if (Bytes.value().size() != sizeof(TMapPlanes)) {
+        return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
+                     " bytes long, but a MapPlanes file holds exactly 16,384 bytes (MapLow, "
+                     "then MapHigh)."};
+    }
+    TMapPlanes Planes;
+    std::memcpy(&Planes, Bytes.value().data(), sizeof Planes);
+    return Planes;
+}
+
+// The first load after start: planes and palette start out all zero.
+Result<TLoadedMap> LoadAsFirstLoad(std::span<const uint8_t> Image, const std::string& FileName) {
+    static const TMapPlanes NoPlanes{};
+    static const TPaletteTable NoPalette{};
+    return LoadMapFromRom(Image, FileName, NoPlanes, NoPalette);
+}
+
+std::span<const uint8_t> BytesOf(const TMapPlanes& Planes) {
+    return {reinterpret_cast<const uint8_t*>(&Planes), sizeof Planes};
+}
+
+int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& RomName = A.Positional[0];
+    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    if (!Image) return Refuse(Err, Image.error());
+    Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
+    if (!Info) return Refuse(Err, Info.error());
+    Out << (A.Has("--json") ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));
+    return ExitDone;
+}
+
+int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& RomName = A.Positional[0];
+    const std::string& PlanesName = *A.Value("-o");
+    if (auto Clash = OutputOverInput(PlanesName, {RomName})) return Refuse(Err, *Clash);
+    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    if (!Image) return Refuse(Err, Image.error());
+    Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
+    if (!Loaded) return Refuse(Err, Loaded.error());
+    const TLoadedMap& Map = Loaded.value();
+    if (Status Written = WriteOutputFile(PlanesName, BytesOf(Map.Planes)); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "MapLow:  " << FormatCount(Map.LowConsumed) << " stream bytes from "
+        << FormatFileOffset(Map.Pointers.LowOffset) << "\n"
+        << "MapHigh: " << FormatCount(Map.HighConsumed) << " stream bytes from "
+        << FormatFileOffset(Map.Pointers.HighOffset) << "\n"
+        << "Wrote " << PlanesName << " (16,384 bytes: MapLow, then MapHigh)\n";
+    return ExitDone;
+}
+
+int RunEncode(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& PlanesName = A.Positional[0];
+    const std::string& StreamsName = *A.Value("-o");
+    if (auto Clash = OutputOverInput(StreamsName, {PlanesName})) return Refuse(Err, *Clash);
+    Result<TMapPlanes> Planes = ReadPlanesFile(PlanesName);
+    if (!Planes) return Refuse(Err, Planes.error());
+    TEncodedBuffer Low, High;
+    int32_t LowLength = EncodeMapPlane(Planes.value().MapLow, Low);
+    int32_t HighLength = EncodeMapPlane(Planes.value().MapHigh, High);
+    std::vector<uint8_t> Streams(Low.begin(), Low.begin() + LowLength);
+    Streams.insert(Streams.end(), High.begin(), High.begin() + HighLength);
+    if (Status Written = WriteOutputFile(StreamsName, Streams); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(LowLength)) << " bytes ("
+        << FormatHex(static_cast<uint32_t>(LowLength)) << ")\n"
+        << "MapHigh stream: " << FormatCount(static_cast<uint32_t>(HighLength)) << " bytes ("
+        << FormatHex(static_cast<uint32_t>(HighLength)) << "), from byte "
+        << FormatHex(static_cast<uint32_t>(LowLength)) << " of " << StreamsName << "\n"
+        << "Wrote " << StreamsName << " (" << FormatCount(Streams.size()) << " bytes)\n";
+    return ExitDone;
+}
+
+int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& RomName = A.Positional[0];
+    const std::string& PlanesName = A.Positional[1];
+    Result<TMapPlanes> Planes = ReadPlanesFile(PlanesName);
+    if (!Planes) return Refuse(Err, Planes.error());
+    TEncodedBuffer Low, High;
+    Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High);
+    if (!Saved) return Refuse(Err, Saved.error());
+    const TSavePlan& Plan = Saved.value();
+    Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
+        << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength)) << " bytes at "
+        << FormatFileOffset(Plan.StreamOffset) << "\n"
+        << "MapHigh stream: " << FormatCount(static_cast<uint32_t>(Plan.HighLength)) << " bytes at "
+        << FormatFileOffset(Plan.StreamOffset + Plan.LowLength) << "\n"
+        << "Old streams cleared: " << FormatCount(Plan.OldLowLength) << " bytes at "
+        << FormatFileOffset(Plan.OldLowOffset) << ", " << FormatCount(Plan.OldHighLength)
+        << " bytes at " << FormatFileOffset(Plan.OldHighOffset) << "\n";
+    if (Plan.Grew) {
+        Out << "The file grew from " << FormatHex(static_cast<uint64_t>(Plan.OriginalSize))
+            << " to " << FormatHex(Plan.Image.size()) << " bytes\n";
+    } else {
+        Out << "The file kept its size of " << FormatHex(Plan.Image.size()) << " bytes\n";
+    }
+    return ExitDone;
+}
+
+int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& RomName = A.Positional[0];
+    const std::string GraphicsName =
+        A.Value("--graphics") ? *A.Value("--graphics") : std::string(GraphicsDefault);
+    const std::string& PngName = *A.Value("-o");
+    if (auto Clash = OutputOverInput(PngName, {RomName, GraphicsName})) return Refuse(Err, *Clash);
+
+    // The editor's load order: the ROM is opened first, then the tiles.
+    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    if (!Image) return Refuse(Err, Image.error());
+    Result<std::vector<uint8_t>> Graphics = ReadWholeFile(GraphicsName);
+    if (!Graphics) return Refuse(Err, Graphics.error());
+    const size_t GraphicsSize = Graphics.value().size();
+    if (GraphicsSize < static_cast<size_t>(TileStoreSize)) {
+        return Refuse(Err, GraphicsName + " is " + FormatCount(GraphicsSize) +
+                               " bytes long, but the tiles need 65,536 bytes (1,024 tiles of "
+                               "8 x 8 one-byte pixels). Nothing was written.");
+    }
+    Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
+    if (!Loaded) return Refuse(Err, Loaded.error());
+    if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
+        Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
+            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
+    }
+
+    auto Tiles = std::make_unique<TTileStore>();
+    std::memcpy(Tiles->Bytes, Graphics.value().data(), TileStoreSize);
+    std::vector<uint32_t> Pixels(static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight);
+    TSurface MapSurface{Pixels.data(), MapSurfaceWidth, MapSurfaceHeight};
+    TTileBuffer TileBuffer{}, FlipBuffer{};
+    TDrawContext Context{*Tiles, Loaded.value().Palette, TileBuffer, FlipBuffer};
+    TTileEntry CurrentEntry{};
+    RenderMap(Context, Loaded.value().Planes, CurrentEntry, MapSurface);
+
+    Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
+    if (!Png) return Refuse(Err, Png.error() + " for " + PngName + ". Nothing was written.");
+    if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "Wrote " << PngName << " (" << MapSurfaceWidth << " x " << MapSurfaceHeight
+        << " pixels) from " << RomName << " with the tiles of " << GraphicsName << "\n";
+    return ExitDone;
+}
+
+int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& Dir = A.Positional[0];
+    std::error_code Failure;
+    std::filesystem::create_directories(Dir, Failure);
+    if (!std::filesystem::is_directory(Dir)) {
+        if (!Failure) Failure = std::make_error_code(std::errc::not_a_directory);
+        return Refuse(Err, "Cannot create folder " + Dir + ": " + Failure.message() +
+                               ". Nothing was written.");
+    }
+    const std::string GraphicsName = Dir + "/graphics.bin";
+    const std::string RomName = Dir + "/demo.smc";
+    const std::vector<uint8_t> Graphics = MakeDemoGraphics();
+    const std::vector<uint8_t> Rom = MakeDemoRom();
+    if (Status Written = WriteOutputFile(GraphicsName, Graphics); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    if (Status Written = WriteOutputFile(RomName, Rom); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "Wrote " << RomName << " (" << FormatHex(Rom.size()) << " bytes) and " << GraphicsName
+        << " (" << FormatCount(Graphics.size()) << " bytes)\n"
+        << "The editor reads graphics.bin from its current folder: start it in " << Dir << "\n";
+    return ExitDone;
+}
+
+}  // namespace
+
+const std::vector<TCommand>& MapCommands() {
+    static const std::vector<TCommand> Commands = {
+        {"info",
+         "info ROM [--json]",
+         "pointer block, the two stream offsets, the bytes each stream\n"
+         "consumes, file size and size class, and the largest free room\n"
+         "inside one bank from 0x80200; --json prints one JSON object",
+         1,
+         1,
+         {JsonOption},
+         {},
+         RunInfo},
+        {"dump",
+         "dump ROM -o PLANES",
+         "decode both planes as the editor's first load does and write\n"
+         "them as a 16,384-byte MapPlanes file (MapLow, then MapHigh)",
+         1,
+         1,
+         {OutputOption},
+         {"-o"},
+         RunDump},
+        {"encode",
+         "encode PLANES -o STREAMS",
+         "compress MapLow and MapHigh of a MapPlanes file and write the\n"
+         "low stream directly followed by the high stream",
+         1,
+         1,
+         {OutputOption},
+         {"-o"},
+         RunEncode},
+        {"write",
+         "write ROM PLANES",
+         "save a MapPlanes file into ROM as the editor's File > Save Rom\n"
+         "does, growing the file when it has no room",
+         2,
+         2,
+         {},
+         {},
+         RunWrite},
+        {"export",
+         "export ROM [--graphics FILE] -o PNG",
+         "draw the whole 256 x 2,048 map as the editor does into a PNG;\n"
+         "the tiles come from FILE, by default ./graphics.bin",
+         1,
+         1,
+         {GraphicsOption, OutputOption},
+         {"-o"},
+         RunExport},
+        {"demo",
+         "demo DIR",
+         "write DIR/demo.smc and DIR/graphics.bin, a demo map of our own",
+         1,
+         1,
+         {},
+         {},
+         RunDemo},
+    };
+    return Commands;
+}
+
+}  // namespace vormel
