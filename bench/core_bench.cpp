@@ -20,6 +20,7 @@
 #include "map/rom_load.h"
 #include "map/rom_save.h"
 #include "map/rom_stream.h"
+#include "render/map_edit.h"
 #include "render/rasteriser.h"
 #include "render/surface.h"
 
@@ -151,15 +152,10 @@ BENCHMARK(BM_MemcpySurface);
 
 // ---- editing ----------------------------------------------------------------------------
 
-// What a left press on the map does with one cell: clear its two bytes, encode the picker's
-// entry into them, decode them back into CurrentEntry and draw the cell.
-void PlaceCell(TDrawing& Drawing, TMapPlanes& Planes, int Col, int Row) {
-    int Index = CellIndex(Col, Row);
-    Planes.MapLow[Index] = 0;
-    Planes.MapHigh[Index] = 0;
-    EncodeTileEntry(Drawing.CurrentEntry, Planes.MapHigh[Index], Planes.MapLow[Index]);
-    DecodeTileEntry(Drawing.CurrentEntry, Planes.MapHigh[Index], Planes.MapLow[Index]);
-    DrawCell(Drawing.Context, Drawing.CurrentEntry, Drawing.Surface(), Col, Row);
+// What a left press on the map does: the editor's own placing of the picker's entry, on the
+// bench's planes and surface.
+TMapEdit EditOf(TDrawing& Drawing, TMapPlanes& Planes) {
+    return TMapEdit{Planes, Drawing.Context, Drawing.Surface(), Drawing.CurrentEntry};
 }
 
 TTileEntry PickerEntry(int Step) {
@@ -175,11 +171,12 @@ TTileEntry PickerEntry(int Step) {
 void BM_PlaceCell(benchmark::State& State) {
     auto Drawing = std::make_unique<TDrawing>();
     auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
+    const TMapEdit Edit = EditOf(*Drawing, *Planes);
     int Step = 0;
     for (auto _ : State) {
         int Cell = (Step * 2731) % MapCells;
         Drawing->CurrentEntry = PickerEntry(Step);
-        PlaceCell(*Drawing, *Planes, Cell % MapColumns, Cell / MapColumns);
+        PlaceEntry(Edit, {Cell % MapColumns, Cell / MapColumns});
         benchmark::DoNotOptimize(Drawing->Pixels.data());
         benchmark::ClobberMemory();
         ++Step;
@@ -190,15 +187,13 @@ BENCHMARK(BM_PlaceCell);
 void BM_PlaceBlock2x2(benchmark::State& State) {
     auto Drawing = std::make_unique<TDrawing>();
     auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
+    const TMapEdit Edit = EditOf(*Drawing, *Planes);
     int Step = 0;
     for (auto _ : State) {
         int Cell = (Step * 2731) % MapCells;
         int Col = Cell % (MapColumns - 1), Row = (Cell / MapColumns) % (MapRows - 1);
         Drawing->CurrentEntry = PickerEntry(Step);
-        PlaceCell(*Drawing, *Planes, Col, Row);
-        PlaceCell(*Drawing, *Planes, Col, Row + 1);
-        PlaceCell(*Drawing, *Planes, Col + 1, Row + 1);
-        PlaceCell(*Drawing, *Planes, Col + 1, Row);
+        PlaceEntries(Edit, {Col, Row}, true);
         benchmark::DoNotOptimize(Drawing->Pixels.data());
         benchmark::ClobberMemory();
         ++Step;

@@ -18,6 +18,7 @@
 
 #include "map/rom_load.h"
 #include "map/rom_save.h"
+#include "render/map_edit.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
 #include "ui/palette_number.h"
@@ -68,6 +69,10 @@ void CheckGraphicsSize(const TFileStream& Graphics) {
 
 std::string FileSystemName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
+TMapEdit EditorMapEdit() {
+    return TMapEdit{MapPlanes, EditorDrawContext(), MapSurface.Pixels(), CurrentEntry};
+}
+
 void Place(int Col, int Row) {
     const TForm2& Picker = *Form2;
     CurrentEntry.FlipX = Picker.CheckBox1->isChecked() ? 1 : 0;
@@ -76,23 +81,14 @@ void Place(int Col, int Row) {
     CurrentEntry.Tile = static_cast<uint16_t>(SelectedTile);
     CurrentEntry.Palette =
         static_cast<uint8_t>(ParsePaletteNumber(Picker.Edit1->text().toStdString()));
-    PlaceEntry(Col, Row);
-    if (Picker.CheckBox3->isChecked()) {
-        // Below, below right, right; a block pressed in the last column or row keeps only the
-        // cells that lie inside the map.
-        const int Next[3][2] = {{Col, Row + 1}, {Col + 1, Row + 1}, {Col + 1, Row}};
-        for (const auto& Cell : Next) {
-            if (Cell[0] < MapColumns && Cell[1] < MapRows) PlaceEntry(Cell[0], Cell[1]);
-        }
-    }
+    PlaceEntries(EditorMapEdit(), {Col, Row}, Picker.CheckBox3->isChecked());
 }
 
 // Each control change raises the picker's rebuild synchronously, inside the call that made it,
 // so the preview passes through the previous tile, then palette 0, before the final DrawPreview.
 void Pick(int Col, int Row) {
     TForm2& Picker = *Form2;
-    int k = CellIndex(Col, Row);
-    DecodeTileEntry(CurrentEntry, MapPlanes.MapHigh[k], MapPlanes.MapLow[k]);
+    PickEntry(MapPlanes, {Col, Row}, CurrentEntry);
     Picker.CheckBox1->setChecked(CurrentEntry.FlipX == 1);
     Picker.CheckBox2->setChecked(CurrentEntry.FlipY == 1);
     SelectedTile = CurrentEntry.Tile;
@@ -107,14 +103,7 @@ TDrawContext EditorDrawContext() {
     return TDrawContext{TileStore, PaletteTable, TileBuffer, FlipBuffer};
 }
 
-void PlaceEntry(int Col, int Row) {
-    int k = CellIndex(Col, Row);
-    MapPlanes.MapLow[k] = 0;
-    MapPlanes.MapHigh[k] = 0;
-    EncodeTileEntry(CurrentEntry, MapPlanes.MapHigh[k], MapPlanes.MapLow[k]);
-    DecodeTileEntry(CurrentEntry, MapPlanes.MapHigh[k], MapPlanes.MapLow[k]);
-    DrawCell(EditorDrawContext(), CurrentEntry, MapSurface.Pixels(), Col, Row);
-}
+void PlaceEntry(int Col, int Row) { PlaceEntry(EditorMapEdit(), {Col, Row}); }
 
 TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent) {
     Form1 = this;

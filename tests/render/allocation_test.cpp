@@ -1,5 +1,5 @@
-// Drawing allocates nothing: this binary's operator new counts every allocation, and the
-// count must not move across a draw.
+// Drawing and editing allocate nothing: this binary's operator new counts every allocation, and
+// the count must not move across a draw or an edit.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "render/map_edit.h"
 #include "render/rasteriser.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST(RasteriserAllocation, DrawingAllocatesNothing) {
     DrawTile(Context, Mirrored, {Small.data(), 8, 8}, -2, 3);
     FlipTileX(TileBuffer, FlipBuffer);
     FlipTileY(TileBuffer, TileBuffer);
+    const TMapEdit Edit{*Planes, Context, {Map.data(), MapSurfaceWidth, MapSurfaceHeight}, Current};
+    PlaceEntries(Edit, {31, 17}, true);
+    PickEntry(*Planes, {2, 3}, Mirrored);
     EXPECT_EQ(Allocations, Before);
 }
 

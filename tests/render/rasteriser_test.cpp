@@ -12,6 +12,7 @@ namespace vormel {
 namespace {
 
 using test::TReferenceDraw;
+using test::Entry;
 
 // Heap-allocated with their exact sizes, so that a read past the tile store or the palette
 // table is caught by the address sanitizer.
@@ -42,15 +43,6 @@ struct TPixels {
         : Memory(static_cast<size_t>(Width) * Height, Fill),
           Surface{Memory.data(), Width, Height} {}
 };
-
-TTileEntry Entry(uint16_t Tile, uint8_t Palette, uint8_t FlipX = 0, uint8_t FlipY = 0) {
-    TTileEntry E;
-    E.FlipX = FlipX;
-    E.FlipY = FlipY;
-    E.Palette = Palette;
-    E.Tile = Tile;
-    return E;
-}
 
 TEST(Rasteriser, PixelIsBluePlusGreenTimes256PlusRedTimes65536) {
     TDrawFixture F;
