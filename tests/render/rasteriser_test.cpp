@@ -11,8 +11,8 @@
 namespace vormel {
 namespace {
 
-using test::TReferenceDraw;
 using test::Entry;
+using test::TReferenceDraw;
 
 // Heap-allocated with their exact sizes, so that a read past the tile store or the palette
 // table is caught by the address sanitizer.
