@@ -1,0 +1,130 @@
+#include "formats/copier_header.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "map/rom_layout.h"
+
+namespace vormel {
+
+namespace {
+
+constexpr int64_t HeaderRuleUnit = 1024;
+
+std::string SizeText(const std::string& FileName, int64_t Size) {
+    return FileName + " is " + std::to_string(Size) + " bytes long";
+}
+
+bool EndsWithSmc(std::string_view Name) {
+    if (Name.size() < 4) return false;
+    std::string_view End = Name.substr(Name.size() - 4);
+    return End[0] == '.' && std::tolower(static_cast<unsigned char>(End[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(End[2])) == 'm' &&
+           std::tolower(static_cast<unsigned char>(End[3])) == 'c';
+}
+
+// Characters that no shell treats specially, so a name made only of them needs no quotes.
+bool ShellSafe(char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) ||
+           std::string_view("_./+-,:@%=").find(C) != std::string_view::npos;
+}
+
+// The name as one shell word. A name that starts with '-' gets "./" so it is no option.
+std::string ShellWord(const std::string& Name) {
+    std::string Word = !Name.empty() && Name[0] == '-' ? "./" + Name : Name;
+    if (!Word.empty() && std::all_of(Word.begin(), Word.end(), ShellSafe)) return Word;
+    std::string Quoted = "'";
+    for (char C : Word) {
+        if (C == '\'') {
+            Quoted += "'\\''";
+        } else {
+            Quoted += C;
+        }
+    }
+    return Quoted + "'";
+}
+
+}  // namespace
+
+THeaderShape HeaderShapeOfSize(int64_t Size) {
+    if (Size % HeaderRuleUnit == CopierHeaderSize) return THeaderShape::Headered;
+    if (Size % HeaderRuleUnit == 0) return THeaderShape::Headerless;
+    return THeaderShape::Unknown;
+}
+
+Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
+                                             const std::string& FileName, bool Force) {
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    if (Size > MaxRomFileSize - CopierHeaderSize) {
+        return Error{SizeText(FileName, Size) +
+                     ", too large for a ROM with a copier header. Nothing was written."};
+    }
+    if (!Force) {
+        THeaderShape Shape = HeaderShapeOfSize(Size);
+        if (Shape == THeaderShape::Headered) {
+            return Error{SizeText(FileName, Size) +
+                         ", 512 more than a multiple of 1024: it looks like it already has its "
+                         "512-byte copier header. Nothing was written; --force adds one anyway."};
+        }
+        if (Shape != THeaderShape::Headerless) {
+            return Error{SizeText(FileName, Size) +
+                         ", not a multiple of 1024 as a ROM image without a copier header is. "
+                         "Nothing was written; --force adds the header anyway."};
+        }
+    }
+    std::vector<uint8_t> Headered(static_cast<size_t>(CopierHeaderSize), 0);
+    Headered.insert(Headered.end(), Image.begin(), Image.end());
+    return Headered;
+}
+
+Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
+                                               const std::string& FileName, bool Force) {
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    if (Size <= CopierHeaderSize) {
+        return Error{SizeText(FileName, Size) +
+                     ": nothing would be left after a 512-byte copier header. Nothing was "
+                     "written."};
+    }
+    if (!Force && HeaderShapeOfSize(Size) != THeaderShape::Headered) {
+        std::string Why = HeaderShapeOfSize(Size) == THeaderShape::Headerless
+                              ? ", a multiple of 1024: it looks like it has no copier header."
+                              : ", not 512 more than a multiple of 1024 as a file with a "
+                                "512-byte copier header is.";
+        return Error{SizeText(FileName, Size) + Why +
+                     " Nothing was written; --force strips the first 512 bytes anyway."};
+    }
+    return std::vector<uint8_t>(Image.begin() + CopierHeaderSize, Image.end());
+}
+
+std::string HeaderedCopyName(const std::string& FileName) {
+    const size_t Slash = FileName.rfind('/');
+    const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+    if (EndsWithSmc(std::string_view(FileName).substr(NameStart))) {
+        return FileName.substr(0, FileName.size() - 4) + "-headered.smc";
+    }
+    // The extension is the last dot's part of the name itself; a leading dot starts no extension.
+    const size_t Dot = FileName.rfind('.');
+    if (Dot != std::string::npos && Dot > NameStart) return FileName.substr(0, Dot) + ".smc";
+    return FileName + ".smc";
+}
+
+std::string AddHeaderCommand(const std::string& FileName) {
+    return "vormel-map add-header " + ShellWord(FileName) + " -o " +
+           ShellWord(HeaderedCopyName(FileName));
+}
+
+std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
+    if (Size <= 0 || HeaderShapeOfSize(Size) != THeaderShape::Headerless) return {};
+    return FileName + " looks like a dump without its 512-byte copier header (its size, " +
+           std::to_string(Size) + " bytes, is a multiple of 1024); make a headered copy with: " +
+           AddHeaderCommand(FileName);
+}
+
+std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,
+                               int64_t Size) {
+    std::string Hint = HeaderlessHint(FileName, Size);
+    return Hint.empty() ? Message : Message + " " + Hint;
+}
+
+}  // namespace vormel

@@ -1,0 +1,52 @@
+#pragma once
+// The 512-byte copier header that some dumps carry before the LoROM image, and the usual rule to
+// tell from a file's size whether it has one: a size modulo 1,024 of 512 means a header, a
+// multiple of 1,024 means none. Adding and stripping work on copies in memory; a refusal names the
+// file and its size, and the input is never changed.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "map/result.h"
+
+namespace vormel {
+
+enum class THeaderShape {
+    Headered,    // size modulo 1,024 is 512
+    Headerless,  // size is a multiple of 1,024
+    Unknown,     // any other size
+};
+
+THeaderShape HeaderShapeOfSize(int64_t Size);
+
+// A zero copier header followed by Image. Refuses, unless Force, an image whose size is not a
+// multiple of 1,024 (saying so when it looks like it already has a header).
+Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
+                                             const std::string& FileName, bool Force);
+
+// Image without its first 512 bytes. Refuses, unless Force, a size that is not 512 more than a
+// multiple of 1,024, and always a file of 512 bytes or fewer (there would be nothing left).
+Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
+                                               const std::string& FileName, bool Force);
+
+// Where `add-header` puts the headered copy of FileName: beside it, its name with the extension
+// replaced by .smc ("game.sfc" -> "game.smc", "game" -> "game.smc"), or with "-headered.smc"
+// when it already ends in .smc in any case ("game.smc" -> "game-headered.smc").
+std::string HeaderedCopyName(const std::string& FileName);
+
+// The command line that makes the headered copy, with each file name quoted for the shell when
+// it needs it: "vormel-map add-header game.sfc -o game.smc".
+std::string AddHeaderCommand(const std::string& FileName);
+
+// For a ROM of Size bytes that was refused or is described: empty unless Size is a positive
+// multiple of 1,024; then one sentence saying that the file looks like a dump without its copier
+// header and giving AddHeaderCommand. Callers append it to their own message.
+std::string HeaderlessHint(const std::string& FileName, int64_t Size);
+
+// Message with HeaderlessHint appended (after a space) when there is one.
+std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,
+                               int64_t Size);
+
+}  // namespace vormel

@@ -1,0 +1,55 @@
+#include "formats/tile_sheet.h"
+
+namespace vormel {
+
+namespace {
+
+// Byte of graphics.bin that holds sheet pixel (X, Y).
+size_t TileByteOf(int X, int Y) {
+    const int Tile = (Y / 8) * TileSheetColumns + X / 8;
+    return static_cast<size_t>(64 * Tile + 8 * (Y % 8) + X % 8);
+}
+
+}  // namespace
+
+std::vector<uint8_t> SheetFromTiles(std::span<const uint8_t, TileSheetPixels> Tiles) {
+    std::vector<uint8_t> Sheet(TileSheetPixels);
+    for (int Y = 0; Y < TileSheetHeight; ++Y) {
+        for (int X = 0; X < TileSheetWidth; ++X) {
+            Sheet[static_cast<size_t>(Y * TileSheetWidth + X)] = Tiles[TileByteOf(X, Y)];
+        }
+    }
+    return Sheet;
+}
+
+Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
+                                            const std::string& FileName) {
+    if (Picture.Width != TileSheetWidth || Picture.Height != TileSheetHeight) {
+        return Error{FileName + " is " + std::to_string(Picture.Width) + " x " +
+                     std::to_string(Picture.Height) +
+                     " pixels, but a tile sheet is 128 x 512 (16 x 64 tiles of 8 x 8). Nothing "
+                     "was written."};
+    }
+    if (!Picture.Indexed || Picture.Indices.size() != static_cast<size_t>(TileSheetPixels)) {
+        return Error{FileName +
+                     " has no palette: a tile sheet is an indexed-colour PNG whose palette index "
+                     "of each pixel is its colour number (0 to 15). Nothing was written."};
+    }
+    std::vector<uint8_t> Tiles(TileSheetPixels);
+    for (int Y = 0; Y < TileSheetHeight; ++Y) {
+        for (int X = 0; X < TileSheetWidth; ++X) {
+            const uint8_t Index = Picture.Indices[static_cast<size_t>(Y * TileSheetWidth + X)];
+            if (Index >= SheetColourNumbers) {
+                const int Tile = (Y / 8) * TileSheetColumns + X / 8;
+                return Error{FileName + ": pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
+                             "), in tile " + std::to_string(Tile) + ", has palette index " +
+                             std::to_string(Index) +
+                             ", but colour numbers go from 0 to 15. Nothing was written."};
+            }
+            Tiles[TileByteOf(X, Y)] = Index;
+        }
+    }
+    return Tiles;
+}
+
+}  // namespace vormel

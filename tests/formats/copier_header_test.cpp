@@ -1,0 +1,121 @@
+#include "formats/copier_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vormel {
+namespace {
+
+std::vector<uint8_t> Numbered(size_t Size) {
+    std::vector<uint8_t> Bytes(Size);
+    for (size_t i = 0; i < Size; ++i) Bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    return Bytes;
+}
+
+TEST(CopierHeader, SizeRule) {
+    EXPECT_EQ(HeaderShapeOfSize(0x80000), THeaderShape::Headerless);
+    EXPECT_EQ(HeaderShapeOfSize(0x80200), THeaderShape::Headered);
+    EXPECT_EQ(HeaderShapeOfSize(1024), THeaderShape::Headerless);
+    EXPECT_EQ(HeaderShapeOfSize(512), THeaderShape::Headered);
+    EXPECT_EQ(HeaderShapeOfSize(0x80001), THeaderShape::Unknown);
+    EXPECT_EQ(HeaderShapeOfSize(0x801FF), THeaderShape::Unknown);
+}
+
+TEST(CopierHeader, AddThenStripGivesTheImageBack) {
+    const std::vector<uint8_t> Image = Numbered(0x8000);
+    Result<std::vector<uint8_t>> Headered = AddCopierHeader(Image, "game.sfc", false);
+    ASSERT_TRUE(Headered) << Headered.error();
+    ASSERT_EQ(Headered.value().size(), Image.size() + 512);
+    EXPECT_EQ(std::vector<uint8_t>(Headered.value().begin(), Headered.value().begin() + 512),
+              std::vector<uint8_t>(512, 0));
+    EXPECT_TRUE(std::equal(Image.begin(), Image.end(), Headered.value().begin() + 512));
+
+    Result<std::vector<uint8_t>> Stripped = StripCopierHeader(Headered.value(), "game.smc", false);
+    ASSERT_TRUE(Stripped) << Stripped.error();
+    EXPECT_EQ(Stripped.value(), Image);
+}
+
+struct TRefusalCase {
+    const char* Name;
+    bool Add;  // add-header, else strip-header
+    size_t Size;
+    bool ForceHelps;  // --force makes it pass
+    const char* Problem;
+};
+
+TEST(CopierHeader, RefusalsNameTheFileAndSize) {
+    const TRefusalCase Cases[] = {
+        {"add, header already there", true, 0x80200, true, "already has its 512-byte"},
+        {"add, odd size", true, 0x80001, true, "not a multiple of 1024"},
+        {"add, 512 bytes", true, 512, true, "already has"},
+        {"strip, no header", false, 0x80000, true, "looks like it has no copier header"},
+        {"strip, odd size", false, 0x80201, true, "not 512 more than a multiple of 1024"},
+        {"strip, only a header", false, 512, false, "nothing would be left"},
+        {"strip, less than a header", false, 100, false, "nothing would be left"},
+        {"strip, empty", false, 0, false, "nothing would be left"},
+    };
+    for (const TRefusalCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::vector<uint8_t> Image = Numbered(Case.Size);
+        auto Run = [&](bool Force) {
+            return Case.Add ? AddCopierHeader(Image, "dir/rom.bin", Force)
+                            : StripCopierHeader(Image, "dir/rom.bin", Force);
+        };
+        Result<std::vector<uint8_t>> Refused = Run(false);
+        ASSERT_FALSE(Refused);
+        EXPECT_NE(Refused.error().find("dir/rom.bin is " + std::to_string(Case.Size) + " bytes"),
+                  std::string::npos)
+            << Refused.error();
+        EXPECT_NE(Refused.error().find(Case.Problem), std::string::npos) << Refused.error();
+        EXPECT_NE(Refused.error().find("Nothing was written"), std::string::npos);
+        Result<std::vector<uint8_t>> Forced = Run(true);
+        EXPECT_EQ(Forced.ok(), Case.ForceHelps);
+        if (Forced) {
+            EXPECT_EQ(Forced.value().size(), Case.Add ? Case.Size + 512 : Case.Size - 512);
+        }
+    }
+}
+
+TEST(CopierHeader, HeaderedCopyNameBesideTheFile) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"game.sfc", "game.smc"},
+        {"dir/game.sfc", "dir/game.smc"},
+        {"/abs/dir/game", "/abs/dir/game.smc"},
+        {"game.smc", "game-headered.smc"},
+        {"dir/Game.SMC", "dir/Game-headered.smc"},
+        {"my.dir/game", "my.dir/game.smc"},
+        {"dir/.hidden", "dir/.hidden.smc"},
+        {"a.b.bin", "a.b.smc"},
+    };
+    for (const auto& [Name, Copy] : Cases) EXPECT_EQ(HeaderedCopyName(Name), Copy) << Name;
+}
+
+TEST(CopierHeader, CommandQuotesNamesOnlyWhenTheShellNeedsIt) {
+    EXPECT_EQ(AddHeaderCommand("dir/game.sfc"),
+              "vormel-map add-header dir/game.sfc -o dir/game.smc");
+    EXPECT_EQ(AddHeaderCommand("My Game (E).sfc"),
+              "vormel-map add-header 'My Game (E).sfc' -o 'My Game (E).smc'");
+    EXPECT_EQ(AddHeaderCommand("it's.smc"),
+              "vormel-map add-header 'it'\\''s.smc' -o 'it'\\''s-headered.smc'");
+    EXPECT_EQ(AddHeaderCommand("$rom.sfc"), "vormel-map add-header '$rom.sfc' -o '$rom.smc'");
+    EXPECT_EQ(AddHeaderCommand("-x.sfc"), "vormel-map add-header ./-x.sfc -o ./-x.smc");
+}
+
+TEST(CopierHeader, HintOnlyForMultiplesOf1024) {
+    for (int64_t Size : {int64_t{0}, int64_t{0x80200}, int64_t{0x80001}, int64_t{512}}) {
+        EXPECT_EQ(HeaderlessHint("game.sfc", Size), "") << Size;
+        EXPECT_EQ(WithHeaderlessHint("Refused.", "game.sfc", Size), "Refused.");
+    }
+    const std::string Hint = HeaderlessHint("game.sfc", 0x80000);
+    EXPECT_EQ(Hint,
+              "game.sfc looks like a dump without its 512-byte copier header (its size, 524288 "
+              "bytes, is a multiple of 1024); make a headered copy with: vormel-map add-header "
+              "game.sfc -o game.smc");
+    EXPECT_EQ(WithHeaderlessHint("Refused.", "game.sfc", 0x80000), "Refused. " + Hint);
+    EXPECT_NE(HeaderlessHint("game.smc", 1024).find("-o game-headered.smc"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vormel

@@ -1,0 +1,82 @@
+#include "formats/file_offset.h"
+
+#include <gtest/gtest.h>
+
+namespace vormel {
+namespace {
+
+TEST(FileOffset, AcceptedForms) {
+    struct TCase {
+        const char* Text;
+        int64_t Offset;
+        bool FromRomAddress;
+    };
+    const TCase Cases[] = {
+        {"0", 0, false},
+        {"524800", 0x80200, false},
+        {"0x80200", 0x80200, false},
+        {"0X3fF", 0x3FF, false},
+        {"2147483647", 0x7FFFFFFF, false},
+        {"0x7FFFFFFF", 0x7FFFFFFF, false},
+        {"$00:8000", 0x200, true},
+        {"$01:8000", 0x8200, true},
+        {"$10:8000", 0x80200, true},
+        {"$5f:ffff", 0x3001FF, true},
+        {"$1:8000", 0x8200, true},
+        // Banks from $80 are not folded onto $00: the file offset lies where the formula says.
+        {"$80:8000", 0x400200, true},
+    };
+    for (const TCase& Case : Cases) {
+        Result<TFileOffset> Parsed = ParseFileOffset(Case.Text, "--at");
+        ASSERT_TRUE(Parsed) << Case.Text << ": " << Parsed.error();
+        EXPECT_EQ(Parsed.value().Offset, Case.Offset) << Case.Text;
+        EXPECT_EQ(Parsed.value().FromRomAddress, Case.FromRomAddress) << Case.Text;
+    }
+}
+
+TEST(FileOffset, RefusalsQuoteTheText) {
+    struct TCase {
+        const char* Text;
+        const char* Problem;
+    };
+    const TCase Cases[] = {
+        {"", "is no offset"},
+        {"-1", "is no offset"},
+        {"+5", "is no offset"},
+        {" 5", "is no offset"},
+        {"5 ", "is no offset"},
+        {"0x", "is no offset"},
+        {"0x1G", "is no offset"},
+        {"12a", "is no offset"},
+        {"2147483648", "is too large"},
+        {"0x80000000", "is too large"},
+        {"99999999999999999999999", "is too large"},
+        {"$", "is no ROM address"},
+        {"$01", "is no ROM address"},
+        {"$01:800", "is no ROM address"},
+        {"$01:80000", "is no ROM address"},
+        {"$100:8000", "is no ROM address"},
+        {"$:8000", "is no ROM address"},
+        {"$01:7FFF", "names no ROM byte"},
+        {"$01-8000", "is no ROM address"},
+    };
+    for (const TCase& Case : Cases) {
+        Result<TFileOffset> Parsed = ParseFileOffset(Case.Text, "--at");
+        ASSERT_FALSE(Parsed) << Case.Text;
+        EXPECT_NE(Parsed.error().find(std::string("--at '") + Case.Text + "' " + Case.Problem),
+                  std::string::npos)
+            << Parsed.error();
+    }
+}
+
+TEST(FileOffset, PlainNumbersHaveNoRomAddressForm) {
+    EXPECT_EQ(ParseNumber("0x2000", "--base").value(), 0x2000);
+    EXPECT_EQ(ParseNumber("8192", "--base").value(), 0x2000);
+    Result<int64_t> Dollar = ParseNumber("$01:8000", "--base");
+    ASSERT_FALSE(Dollar);
+    EXPECT_NE(Dollar.error().find("--base '$01:8000' is no number"), std::string::npos);
+    EXPECT_NE(ParseNumber("4294967296", "--base").error().find("too large"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vormel
