@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "io/file_read.h"
 #include "map/plane_decoder.h"
 #include "map/plane_encoder.h"
-#include "map/rom_file.h"
 #include "map/rom_layout.h"
 #include "map/rom_load.h"
 #include "map/rom_save.h"

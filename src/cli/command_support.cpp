@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/output_file.h"
+#include "io/file_read.h"
 
 namespace vormel {
 

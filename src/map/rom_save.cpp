@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/durable_write.h"
+#include "io/file_read.h"
 #include "map/plane_decoder.h"
 #include "map/rom_checks.h"
-#include "map/rom_file.h"
 #include "map/rom_layout.h"
 #include "map/rom_stream.h"
 

@@ -41,7 +41,7 @@ struct TSavePlan {
 // measured by decoding the target's own streams, so saving twice or into another ROM never clears
 // bytes that follow them; each is cleared over its whole measured length, where the streams lie
 // (even over the pointer fields, which are written last). Refuses, naming FileName, a file too
-// short for the pointer fields or larger than MaxFileSize, a pointer field that names no byte
+// short for the pointer fields or larger than MaxRomFileSize, a pointer field that names no byte
 // inside the file (address below 0x8000, offset in the header or past the end), an old stream
 // that runs into the end of the file, and a file with no room that cannot grow.
 // EncodedLow and EncodedHigh receive the two streams.

@@ -25,7 +25,7 @@
 #include <functional>
 #include <vector>
 
-#include "map/rom_file.h"
+#include "io/file_read.h"
 #include "map/rom_layout.h"
 #include "map/rom_save.h"
 #include "support/rom_builder.h"
@@ -282,7 +282,8 @@ TEST(SaveFault, FullFileSystemAtSeveralPoints) {
             if (C.Saves) {
                 if (!Plan) return "refused: " + Plan.error();
                 if (ReadFile(Rom) != Plan.value().Image) return "the file is not the plan";
-                return ListFolder(Mount) == std::vector<std::string>{"map.smc"} ? "" : "extra files";
+                return ListFolder(Mount) == std::vector<std::string>{"map.smc"} ? ""
+                                                                                : "extra files";
             }
             if (Plan) return "saved on a full file system";
             if (Plan.error().find(Reason(ENOSPC)) == std::string::npos) {

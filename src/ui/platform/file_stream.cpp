@@ -1,6 +1,6 @@
 #include "ui/platform/file_stream.h"
 
-#include "map/rom_file.h"
+#include "io/file_read.h"
 
 namespace vormel {
 

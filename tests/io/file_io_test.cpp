@@ -1,5 +1,3 @@
-#include "map/rom_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/durable_write.h"
+#include "io/file_read.h"
 #include "map/rom_layout.h"
 #include "map/rom_save.h"
 #include "support/rom_builder.h"
