@@ -214,7 +214,8 @@ const std::vector<TCommand>& MapCommands() {
          "info ROM [--json]",
          "pointer block, the two stream offsets, the bytes each stream\n"
          "consumes, file size and size class, and the largest free room\n"
-         "inside one bank from 0x80200; --json prints one JSON object",
+         "inside one bank from 0x80200 up to 0x800200 (bank $FF, the\n"
+         "last a pointer can name); --json prints one JSON object",
          1,
          1,
          {JsonOption},

@@ -95,9 +95,9 @@ std::string StreamLine(const char* Name, uint8_t Bank, uint16_t Pointer, int32_t
 
 TFreeRun LargestFreeRun(std::span<const uint8_t> Image) {
     TFreeRun Best;
-    const int64_t Size = static_cast<int64_t>(Image.size());
-    for (int64_t BankStart = FreeSpaceStart; BankStart < Size; BankStart += BankSize) {
-        const int64_t BankEnd = std::min<int64_t>(BankStart + BankSize, Size);
+    const int64_t End = FreeSpaceEnd(static_cast<int64_t>(Image.size()));
+    for (int64_t BankStart = FreeSpaceStart; BankStart < End; BankStart += BankSize) {
+        const int64_t BankEnd = std::min<int64_t>(BankStart + BankSize, End);
         int64_t RunStart = -1;
         for (int64_t At = BankStart; At <= BankEnd; ++At) {
             bool Zero = At < BankEnd && Image[static_cast<size_t>(At)] == 0;
@@ -153,12 +153,15 @@ std::string FormatRomInfoText(const TRomInfo& Info) {
     Text += StreamLine("MapHigh stream: ", P.PlaneBank, P.HighPointer, P.HighOffset,
                        Info.HighConsumed, Info.HighEnd);
     Text += "Free space:     ";
+    // Zero bytes past bank 0xFF are no room: the bank byte cannot name them.
+    const std::string UpTo = Info.Size > BankByteEnd ? " up to " + FormatHex(BankByteEnd) : "";
     if (Info.Size <= FreeSpaceStart) {
         Text += "none, the file ends before " + FormatHex(FreeSpaceStart) + "\n";
     } else if (Info.Free.Length == 0) {
-        Text += "none, no zero byte from " + FormatHex(FreeSpaceStart) + " on\n";
+        Text += "none, no zero byte from " + FormatHex(FreeSpaceStart) +
+                (UpTo.empty() ? " on" : UpTo) + "\n";
     } else {
-        Text += "largest zero run inside one bank from " + FormatHex(FreeSpaceStart) + ": " +
+        Text += "largest zero run inside one bank from " + FormatHex(FreeSpaceStart) + UpTo + ": " +
                 FormatCount(static_cast<uint32_t>(Info.Free.Length)) + " bytes (" +
                 FormatHex(static_cast<uint32_t>(Info.Free.Length)) + ") at " +
                 FormatFileOffset(Info.Free.Offset) + "\n";

@@ -17,10 +17,10 @@ struct TFreeRun {
     int32_t Length = 0;
 };
 
-// The longest run of zero bytes at FreeSpaceStart or later that lies inside one bank (a run that
-// crosses a bank boundary counts as two); the lowest one among equally long runs. Length 0 when
-// the file has no zero byte there. The save can place both streams when their total is at most
-// this length.
+// The longest run of zero bytes at FreeSpaceStart or later that lies inside one bank up to bank
+// 0xFF (a run that crosses a bank boundary counts as two; bytes past FreeSpaceEnd not at all);
+// the lowest one among equally long runs. Length 0 when the file has no such zero byte. The save
+// can place both streams when their total is at most this length.
 TFreeRun LargestFreeRun(std::span<const uint8_t> Image);
 
 struct TRomInfo {

@@ -22,6 +22,13 @@ inline constexpr int32_t HighPointerOffset = 0x25E8D;  // 16-bit in-bank address
 inline constexpr int64_t PointerBlockEnd = HighPointerOffset + 2;
 
 inline constexpr int32_t FreeSpaceStart = 0x80200;  // bank 0x10, address 0x8000
+// The one bank byte names banks 0x00 to 0xFF, which end here: a stream at or past this offset
+// would be given a bank that wraps to 0x00.
+inline constexpr int64_t BankByteEnd = CopierHeaderSize + int64_t{0x100} * BankSize;  // 0x800200
+
+// The end of the room a save may use in a file of Size bytes: from FreeSpaceStart up to the end
+// of the file or of bank 0xFF, whichever comes first.
+constexpr int64_t FreeSpaceEnd(int64_t Size) { return Size < BankByteEnd ? Size : BankByteEnd; }
 
 inline constexpr int64_t SizeClass512K = 0x80200;
 inline constexpr int64_t SizeClass1M = 0x100200;
@@ -61,7 +68,8 @@ struct TPointerBlock {
 TPointerBlock ReadPointerBlock(TRomStream& Stream);
 
 // Stores bank and address of LowOffset and the address of HighOffset. The caller guarantees
-// that both offsets lie in the same bank and that Image reaches PointerBlockEnd.
+// that both offsets lie in the same bank, before BankByteEnd, and that Image reaches
+// PointerBlockEnd.
 void WritePointerBlock(std::span<uint8_t> Image, int32_t LowOffset, int32_t HighOffset);
 
 // The size a save grows a file of Size bytes to, or Size itself when it cannot grow.

@@ -70,9 +70,9 @@ int64_t FirstZeroRun(const uint8_t* Data, int64_t Begin, int64_t End, int64_t Wa
 int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted) {
     // A run of more than a bank always crosses a boundary and is never a result.
     if (Wanted <= 0 || Wanted > BankSize) return 0;
-    const int64_t Size = static_cast<int64_t>(Image.size());
-    for (int64_t Bank = FreeSpaceStart; Bank < Size; Bank += BankSize) {
-        int64_t Found = FirstZeroRun(Image.data(), Bank, std::min(Bank + BankSize, Size), Wanted);
+    const int64_t End = FreeSpaceEnd(static_cast<int64_t>(Image.size()));
+    for (int64_t Bank = FreeSpaceStart; Bank < End; Bank += BankSize) {
+        int64_t Found = FirstZeroRun(Image.data(), Bank, std::min(Bank + BankSize, End), Wanted);
         if (Found >= 0) return static_cast<int32_t>(Found);
     }
     return 0;
@@ -138,12 +138,17 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
         Found = FindFreeSpace(Image, Wanted);
     }
     if (Found == 0) {
-        return Refuse(FileName,
-                      "there is no room for the map: it needs " + std::to_string(Wanted) +
-                          " zero bytes inside one bank from file offset 0x" +
-                          HexText(FreeSpaceStart) + " on, and a file of " + std::to_string(Size) +
-                          " bytes cannot grow (only files of 0x80200, 0x100200 and 0x200200 "
-                          "bytes grow to the next size).");
+        std::string Where = "from file offset 0x" + HexText(FreeSpaceStart) + " on";
+        // Past bank 0xFF the file may well hold zero bytes, but no pointer can lead there.
+        if (Size > BankByteEnd) {
+            Where = "from file offset 0x" + HexText(FreeSpaceStart) + " up to 0x" +
+                    HexText(BankByteEnd) + " (bank $FF is the last bank the pointers can name)";
+        }
+        return Refuse(FileName, "there is no room for the map: it needs " + std::to_string(Wanted) +
+                                    " zero bytes inside one bank " + Where + ", and a file of " +
+                                    std::to_string(Size) +
+                                    " bytes cannot grow (only files of 0x80200, 0x100200 and "
+                                    "0x200200 bytes grow to the next size).");
     }
 
     Plan.StreamOffset = Found;

@@ -17,7 +17,8 @@ namespace vormel {
 
 // First byte of the first run of Wanted zero bytes at FreeSpaceStart or later whose first and
 // last bytes lie in one bank, with the restart at a bank boundary of the first-fit search;
-// 0 when there is none.
+// 0 when there is none. Only banks up to 0xFF are searched (FreeSpaceEnd): the pointer block's
+// bank byte cannot name room past them.
 int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted);
 
 // Appends zero bytes up to the next size class (0x80200 -> 0x100200 -> 0x200200 -> 0x300200);

@@ -285,6 +285,13 @@ protected:
         Full.Size = 0x90200;
         Full.Filler = 0x5A;
         test::WriteFile(Dir.File("full.smc"), test::BuildRomWithPlanes(Full, Planes));
+        // Zero bytes only from 0x800200 on, where the bank byte cannot lead.
+        TRomRecipe PastBankFF;
+        PastBankFF.Size = BankByteEnd + BankSize;
+        PastBankFF.Filler = 0x5A;
+        std::vector<uint8_t> PastBankFFRom = test::BuildRomWithPlanes(PastBankFF, Planes);
+        std::fill(PastBankFFRom.begin() + BankByteEnd, PastBankFFRom.end(), uint8_t{0});
+        test::WriteFile(Dir.File("pastbankff.smc"), PastBankFFRom);
 
         test::WriteFile(Dir.File("small.bin"), std::vector<uint8_t>(16383, 0));
         test::WriteFile(Dir.File("big.bin"), std::vector<uint8_t>(16385, 0));
@@ -325,6 +332,7 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"write", "@good.smc", "@missing.bin"}, "missing.bin", "Cannot open file"},
         {{"write", "@missing.smc", "@planes.bin"}, "missing.smc", "Cannot open file"},
         {{"write", "@full.smc", "@planes.bin"}, "full.smc", "room"},
+        {{"write", "@pastbankff.smc", "@planes.bin"}, "pastbankff.smc", "bank $FF"},
         {{"write", "@short.smc", "@planes.bin"}, "short.smc", "short"},
         {{"write", "@fifo", "@planes.bin"}, "fifo", ""},
         {{"export", "@good.smc", "--graphics", "@missing.bin", "-o", "@new.png"},

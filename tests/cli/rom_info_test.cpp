@@ -67,6 +67,19 @@ TEST(LargestFreeRun, CountsOnlyZeroRunsFrom0x80200InsideOneBank) {
          0x80300,
          [](std::vector<uint8_t>& I) { Zero(I, 0x80210, 0xF0); },
          {0x80210, 0xF0}},
+        // The bank byte cannot name room past bank 0xFF, so a save cannot use it.
+        {"a longer run past bank 0xFF is no room",
+         BankByteEnd + 2 * BankSize,
+         [](std::vector<uint8_t>& I) {
+             Zero(I, 0x90300, 0x20);
+             Zero(I, BankByteEnd, BankSize);
+             Zero(I, BankByteEnd + BankSize + 0x100, 0x400);
+         },
+         {0x90300, 0x20}},
+        {"a run across the end of bank 0xFF counts up to it",
+         BankByteEnd + BankSize,
+         [](std::vector<uint8_t>& I) { Zero(I, BankByteEnd - 0x40, 0x40 + 0x300); },
+         {static_cast<int32_t>(BankByteEnd - 0x40), 0x40}},
     };
     for (const Case& C : Cases) {
         std::vector<uint8_t> Image(static_cast<size_t>(C.Size), 0x5A);

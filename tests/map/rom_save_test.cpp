@@ -139,6 +139,36 @@ TEST(FindFreeSpace, FirstFitInsideOneBank) {
     }
 }
 
+// The one bank byte names banks up to 0xFF; room at or past 0x800200 would wrap to bank 0x00.
+TEST(FindFreeSpace, OnlyRoomThatTheBankByteCanName) {
+    const int32_t N = 300;
+    const int32_t LastBank = static_cast<int32_t>(BankByteEnd - BankSize);  // bank 0xFF
+    struct Case {
+        const char* Name;
+        int64_t Start;
+        int64_t Length;
+        int32_t Expected;
+    };
+    const Case Cases[] = {
+        {"room only from 0x800200 on", BankByteEnd, 2 * BankSize, 0},
+        {"room only in a later bank", BankByteEnd + BankSize + 0x100, 4 * N, 0},
+        {"room straddling 0x800200", BankByteEnd - N / 2, N, 0},
+        {"N - 1 before 0x800200, more after it", BankByteEnd - (N - 1), N + BankSize, 0},
+        {"N ending on the last byte of bank 0xFF", BankByteEnd - N, N + 10,
+         static_cast<int32_t>(BankByteEnd - N)},
+        {"the whole of bank 0xFF", LastBank, BankSize + 10, LastBank},
+    };
+    for (const Case& C : Cases) {
+        std::vector<uint8_t> Image(static_cast<size_t>(BankByteEnd + 2 * BankSize), 0xA5);
+        std::fill_n(Image.begin() + C.Start, C.Length, uint8_t{0});
+        const int32_t Found = FindFreeSpace(Image, N);
+        EXPECT_EQ(Found, C.Expected) << C.Name;
+        if (Found != 0) {
+            EXPECT_EQ(FileOffsetToRom(Found + N - 1).Bank, 0xFF) << C.Name;
+        }
+    }
+}
+
 TEST(ExpandRom, GrowsOnlyTheThreeSizeClassesByOneStep) {
     struct Case {
         int64_t Before;
@@ -412,6 +442,9 @@ TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
     auto Full = [&Old](int64_t Size) { return MakeTarget(Size, 0x04, Old); };
     std::vector<uint8_t> RunsOut = MakeTarget(0x80200, 0x0F, Old);
     RunsOut.resize(static_cast<size_t>(Old.HighOffset + Old.HighLength - 1));
+    // Zero bytes only past bank 0xFF, and a run that starts in bank 0xFF but ends past it.
+    std::vector<uint8_t> PastBankFF = MakeTarget(BankByteEnd + 2 * BankSize, 0x04, Old);
+    std::fill(PastBankFF.begin() + BankByteEnd - 100, PastBankFF.end(), uint8_t{0});
     struct Case {
         const char* Name;
         std::vector<uint8_t> Image;
@@ -436,6 +469,9 @@ TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
          "runs into the end of the file"},
         {"3 MiB full", Full(0x300200), "cannot grow"},
         {"odd size full", Full(0x100201), "cannot grow"},
+        {"room only past bank 0xFF", PastBankFF,
+         "from file offset 0x80200 up to 0x800200 (bank $FF is the last bank the pointers can "
+         "name), and a file of 8454656 bytes cannot grow"},
         {"shorter than the search start", Full(0x40000), "cannot grow"},
     };
     for (const Case& C : Cases) {
