@@ -1,0 +1,319 @@
+#include "formats/bps_patch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/byte_runs.h"
+#include "formats/crc32.h"
+#include "map/rom_checks.h"
+
+namespace vormel {
+
+namespace {
+
+enum TBpsAction : uint64_t { SourceRead = 0, TargetRead = 1, SourceCopy = 2, TargetCopy = 3 };
+
+constexpr char BpsMagic[] = {'B', 'P', 'S', '1'};
+constexpr size_t BpsFooterSize = 12;
+
+// A match shorter than this costs more as its own action (and the split literal) than as part
+// of a literal; the same for a run that a target copy would write.
+constexpr size_t MinSourceRun = 4;
+constexpr size_t MinTargetRun = 8;
+
+void AppendWord32(std::vector<uint8_t>& Out, uint32_t Value) {
+    for (int Shift = 0; Shift < 32; Shift += 8) Out.push_back(static_cast<uint8_t>(Value >> Shift));
+}
+
+uint32_t ReadWord32(std::span<const uint8_t> Bytes, size_t Position) {
+    uint32_t Value = 0;
+    for (int i = 3; i >= 0; --i) Value = (Value << 8) | Bytes[Position + i];
+    return Value;
+}
+
+std::string CrcText(uint32_t Crc) { return "0x" + HexText(Crc, 8); }
+
+// Builds the actions of a patch; tracks the target read cursor the copies move.
+class TBpsWriter {
+public:
+    TBpsWriter(std::vector<uint8_t>& Out, std::span<const uint8_t> Target)
+        : Out(Out), Target(Target) {}
+
+    void Literal(size_t Begin, size_t End) {
+        if (End <= Begin) return;
+        Action(TargetRead, End - Begin);
+        Out.insert(Out.end(), Target.begin() + Begin, Target.begin() + End);
+    }
+
+    void ReadSource(size_t Length) { Action(SourceRead, Length); }
+
+    void CopyTarget(size_t From, size_t Length) {
+        Action(TargetCopy, Length);
+        const bool Backwards = From < TargetCursor;
+        const uint64_t Distance = Backwards ? TargetCursor - From : From - TargetCursor;
+        AppendBpsNumber(Out, (Distance << 1) | (Backwards ? 1 : 0));
+        TargetCursor = From + Length;
+    }
+
+private:
+    void Action(TBpsAction Kind, uint64_t Length) {
+        AppendBpsNumber(Out, ((Length - 1) << 2) | Kind);
+    }
+
+    std::vector<uint8_t>& Out;
+    std::span<const uint8_t> Target;
+    uint64_t TargetCursor = 0;
+};
+
+// Reads the patch front to back, each step checked against the bytes left before the footer.
+class TBpsReader {
+public:
+    TBpsReader(std::span<const uint8_t> Patch, size_t End) : Bytes(Patch.first(End)) {}
+
+    bool AtEnd() const { return Position >= Bytes.size(); }
+    size_t Offset() const { return Position; }
+    size_t Left() const { return Bytes.size() - Position; }
+    std::optional<uint64_t> Number() { return ReadBpsNumber(Bytes, Position); }
+    std::span<const uint8_t> Take(size_t Length) {
+        std::span<const uint8_t> Part = Bytes.subspan(Position, Length);
+        Position += Length;
+        return Part;
+    }
+
+private:
+    std::span<const uint8_t> Bytes;
+    size_t Position = 0;
+};
+
+struct TBpsHeader {
+    uint64_t SourceSize = 0;
+    uint64_t TargetSize = 0;
+    std::string Metadata;
+    uint32_t SourceCrc = 0;
+    uint32_t TargetCrc = 0;
+};
+
+// Copies Length bytes inside Target from From to To (From < To); the ranges may overlap, in which
+// case the bytes repeat with the period To - From, as a byte-by-byte copy would make them.
+void CopyWithinTarget(std::vector<uint8_t>& Target, size_t From, size_t To, size_t Length) {
+    const size_t Period = To - From;
+    if (Period == 1) {
+        std::memset(Target.data() + To, Target[From], Length);
+        return;
+    }
+    while (Length > 0) {
+        const size_t Chunk = std::min(Length, Period);
+        std::memcpy(Target.data() + To, Target.data() + From, Chunk);
+        From += Chunk;
+        To += Chunk;
+        Length -= Chunk;
+    }
+}
+
+}  // namespace
+
+void AppendBpsNumber(std::vector<uint8_t>& Out, uint64_t Value) {
+    for (;;) {
+        const uint8_t Low = Value & 0x7F;
+        Value >>= 7;
+        if (Value == 0) {
+            Out.push_back(0x80 | Low);
+            return;
+        }
+        Out.push_back(Low);
+        --Value;
+    }
+}
+
+std::optional<uint64_t> ReadBpsNumber(std::span<const uint8_t> Bytes, size_t& Position) {
+    uint64_t Value = 0;
+    uint64_t Shift = 1;
+    for (;;) {
+        if (Position >= Bytes.size()) return std::nullopt;
+        const uint8_t Byte = Bytes[Position++];
+        Value += (Byte & 0x7F) * Shift;
+        if (Byte & 0x80) return Value;
+        // Nine groups of 7 bits reach 63 bits; a longer number is no size or offset we accept.
+        if (Shift >= (uint64_t{1} << 56)) return std::nullopt;
+        Shift <<= 7;
+        Value += Shift;
+    }
+}
+
+std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
+                                    std::span<const uint8_t> Target, std::string_view Metadata) {
+    std::vector<uint8_t> Patch(std::begin(BpsMagic), std::end(BpsMagic));
+    AppendBpsNumber(Patch, Source.size());
+    AppendBpsNumber(Patch, Target.size());
+    AppendBpsNumber(Patch, Metadata.size());
+    Patch.insert(Patch.end(), Metadata.begin(), Metadata.end());
+
+    TBpsWriter Writer(Patch, Target);
+    size_t LiteralStart = 0;
+    size_t i = 0;
+    while (i < Target.size()) {
+        if (i < Source.size()) {
+            const size_t Match = EqualPrefixLength(Source.subspan(i), Target.subspan(i));
+            if (Match >= MinSourceRun) {
+                Writer.Literal(LiteralStart, i);
+                Writer.ReadSource(Match);
+                i += Match;
+                LiteralStart = i;
+                continue;
+            }
+        }
+        const uint8_t Value = Target[i];
+        const size_t Run = RunLength(Target.subspan(i), Value);
+        if (i > 0 && Target[i - 1] == Value && Run >= MinTargetRun) {
+            // The byte before is already made: copy the run from it.
+            Writer.Literal(LiteralStart, i);
+            Writer.CopyTarget(i - 1, Run);
+            i += Run;
+            LiteralStart = i;
+            continue;
+        }
+        if (Run > MinTargetRun) {
+            // The run's first byte goes out as a literal, the rest repeats it.
+            Writer.Literal(LiteralStart, i + 1);
+            Writer.CopyTarget(i, Run - 1);
+            i += Run;
+            LiteralStart = i;
+            continue;
+        }
+        ++i;
+    }
+    Writer.Literal(LiteralStart, Target.size());
+
+    AppendWord32(Patch, Crc32(Source));
+    AppendWord32(Patch, Crc32(Target));
+    AppendWord32(Patch, Crc32(Patch));
+    return Patch;
+}
+
+Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<const uint8_t> Patch,
+                                 int64_t MaxTargetSize, const TPatchNames& Names) {
+    const std::string Cannot = "Cannot apply \"" + Names.Patch + "\" to \"" + Names.Source + "\": ";
+    auto Refuse = [&](const std::string& Problem) { return Error{Cannot + Problem}; };
+    auto Damaged = [&](const std::string& Problem) {
+        return Error{Cannot + "the patch is damaged: " + Problem};
+    };
+
+    if (Patch.size() < sizeof BpsMagic || std::memcmp(Patch.data(), BpsMagic, 4) != 0) {
+        return Refuse("it is no BPS patch (it does not start with \"BPS1\").");
+    }
+    if (Patch.size() < MinBpsPatchSize) {
+        return Refuse("the patch is cut short: it is " + std::to_string(Patch.size()) +
+                      " bytes long, and the smallest BPS patch has " +
+                      std::to_string(MinBpsPatchSize) + ".");
+    }
+    const size_t FooterStart = Patch.size() - BpsFooterSize;
+    const uint32_t StoredPatchCrc = ReadWord32(Patch, FooterStart + 8);
+    const uint32_t ActualPatchCrc = Crc32(Patch.first(FooterStart + 8));
+    if (StoredPatchCrc != ActualPatchCrc) {
+        return Refuse("the patch is damaged or cut short: it ends with the CRC32 " +
+                      CrcText(StoredPatchCrc) + ", but its bytes give " + CrcText(ActualPatchCrc) +
+                      ".");
+    }
+
+    TBpsReader Reader(Patch, FooterStart);
+    Reader.Take(sizeof BpsMagic);
+    TBpsHeader Header;
+    std::optional<uint64_t> SourceSize = Reader.Number();
+    std::optional<uint64_t> TargetSize = Reader.Number();
+    std::optional<uint64_t> MetadataSize = Reader.Number();
+    if (!SourceSize || !TargetSize || !MetadataSize) {
+        return Damaged("its sizes at the start cannot be read.");
+    }
+    if (*MetadataSize > Reader.Left()) {
+        return Damaged("its metadata of " + std::to_string(*MetadataSize) +
+                       " bytes runs past the end of the patch.");
+    }
+    const std::span<const uint8_t> Metadata = Reader.Take(*MetadataSize);
+    Header.SourceSize = *SourceSize;
+    Header.TargetSize = *TargetSize;
+    Header.Metadata.assign(Metadata.begin(), Metadata.end());
+    Header.SourceCrc = ReadWord32(Patch, FooterStart);
+    Header.TargetCrc = ReadWord32(Patch, FooterStart + 4);
+
+    const uint32_t ActualSourceCrc = Crc32(Source);
+    if (Header.SourceSize != Source.size() || Header.SourceCrc != ActualSourceCrc) {
+        return Refuse("this patch is for another file: it expects a source of " +
+                      std::to_string(Header.SourceSize) + " bytes with CRC32 " +
+                      CrcText(Header.SourceCrc) + ", but \"" + Names.Source + "\" is " +
+                      std::to_string(Source.size()) + " bytes long with CRC32 " +
+                      CrcText(ActualSourceCrc) + ".");
+    }
+    if (Header.TargetSize > static_cast<uint64_t>(MaxTargetSize)) {
+        return Refuse("the patch would make a file of " + std::to_string(Header.TargetSize) +
+                      " bytes, larger than the largest ROM file accepted (" +
+                      std::to_string(MaxTargetSize) + " bytes).");
+    }
+
+    TBpsResult Applied;
+    std::vector<uint8_t>& Target = Applied.Target;
+    Target.resize(Header.TargetSize);
+    const uint64_t TargetEnd = Header.TargetSize;
+    uint64_t Output = 0;
+    uint64_t SourceCursor = 0;
+    uint64_t TargetCursor = 0;
+    while (!Reader.AtEnd()) {
+        const size_t ActionOffset = Reader.Offset();
+        const std::string Where = "the action at patch byte " + std::to_string(ActionOffset);
+        std::optional<uint64_t> Command = Reader.Number();
+        if (!Command) return Damaged(Where + " cannot be read.");
+        const uint64_t Kind = *Command & 3;
+        const uint64_t Length = (*Command >> 2) + 1;
+        if (Length > TargetEnd - Output) {
+            return Damaged(Where + " writes past the end of the target (" +
+                           std::to_string(TargetEnd) + " bytes).");
+        }
+        if (Kind == SourceRead) {
+            if (Output + Length > Source.size()) {
+                return Damaged(Where + " reads past the end of the source.");
+            }
+            std::memcpy(Target.data() + Output, Source.data() + Output, Length);
+        } else if (Kind == TargetRead) {
+            if (Length > Reader.Left()) return Damaged(Where + " reads past the end of the patch.");
+            std::memcpy(Target.data() + Output, Reader.Take(Length).data(), Length);
+        } else {
+            std::optional<uint64_t> Offset = Reader.Number();
+            if (!Offset) return Damaged(Where + " has an offset that cannot be read.");
+            const uint64_t Distance = *Offset >> 1;
+            const bool Backwards = (*Offset & 1) != 0;
+            uint64_t& Cursor = Kind == SourceCopy ? SourceCursor : TargetCursor;
+            // A copy reads only bytes that exist: inside the source, or target bytes already made.
+            const uint64_t Limit = Kind == SourceCopy ? Source.size() : Output;
+            if (Backwards ? Distance > Cursor : Distance > Limit - std::min(Cursor, Limit)) {
+                return Damaged(Where + " moves its read position outside the " +
+                               (Kind == SourceCopy ? "source." : "target made so far."));
+            }
+            Cursor = Backwards ? Cursor - Distance : Cursor + Distance;
+            if (Kind == SourceCopy) {
+                if (Length > Source.size() - Cursor) {
+                    return Damaged(Where + " reads past the end of the source.");
+                }
+                std::memcpy(Target.data() + Output, Source.data() + Cursor, Length);
+            } else {
+                if (Cursor >= Output) {
+                    return Damaged(Where + " reads target bytes not made yet.");
+                }
+                CopyWithinTarget(Target, Cursor, Output, Length);
+            }
+            Cursor += Length;
+        }
+        Output += Length;
+    }
+    if (Output != TargetEnd) {
+        return Damaged("its actions make " + std::to_string(Output) + " of the " +
+                       std::to_string(TargetEnd) + " bytes of the target.");
+    }
+    const uint32_t ActualTargetCrc = Crc32(Target);
+    if (ActualTargetCrc != Header.TargetCrc) {
+        return Damaged("the result has the CRC32 " + CrcText(ActualTargetCrc) +
+                       ", but the patch expects " + CrcText(Header.TargetCrc) + ".");
+    }
+    Applied.Metadata = std::move(Header.Metadata);
+    return Applied;
+}
+
+}  // namespace vormel

@@ -1,0 +1,55 @@
+#pragma once
+// The internal header of a headered LoROM file: the 32 bytes at ROM $00:FFC0 (file offset 0x81C0
+// after the 512-byte copier header) where the cartridge names itself. Three of its fields describe
+// the ROM and go stale when a save changes or grows it: the ROM-size byte ($FFD7), the checksum
+// complement ($FFDC) and the checksum ($FFDE), both little-endian words.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "map/result.h"
+
+namespace vormel {
+
+inline constexpr int64_t InternalHeaderOffset = 0x81C0;  // $00:FFC0
+inline constexpr int64_t RomSizeByteOffset = 0x81D7;     // $00:FFD7
+inline constexpr int64_t ComplementOffset = 0x81DC;      // $00:FFDC, low byte first
+inline constexpr int64_t ChecksumOffset = 0x81DE;        // $00:FFDE, low byte first
+// The file must hold the header up to the checksum's last byte.
+inline constexpr int64_t InternalHeaderEnd = ChecksumOffset + 2;
+
+struct TInternalHeaderFields {
+    uint8_t RomSizeByte = 0;
+    uint16_t Complement = 0;
+    uint16_t Checksum = 0;
+    friend bool operator==(const TInternalHeaderFields&, const TInternalHeaderFields&) = default;
+};
+
+struct TInternalHeaderCheck {
+    int64_t RomSize = 0;  // the file's size without the copier header
+    TInternalHeaderFields Stored;
+    TInternalHeaderFields Expected;
+};
+
+// The smallest n for which 2^n KiB holds RomSize bytes (0x0C for 3 MiB, 0x09 for 512 KiB).
+uint8_t RomSizeByteFor(int64_t RomSize);
+
+// The sum of the ROM's bytes (Image without the copier header) modulo 65,536, the ROM-size byte
+// counted as RomSizeByte, the complement as 0xFFFF and the checksum as 0x0000. A ROM whose size
+// is no power of two is summed as the cartridge's address space repeats it: the largest power of
+// two P once, then the rest (itself summed this way) repeated until it fills P again (a 3 MiB ROM
+// counts its last 1 MiB twice). Precondition: Image reaches InternalHeaderEnd.
+uint16_t RomChecksum(std::span<const uint8_t> Image, uint8_t RomSizeByte);
+
+// The three fields as stored and as they should be: the ROM-size byte for the file's ROM size,
+// the checksum with that ROM-size byte in place, and its complement (checksum XOR 0xFFFF).
+// Refuses, naming FileName, a file too short for the internal header.
+Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
+                                                 const std::string& FileName);
+
+// Writes Fields into their five bytes of Image and changes nothing else.
+// Precondition: Image reaches InternalHeaderEnd.
+void WriteInternalHeaderFields(std::span<uint8_t> Image, const TInternalHeaderFields& Fields);
+
+}  // namespace vormel
