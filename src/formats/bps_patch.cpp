@@ -47,22 +47,97 @@ public:
 
     void ReadSource(size_t Length) { Action(SourceRead, Length); }
 
+    void CopySource(size_t From, size_t Length) {
+        Action(SourceCopy, Length);
+        Offset(SourceCursor, From);
+        SourceCursor = From + Length;
+    }
+
     void CopyTarget(size_t From, size_t Length) {
         Action(TargetCopy, Length);
-        const bool Backwards = From < TargetCursor;
-        const uint64_t Distance = Backwards ? TargetCursor - From : From - TargetCursor;
-        AppendBpsNumber(Out, (Distance << 1) | (Backwards ? 1 : 0));
+        Offset(TargetCursor, From);
         TargetCursor = From + Length;
     }
 
 private:
+    // The signed move of a read cursor: bit 0 the sign (1 backwards), the rest the distance.
+    void Offset(uint64_t Cursor, uint64_t To) {
+        const bool Backwards = To < Cursor;
+        const uint64_t Distance = Backwards ? Cursor - To : To - Cursor;
+        AppendBpsNumber(Out, (Distance << 1) | (Backwards ? 1 : 0));
+    }
+
     void Action(TBpsAction Kind, uint64_t Length) {
         AppendBpsNumber(Out, ((Length - 1) << 2) | Kind);
     }
 
     std::vector<uint8_t>& Out;
     std::span<const uint8_t> Target;
+    uint64_t SourceCursor = 0;
     uint64_t TargetCursor = 0;
+};
+
+struct TSourceMatch {
+    size_t From = 0;
+    size_t To = 0;  // the target position it starts at
+    size_t Length = 0;
+};
+
+// Where the source holds a stretch of bytes the target has elsewhere: a save that moves the
+// map's streams (or an edit that shifts a stream's tail) leaves most of their bytes as they were,
+// only at another place. Every Step-th source position is indexed by the KeySize bytes there, so
+// any equal stretch of KeySize + Step - 1 bytes or more is found from one of its target positions
+// and then extended both ways. Built only when the target has bytes that neither a SourceRead nor
+// a run covers.
+class TSourceIndex {
+public:
+    static constexpr size_t KeySize = 16;
+    static constexpr size_t Step = 16;
+
+    explicit TSourceIndex(std::span<const uint8_t> Source) : Source(Source) {
+        size_t Entries = Source.size() / Step + 1;
+        while ((size_t{1} << Bits) < 2 * Entries) ++Bits;
+        Table.assign(size_t{1} << Bits, 0);
+        for (size_t p = 0; p + KeySize <= Source.size(); p += Step) {
+            // The first of equal keys stays: the earliest copy of a stretch is as good as any.
+            uint32_t& Slot = Table[Hash(Source.data() + p)];
+            if (Slot == 0) Slot = static_cast<uint32_t>(p + 1);
+        }
+    }
+
+    // The longest equal stretch through target position Position that the index leads to,
+    // reaching back no further than Earliest; Length 0 when there is none.
+    TSourceMatch Find(std::span<const uint8_t> Target, size_t Position, size_t Earliest) const {
+        TSourceMatch Match;
+        if (Position + KeySize > Target.size()) return Match;
+        const uint32_t Slot = Table[Hash(Target.data() + Position)];
+        if (Slot == 0) return Match;
+        size_t From = Slot - 1;
+        if (std::memcmp(Source.data() + From, Target.data() + Position, KeySize) != 0) return Match;
+        size_t To = Position;
+        while (To > Earliest && From > 0 && Source[From - 1] == Target[To - 1]) {
+            --From;
+            --To;
+        }
+        Match.From = From;
+        Match.To = To;
+        Match.Length =
+            (Position - To) + EqualPrefixLength(Source.subspan(Slot - 1), Target.subspan(Position));
+        return Match;
+    }
+
+private:
+    size_t Hash(const uint8_t* Key) const {
+        uint64_t First, Second;
+        std::memcpy(&First, Key, sizeof First);
+        std::memcpy(&Second, Key + sizeof First, sizeof Second);
+        const uint64_t Mixed = (First * 0x9E3779B97F4A7C15ULL) ^ (Second * 0xC2B2AE3D27D4EB4FULL);
+        return static_cast<size_t>((Mixed ^ (Mixed >> 29)) >> (64 - Bits));
+    }
+
+    std::span<const uint8_t> Source;
+    std::vector<uint32_t> Table;
+    int Bits = 4;
 };
 
 // Reads the patch front to back, each step checked against the bytes left before the footer.
@@ -150,6 +225,7 @@ std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
 
     TBpsWriter Writer(Patch, Target);
     size_t LiteralStart = 0;
+    std::optional<TSourceIndex> Index;
     size_t i = 0;
     while (i < Target.size()) {
         if (i < Source.size()) {
@@ -177,6 +253,15 @@ std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
             Writer.Literal(LiteralStart, i + 1);
             Writer.CopyTarget(i, Run - 1);
             i += Run;
+            LiteralStart = i;
+            continue;
+        }
+        if (!Index) Index.emplace(Source);
+        const TSourceMatch Moved = Index->Find(Target, i, LiteralStart);
+        if (Moved.Length > 0) {
+            Writer.Literal(LiteralStart, Moved.To);
+            Writer.CopySource(Moved.From, Moved.Length);
+            i = Moved.To + Moved.Length;
             LiteralStart = i;
             continue;
         }

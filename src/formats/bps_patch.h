@@ -33,9 +33,11 @@ void AppendBpsNumber(std::vector<uint8_t>& Out, uint64_t Value);
 std::optional<uint64_t> ReadBpsNumber(std::span<const uint8_t> Bytes, size_t& Position);
 
 // A patch that turns Source into Target: SourceRead where the bytes at the same position are
-// equal, TargetCopy for runs of one value (a grown file's zero tail, cleared streams) and
+// equal, TargetCopy for runs of one value (a grown file's zero tail, cleared streams), SourceCopy
+// for stretches of source bytes found elsewhere in the target (streams a save moved, a stream's
+// tail shifted by an edit before it) and
 // TargetRead for the rest, so that a map edit gives a patch little larger than its changed
-// bytes. Metadata is stored as it is (the UTF-8 text of a note, or empty).
+// bytes. Linear in the sizes. Metadata is stored as it is (the UTF-8 text of a note, or empty).
 std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
                                     std::span<const uint8_t> Target, std::string_view Metadata);
 

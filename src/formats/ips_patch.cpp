@@ -211,8 +211,8 @@ Result<std::vector<uint8_t>> ApplyIpsPatch(std::span<const uint8_t> Source,
         }
         Target.resize(NewSize);
     } else if (Trailing != 0) {
-        return Refuse("the patch is damaged: " + std::to_string(Trailing) +
-                      " bytes follow its \"EOF\".");
+        return Refuse("the patch is damaged: it goes on for " + std::to_string(Trailing) +
+                      (Trailing == 1 ? " byte" : " bytes") + " after its \"EOF\".");
     }
     return Target;
 }
