@@ -10,4 +10,10 @@ namespace vormel {
 // info, dump, encode, write, export, demo (map_commands.cpp).
 const std::vector<TCommand>& MapCommands();
 
+// graphics from-4bpp, from-vram, from-png, to-png, to-4bpp (graphics_commands.cpp).
+const std::vector<TCommand>& GraphicsCommands();
+
+// add-header, strip-header (header_commands.cpp).
+const std::vector<TCommand>& HeaderCommands();
+
 }  // namespace vormel

@@ -1,7 +1,10 @@
 #include "cli/command_support.h"
 
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
+#include "formats/copier_header.h"
 #include "io/file_read.h"
 
 namespace vormel {
@@ -20,6 +23,16 @@ int UsageError(std::ostream& Err, const std::string& Problem) {
 int Refuse(std::ostream& Err, const std::string& Message) {
     Err << "vormel-map: " << Message << "\n";
     return ExitRefused;
+}
+
+int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
+              int64_t Size) {
+    if (Size < 0) {
+        std::error_code Failure;
+        const std::uintmax_t Found = std::filesystem::file_size(RomName, Failure);
+        Size = Failure ? -1 : static_cast<int64_t>(Found);
+    }
+    return Refuse(Err, WithHeaderlessHint(Message, RomName, Size));
 }
 
 std::optional<std::string> OutputOverInput(const std::string& Output,

@@ -2,6 +2,7 @@
 // What every command family shares: messages in the companion's form and the guard against an
 // output that would overwrite an input.
 
+#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
 #include <optional>
@@ -20,6 +21,12 @@ int UsageError(std::ostream& Err, const std::string& Problem);
 
 // Prints "vormel-map: MESSAGE" on Err; returns ExitRefused.
 int Refuse(std::ostream& Err, const std::string& Message);
+
+// Refuse for a message about the ROM RomName of Size bytes: the message, and when Size is a
+// multiple of 1,024 the sentence that the file looks like a dump without its copier header, with
+// the command that makes a headered copy. Size -1: unknown (the file size is looked up).
+int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
+              int64_t Size = -1);
 
 // A refusal of an output that names one of the inputs (links followed), which the command would
 // otherwise destroy; nullopt when the output is none of them.

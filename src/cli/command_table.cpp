@@ -13,7 +13,8 @@ constexpr size_t SynopsisColumn = 24;
 
 std::vector<TCommand> CollectCommands() {
     std::vector<TCommand> All;
-    for (const std::vector<TCommand>* Family : {&MapCommands()}) {
+    for (const std::vector<TCommand>* Family :
+         {&MapCommands(), &GraphicsCommands(), &HeaderCommands()}) {
         All.insert(All.end(), Family->begin(), Family->end());
     }
     return All;

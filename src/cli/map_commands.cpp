@@ -54,6 +54,8 @@ Result<TLoadedMap> LoadAsFirstLoad(std::span<const uint8_t> Image, const std::st
     return LoadMapFromRom(Image, FileName, NoPlanes, NoPalette);
 }
 
+int64_t Size(const std::vector<uint8_t>& Bytes) { return static_cast<int64_t>(Bytes.size()); }
+
 std::span<const uint8_t> BytesOf(const TMapPlanes& Planes) {
     return {reinterpret_cast<const uint8_t*>(&Planes), sizeof Planes};
 }
@@ -63,7 +65,7 @@ int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
-    if (!Info) return Refuse(Err, Info.error());
+    if (!Info) return RefuseRom(Err, Info.error(), RomName, Size(Image.value()));
     Out << (A.Has("--json") ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));
     return ExitDone;
 }
@@ -75,7 +77,7 @@ int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
     Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
-    if (!Loaded) return Refuse(Err, Loaded.error());
+    if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));
     const TLoadedMap& Map = Loaded.value();
     if (Status Written = WriteOutputFile(PlanesName, BytesOf(Map.Planes)); !Written) {
         return Refuse(Err, Written.error());
@@ -118,7 +120,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!Planes) return Refuse(Err, Planes.error());
     TEncodedBuffer Low, High;
     Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High);
-    if (!Saved) return Refuse(Err, Saved.error());
+    if (!Saved) return RefuseRom(Err, Saved.error(), RomName);
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
         << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength)) << " bytes at "
@@ -156,7 +158,7 @@ int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
                                "8 x 8 one-byte pixels). Nothing was written.");
     }
     Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
-    if (!Loaded) return Refuse(Err, Loaded.error());
+    if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));
     if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
         Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
             << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";

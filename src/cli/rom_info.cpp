@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/number_format.h"
+#include "formats/copier_header.h"
 #include "map/palette.h"
 #include "map/rom_load.h"
 #include "map/tile_entry.h"
@@ -129,6 +130,8 @@ Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& 
     Info.LowEnd = Map.LowEnd;
     Info.HighEnd = Map.HighEnd;
     Info.Free = LargestFreeRun(Image);
+    std::string Hint = HeaderlessHint(FileName, Info.Size);
+    if (!Hint.empty()) Info.Notes.push_back(Hint);
     return Info;
 }
 
@@ -166,6 +169,7 @@ std::string FormatRomInfoText(const TRomInfo& Info) {
                 FormatHex(static_cast<uint32_t>(Info.Free.Length)) + ") at " +
                 FormatFileOffset(Info.Free.Offset) + "\n";
     }
+    for (const std::string& Note : Info.Notes) Text += "Note:           " + Note + "\n";
     return Text;
 }
 
@@ -189,6 +193,11 @@ std::string FormatRomInfoJson(const TRomInfo& Info) {
     Json += std::string(", \"high_end\": \"") + EndName(Info.HighEnd) + "\"";
     Json += ", \"free_offset\": " + std::to_string(Info.Free.Offset);
     Json += ", \"free_length\": " + std::to_string(Info.Free.Length);
+    Json += ", \"notes\": [";
+    for (size_t i = 0; i < Info.Notes.size(); ++i) {
+        Json += (i > 0 ? ", " : "") + JsonString(Info.Notes[i]);
+    }
+    Json += "]";
     Json += "}\n";
     return Json;
 }

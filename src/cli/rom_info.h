@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "map/plane_decoder.h"
 #include "map/result.h"
@@ -32,18 +33,20 @@ struct TRomInfo {
     TDecodeEnd LowEnd = TDecodeEnd::PlaneFull;
     TDecodeEnd HighEnd = TDecodeEnd::PlaneFull;
     TFreeRun Free;
+    std::vector<std::string> Notes;  // sentences about the file, such as a missing copier header
 };
 
 // Decodes both streams as the first load after start does. Refuses, with the load's own
-// message, every ROM that a load refuses.
+// message, every ROM that a load refuses. Notes the size of a dump without its copier header
+// even when the load succeeds.
 Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName);
 
-// Lines for a person, with offsets and addresses in hexadecimal.
+// Lines for a person, with offsets and addresses in hexadecimal, and a "Note:" line per note.
 std::string FormatRomInfoText(const TRomInfo& Info);
 
 // One JSON object on one line, numbers in decimal: file, size, size_class, grows_to, bank,
 // low_pointer, high_pointer, low_offset, high_offset, low_consumed, high_consumed, low_end,
-// high_end, free_offset, free_length.
+// high_end, free_offset, free_length, and notes (an array of sentences, often empty).
 std::string FormatRomInfoJson(const TRomInfo& Info);
 
 }  // namespace vormel

@@ -28,7 +28,8 @@ protected:
         Recipe.Filler = 0x21;
         for (int Row = 0; Row < 4; ++Row) {
             for (int k = 0; k < 17; ++k) {
-                Recipe.PaletteWords[Row][k] = static_cast<uint16_t>(0x1234 * (Row + 1) + 0x0421 * k);
+                Recipe.PaletteWords[Row][k] =
+                    static_cast<uint16_t>(0x1234 * (Row + 1) + 0x0421 * k);
             }
         }
         Rom = test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());

@@ -149,6 +149,7 @@ TEST_F(CliInfo, JsonIsOneObjectWithTheRequiredFields) {
              std::string("\"high_end\": \"end_marker\""),
              std::string("\"free_offset\": 590592"),
              std::string("\"free_length\": 768"),
+             std::string("\"notes\": []"),
          }) {
         EXPECT_NE(Run.Out.find(Field), std::string::npos) << Field << "\n" << Run.Out;
     }

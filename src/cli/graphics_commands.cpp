@@ -1,0 +1,320 @@
+// The graphics commands: the game's tiles into graphics.bin (from SNES 4bpp planar bytes, a dump
+// of the video memory or a tile sheet picture) and back out of it (a sheet picture in grey or in
+// a ROM's colours, or the planar bytes).
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "cli/command_families.h"
+#include "cli/command_support.h"
+#include "cli/number_format.h"
+#include "formats/copier_header.h"
+#include "formats/file_offset.h"
+#include "formats/snes_tiles.h"
+#include "formats/tile_sheet.h"
+#include "formats/vram_dump.h"
+#include "image/png_image.h"
+#include "io/durable_write.h"
+#include "io/file_read.h"
+#include "map/rom_load.h"
+#include "render/rasteriser.h"
+#include "render/tile_store.h"
+
+namespace vormel {
+
+namespace {
+
+constexpr TOption OutputOption{"-o", "FILE", "a file name"};
+constexpr TOption AtOption{"--at", "OFFSET", "an offset"};
+constexpr TOption BaseOption{"--base", "ADDR", "an address"};
+constexpr TOption BaseWordOption{"--base-word", "ADDR", "an address"};
+constexpr TOption RomOption{"--rom", "ROM", "a file name"};
+constexpr TOption PaletteOption{"--palette", "P", "a palette number"};
+
+// The palette the picker starts with.
+constexpr int DefaultSheetPalette = 7;
+constexpr int SheetPalettes = 8;
+// A 128 x 512 sheet is a few KiB of PNG; this leaves room for any editor's extra chunks.
+constexpr int64_t SheetPngCap = 16 << 20;
+
+std::span<const uint8_t, PixelSheetBytes> WholeSheet(const std::vector<uint8_t>& Tiles) {
+    return std::span<const uint8_t, PixelSheetBytes>(Tiles.data(), PixelSheetBytes);
+}
+
+// Writes the 65,536 tile bytes of every from-* command and says what they came from.
+int WriteTiles(const std::vector<uint8_t>& Tiles, const std::string& OutputName,
+               const std::string& Source, std::ostream& Out, std::ostream& Err) {
+    if (Status Written = WriteOutputFile(OutputName, Tiles); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "Wrote " << OutputName << " (65,536 bytes: 1,024 tiles of 8 x 8 colour numbers) from "
+        << Source << "\n";
+    return ExitDone;
+}
+
+// The tiles of a graphics.bin given to a to-* command: the first 65,536 bytes, as the editor
+// reads them; a shorter file is refused.
+Result<std::vector<uint8_t>> ReadTileFile(const std::string& FileName, std::ostream& Err) {
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    if (!Bytes) return Error{Bytes.error()};
+    const size_t Size = Bytes.value().size();
+    if (Size < PixelSheetBytes) {
+        return Error{FileName + " is " + FormatCount(Size) +
+                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
+                     "one-byte pixels). Nothing was written."};
+    }
+    if (Size > PixelSheetBytes) {
+        Err << "vormel-map: note: " << FileName << " is " << FormatCount(Size)
+            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
+        Bytes.value().resize(PixelSheetBytes);
+    }
+    return Bytes;
+}
+
+// The editor draws any byte of graphics.bin, but the sheet and the planar form hold four bits
+// per pixel: a higher colour number would come back changed, so it is refused with its place.
+std::optional<std::string> ColourNumberProblem(const std::vector<uint8_t>& Tiles,
+                                               const std::string& FileName, const char* Form) {
+    const auto High = std::find_if(Tiles.begin(), Tiles.end(),
+                                   [](uint8_t Number) { return Number >= SheetColourNumbers; });
+    if (High == Tiles.end()) return std::nullopt;
+    const size_t At = static_cast<size_t>(High - Tiles.begin());
+    return FileName + ": tile " + std::to_string(At / TileBytes) + ", pixel (" +
+           std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
+           ") holds colour number " + std::to_string(*High) + ", but " + Form +
+           " hold colour numbers 0 to 15 only. Nothing was written.";
+}
+
+int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& FileName = A.Positional[0];
+    const std::string& OutputName = *A.Value("-o");
+    Result<TFileOffset> At = ParseFileOffset(*A.Value("--at"), "--at");
+    if (!At) return UsageError(Err, At.error());
+    if (auto Clash = OutputOverInput(OutputName, {FileName})) return Refuse(Err, *Clash);
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    if (!Bytes) return Refuse(Err, Bytes.error());
+    const std::vector<uint8_t>& File = Bytes.value();
+    const int64_t Size = static_cast<int64_t>(File.size());
+    const int64_t Offset = At.value().Offset;
+    // A ROM address assumes the copier header; a file that looks like it has none is told so.
+    auto Hinted = [&](const std::string& Message) {
+        return At.value().FromRomAddress ? WithHeaderlessHint(Message, FileName, Size) : Message;
+    };
+    const int64_t End = Offset + static_cast<int64_t>(Snes4bppSheetBytes);
+    if (End > Size) {
+        return Refuse(Err,
+                      Hinted(FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
+                             " bytes long, too short for the 32,768 bytes of 1,024 tiles "
+                             "from offset " +
+                             FormatFileOffset(Offset) + " on (they end at " +
+                             FormatHex(static_cast<uint64_t>(End)) + "). Nothing was written."));
+    }
+    std::vector<uint8_t> Tiles(PixelSheetBytes);
+    DecodeSnes4bppTiles(
+        std::span<const uint8_t, Snes4bppSheetBytes>(File.data() + Offset, Snes4bppSheetBytes),
+        std::span<uint8_t, PixelSheetBytes>(Tiles));
+    if (At.value().FromRomAddress) {
+        std::string Hint = HeaderlessHint(FileName, Size);
+        if (!Hint.empty()) Err << "vormel-map: note: " << Hint << "\n";
+    }
+    return WriteTiles(Tiles, OutputName, FileName + " at " + FormatFileOffset(Offset), Out, Err);
+}
+
+int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& DumpName = A.Positional[0];
+    const std::string& OutputName = *A.Value("-o");
+    const bool Words = A.Has("--base-word");
+    if (Words == A.Has("--base")) {
+        return UsageError(Err, Words ? "give --base or --base-word, not both"
+                                     : "'graphics from-vram' needs --base or --base-word");
+    }
+    const std::string Option = Words ? "--base-word" : "--base";
+    Result<int64_t> Number = ParseNumber(*A.Value(Option), Option);
+    if (!Number) return UsageError(Err, Number.error());
+    const uint64_t Given = static_cast<uint64_t>(Number.value());
+    Result<uint32_t> Base = Words ? CharacterBaseFromWordAddress(Given, Option)
+                                  : CharacterBaseFromByteAddress(Given, Option);
+    if (!Base) return UsageError(Err, Base.error());
+    if (auto Clash = OutputOverInput(OutputName, {DumpName})) return Refuse(Err, *Clash);
+    Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
+    if (!Dump) return Refuse(Err, Dump.error());
+    Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base.value(), DumpName);
+    if (!Tiles) return Refuse(Err, Tiles.error());
+    return WriteTiles(Tiles.value(), OutputName,
+                      DumpName + " from character base " + FormatHex(Base.value(), 4), Out, Err);
+}
+
+int RunFromPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& SheetName = A.Positional[0];
+    const std::string& OutputName = *A.Value("-o");
+    if (auto Clash = OutputOverInput(OutputName, {SheetName})) return Refuse(Err, *Clash);
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(SheetName, SheetPngCap);
+    if (!Bytes) return Refuse(Err, Bytes.error());
+    Result<TPngImage> Png = DecodePng(Bytes.value(), SheetName, TileSheetWidth, TileSheetHeight);
+    if (!Png) return Refuse(Err, Png.error() + " Nothing was written.");
+    const TPngImage& Image = Png.value();
+    Result<std::vector<uint8_t>> Tiles =
+        TilesFromSheet({Image.Width, Image.Height, Image.Indexed, Image.Indices}, SheetName);
+    if (!Tiles) return Refuse(Err, Tiles.error());
+    return WriteTiles(Tiles.value(), OutputName, SheetName, Out, Err);
+}
+
+// The 16 colours of palette P as the editor draws them: one tile of the colour numbers 0 to 15
+// through the rasteriser, so that the lookup (and its black outside the table) is the editor's.
+std::array<uint32_t, SheetColourNumbers> EditorColours(const TPaletteTable& Palette, int P) {
+    auto Tiles = std::make_unique<TTileStore>();
+    for (int Number = 0; Number < SheetColourNumbers; ++Number) Tiles->Bytes[Number] = Number;
+    TTileBuffer TileBuffer{}, FlipBuffer{};
+    std::array<uint32_t, TileBytes> Pixels{};
+    TTileEntry Entry{};
+    Entry.Palette = static_cast<uint8_t>(P);
+    DrawTile({*Tiles, Palette, TileBuffer, FlipBuffer}, Entry, TSurface{Pixels.data(), 8, 8}, 0, 0);
+    std::array<uint32_t, SheetColourNumbers> Colours{};
+    std::copy_n(Pixels.begin(), SheetColourNumbers, Colours.begin());
+    return Colours;
+}
+
+std::array<uint32_t, SheetColourNumbers> GreyLevels() {
+    std::array<uint32_t, SheetColourNumbers> Colours{};
+    for (int Number = 0; Number < SheetColourNumbers; ++Number) {
+        Colours[Number] = 0x111111u * static_cast<uint32_t>(Number);
+    }
+    return Colours;
+}
+
+int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& TilesName = A.Positional[0];
+    const std::string& SheetName = *A.Value("-o");
+    const std::string* RomName = A.Value("--rom");
+    int Palette = DefaultSheetPalette;
+    if (const std::string* PaletteText = A.Value("--palette")) {
+        if (!RomName) return UsageError(Err, "--palette needs --rom, whose colours it chooses");
+        Result<int64_t> Number = ParseNumber(*PaletteText, "--palette");
+        if (!Number || Number.value() >= SheetPalettes) {
+            return UsageError(Err,
+                              "--palette '" + *PaletteText + "' is no palette number (0 to 7)");
+        }
+        Palette = static_cast<int>(Number.value());
+    }
+    if (auto Clash = OutputOverInput(SheetName, {TilesName})) return Refuse(Err, *Clash);
+    if (RomName) {
+        if (auto Clash = OutputOverInput(SheetName, {*RomName})) return Refuse(Err, *Clash);
+    }
+    Result<std::vector<uint8_t>> Tiles = ReadTileFile(TilesName, Err);
+    if (!Tiles) return Refuse(Err, Tiles.error());
+    std::array<uint32_t, SheetColourNumbers> Colours = GreyLevels();
+    if (RomName) {
+        Result<std::vector<uint8_t>> Image = ReadWholeFile(*RomName);
+        if (!Image) return Refuse(Err, Image.error());
+        static const TMapPlanes NoPlanes{};
+        static const TPaletteTable NoPalette{};
+        Result<TLoadedMap> Loaded = LoadMapFromRom(Image.value(), *RomName, NoPlanes, NoPalette);
+        if (!Loaded) {
+            return RefuseRom(Err, Loaded.error(), *RomName,
+                             static_cast<int64_t>(Image.value().size()));
+        }
+        Colours = EditorColours(Loaded.value().Palette, Palette);
+    }
+    const std::vector<uint8_t>& Bytes = Tiles.value();
+    if (auto Problem = ColourNumberProblem(Bytes, TilesName, "a tile sheet")) {
+        return Refuse(Err, *Problem);
+    }
+    std::vector<uint8_t> Sheet = SheetFromTiles(WholeSheet(Bytes));
+    Result<std::vector<uint8_t>> Png =
+        EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Sheet, Colours);
+    if (!Png) return Refuse(Err, Png.error() + " for " + SheetName + ". Nothing was written.");
+    if (Status Written = WriteOutputFile(SheetName, Png.value()); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "Wrote " << SheetName << " (128 x 512 pixels, 16 x 64 tiles) from " << TilesName;
+    if (RomName) {
+        Out << " in the colours of palette " << Palette << " of " << *RomName << "\n";
+    } else {
+        Out << " in grey levels\n";
+    }
+    return ExitDone;
+}
+
+int RunTo4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& TilesName = A.Positional[0];
+    const std::string& OutputName = *A.Value("-o");
+    if (auto Clash = OutputOverInput(OutputName, {TilesName})) return Refuse(Err, *Clash);
+    Result<std::vector<uint8_t>> Tiles = ReadTileFile(TilesName, Err);
+    if (!Tiles) return Refuse(Err, Tiles.error());
+    const std::vector<uint8_t>& Bytes = Tiles.value();
+    if (auto Problem = ColourNumberProblem(Bytes, TilesName, "4bpp tiles")) {
+        return Refuse(Err, *Problem);
+    }
+    std::vector<uint8_t> Planar(Snes4bppSheetBytes);
+    EncodeSnes4bppTiles(WholeSheet(Bytes), std::span<uint8_t, Snes4bppSheetBytes>(Planar));
+    if (Status Written = WriteOutputFile(OutputName, Planar); !Written) {
+        return Refuse(Err, Written.error());
+    }
+    Out << "Wrote " << OutputName << " (32,768 bytes: 1,024 SNES 4bpp planar tiles) from "
+        << TilesName << "\n";
+    return ExitDone;
+}
+
+}  // namespace
+
+const std::vector<TCommand>& GraphicsCommands() {
+    static const std::vector<TCommand> Commands = {
+        {"graphics from-4bpp",
+         "graphics from-4bpp FILE --at OFFSET -o GRAPHICS",
+         "make a graphics.bin from 1,024 SNES 4bpp planar tiles (32,768\n"
+         "bytes) read from FILE at OFFSET: decimal, 0x hexadecimal, or a\n"
+         "ROM address '$BB:AAAA' of a headered LoROM file",
+         1,
+         1,
+         {AtOption, OutputOption},
+         {"--at", "-o"},
+         RunFrom4bpp},
+        {"graphics from-vram",
+         "graphics from-vram DUMP --base ADDR -o GRAPHICS",
+         "make a graphics.bin from a 65,536-byte VRAM dump of an emulator's\n"
+         "debugger: the 1,024 tiles from the background's character base\n"
+         "ADDR on (a byte address, a multiple of 0x2000), wrapping at the\n"
+         "end; --base-word ADDR takes the word address some debuggers show",
+         1,
+         1,
+         {BaseOption, BaseWordOption, OutputOption},
+         {"-o"},
+         RunFromVram},
+        {"graphics from-png",
+         "graphics from-png SHEET -o GRAPHICS",
+         "make a graphics.bin from an indexed-colour PNG of 128 x 512\n"
+         "pixels (16 x 64 tiles, tile 16 r + c at column c, row r, as the\n"
+         "picker shows them); each pixel's palette index, 0 to 15, is its\n"
+         "colour number",
+         1,
+         1,
+         {OutputOption},
+         {"-o"},
+         RunFromPng},
+        {"graphics to-png",
+         "graphics to-png GRAPHICS -o SHEET [--rom ROM [--palette P]]",
+         "draw the tiles of GRAPHICS as such a sheet, in grey levels, or\n"
+         "with --rom in the colours palette P (0 to 7, by default 7) of ROM\n"
+         "has in the editor; from-png reads it back to the same bytes",
+         1,
+         1,
+         {OutputOption, RomOption, PaletteOption},
+         {"-o"},
+         RunToPng},
+        {"graphics to-4bpp",
+         "graphics to-4bpp GRAPHICS -o TILES",
+         "write the tiles of GRAPHICS as 32,768 bytes of SNES 4bpp planar\n"
+         "tiles, the inverse of from-4bpp",
+         1,
+         1,
+         {OutputOption},
+         {"-o"},
+         RunTo4bpp},
+    };
+    return Commands;
+}
+
+}  // namespace vormel

@@ -1,0 +1,181 @@
+// The copier header: add-header and strip-header with their size rule and --force, and the
+// sentence about a dump without its header that every refusal of a ROM and `info` carry.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "command_run.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
+
+namespace vormel {
+namespace {
+
+using test::ReadFile;
+using test::RunVormelMap;
+using test::WriteFile;
+
+std::vector<uint8_t> Numbered(size_t Size) {
+    std::vector<uint8_t> Bytes(Size);
+    for (size_t i = 0; i < Size; ++i) Bytes[i] = static_cast<uint8_t>(i * 31 + i / 251);
+    return Bytes;
+}
+
+TEST(CliHeaders, AddAndStripAreInverses) {
+    test::TTempDir Dir;
+    const std::vector<uint8_t> Image = Numbered(0x40000);
+    WriteFile(Dir.File("game.sfc"), Image);
+    test::TCommandRun Add =
+        RunVormelMap({"add-header", Dir.File("game.sfc"), "-o", Dir.File("game.smc")});
+    ASSERT_EQ(Add.Code, ExitDone) << Add.Err;
+    EXPECT_NE(Add.Out.find("262,656 bytes"), std::string::npos) << Add.Out;
+    const std::vector<uint8_t> Headered = ReadFile(Dir.File("game.smc"));
+    ASSERT_EQ(Headered.size(), Image.size() + 512);
+    EXPECT_EQ(std::vector<uint8_t>(Headered.begin(), Headered.begin() + 512),
+              std::vector<uint8_t>(512, 0));
+    EXPECT_TRUE(std::equal(Image.begin(), Image.end(), Headered.begin() + 512));
+
+    test::TCommandRun Strip =
+        RunVormelMap({"strip-header", Dir.File("game.smc"), "-o", Dir.File("back.sfc")});
+    ASSERT_EQ(Strip.Code, ExitDone) << Strip.Err;
+    EXPECT_EQ(ReadFile(Dir.File("back.sfc")), Image);
+    EXPECT_EQ(ReadFile(Dir.File("game.sfc")), Image);
+}
+
+TEST(CliHeaders, SizeRuleRefusalsAndForce) {
+    struct TCase {
+        const char* Command;
+        size_t Size;
+        const char* Problem;
+        bool ForceHelps;
+    };
+    const TCase Cases[] = {
+        {"add-header", 0x80200, "already has its 512-byte copier header", true},
+        {"add-header", 0x80100, "not a multiple of 1024", true},
+        {"strip-header", 0x80000, "looks like it has no copier header", true},
+        {"strip-header", 0x80201, "not 512 more than a multiple of 1024", true},
+        {"strip-header", 512, "nothing would be left", false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Command) + " " + std::to_string(Case.Size));
+        test::TTempDir Dir;
+        WriteFile(Dir.File("rom.bin"), Numbered(Case.Size));
+        const auto Before = test::SnapshotFolder(Dir.Path());
+        test::TCommandRun Run =
+            RunVormelMap({Case.Command, Dir.File("rom.bin"), "-o", Dir.File("out.bin")});
+        EXPECT_EQ(Run.Code, ExitRefused);
+        EXPECT_EQ(Run.Out, "");
+        EXPECT_NE(Run.Err.find(Dir.File("rom.bin") + " is " + std::to_string(Case.Size)),
+                  std::string::npos)
+            << Run.Err;
+        EXPECT_NE(Run.Err.find(Case.Problem), std::string::npos) << Run.Err;
+        EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
+
+        test::TCommandRun Forced =
+            RunVormelMap({Case.Command, Dir.File("rom.bin"), "-o", Dir.File("out.bin"), "--force"});
+        EXPECT_EQ(Forced.Code, Case.ForceHelps ? ExitDone : ExitRefused) << Forced.Err;
+        if (Case.ForceHelps) {
+            const size_t Expected =
+                std::string(Case.Command) == "add-header" ? Case.Size + 512 : Case.Size - 512;
+            EXPECT_EQ(ReadFile(Dir.File("out.bin")).size(), Expected);
+        }
+    }
+}
+
+TEST(CliHeaders, OutputOverInputAndUsage) {
+    test::TTempDir Dir;
+    WriteFile(Dir.File("game.sfc"), Numbered(0x8000));
+    const auto Before = test::SnapshotFolder(Dir.Path());
+    test::TCommandRun Same =
+        RunVormelMap({"add-header", Dir.File("game.sfc"), "-o", Dir.File("game.sfc")});
+    EXPECT_EQ(Same.Code, ExitRefused);
+    EXPECT_NE(Same.Err.find("is the input file"), std::string::npos) << Same.Err;
+    test::TCommandRun NoOutput = RunVormelMap({"strip-header", Dir.File("game.sfc")});
+    EXPECT_EQ(NoOutput.Code, ExitUsage);
+    EXPECT_NE(NoOutput.Err.find("needs -o"), std::string::npos) << NoOutput.Err;
+    test::TCommandRun Twice = RunVormelMap(
+        {"add-header", Dir.File("game.sfc"), "-o", Dir.File("x"), "--force", "--force"});
+    EXPECT_EQ(Twice.Code, ExitUsage);
+    EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
+}
+
+// A ROM image without its header whose map the load still finds (its pointers, read 512 bytes
+// off, happen to name streams), and one whose pointers name nothing.
+class CliHeaderlessHint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::TRomRecipe Loads;
+        Loads.Size = 0x80000;
+        WriteFile(Dir.File("loads.sfc"), test::BuildRomWithPlanes(Loads, test::MakeVariedPlanes()));
+        WriteFile(Dir.File("garbage.sfc"), std::vector<uint8_t>(0x80000, 0x11));
+        WriteFile(Dir.File("odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
+        WriteFile(Dir.File("graphics.bin"), std::vector<uint8_t>(65536, 1));
+        WriteFile(Dir.File("planes.bin"), std::vector<uint8_t>(16384, 0));
+    }
+    std::string Hint(const std::string& Name) const {
+        return Dir.File(Name) +
+               " looks like a dump without its 512-byte copier header (its size, 524288 bytes, "
+               "is a multiple of 1024); make a headered copy with: vormel-map add-header " +
+               Dir.File(Name) + " -o " + Dir.File(Name.substr(0, Name.size() - 4)) + ".smc";
+    }
+    test::TTempDir Dir;
+};
+
+TEST_F(CliHeaderlessHint, EveryRomRefusalCarriesIt) {
+    const std::vector<std::vector<std::string>> Commands = {
+        {"info", "@ROM"},
+        {"info", "@ROM", "--json"},
+        {"dump", "@ROM", "-o", "@out.bin"},
+        {"export", "@ROM", "--graphics", "@graphics.bin", "-o", "@out.png"},
+        {"write", "@ROM", "@planes.bin"},
+        {"graphics", "to-png", "@graphics.bin", "-o", "@out.png", "--rom", "@ROM"},
+    };
+    const auto Before = test::SnapshotFolder(Dir.Path());
+    for (const char* Rom : {"garbage.sfc", "odd.bin"}) {
+        for (std::vector<std::string> Args : Commands) {
+            for (std::string& Arg : Args) {
+                if (Arg == "@ROM") Arg = Dir.File(Rom);
+                if (Arg[0] == '@') Arg = Dir.File(Arg.substr(1));
+            }
+            SCOPED_TRACE(Args[0] + " " + Rom);
+            test::TCommandRun Run = RunVormelMap(Args);
+            EXPECT_EQ(Run.Code, ExitRefused);
+            EXPECT_EQ(Run.Out, "");
+            if (std::string(Rom) == "garbage.sfc") {
+                // The refusal's own message first, then the sentence, the command line last.
+                const std::string Ending = " " + Hint(Rom) + "\n";
+                EXPECT_NE(Run.Err.find("not a ROM address"), std::string::npos) << Run.Err;
+                ASSERT_GT(Run.Err.size(), Ending.size());
+                EXPECT_EQ(Run.Err.substr(Run.Err.size() - Ending.size()), Ending) << Run.Err;
+            } else {
+                EXPECT_EQ(Run.Err.find("copier header"), std::string::npos) << Run.Err;
+            }
+            EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
+        }
+    }
+}
+
+TEST_F(CliHeaderlessHint, InfoNotesItEvenWhenTheLoadSucceeds) {
+    test::TCommandRun Text = RunVormelMap({"info", Dir.File("loads.sfc")});
+    ASSERT_EQ(Text.Code, ExitDone) << Text.Err;
+    EXPECT_NE(Text.Out.find("\nNote:           " + Hint("loads.sfc") + "\n"), std::string::npos)
+        << Text.Out;
+
+    test::TCommandRun Json = RunVormelMap({"info", Dir.File("loads.sfc"), "--json"});
+    ASSERT_EQ(Json.Code, ExitDone) << Json.Err;
+    QJsonParseError Problem;
+    QJsonDocument Document = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Problem);
+    ASSERT_EQ(Problem.error, QJsonParseError::NoError) << Json.Out;
+    QJsonArray Notes = Document.object().value("notes").toArray();
+    ASSERT_EQ(Notes.size(), 1);
+    EXPECT_EQ(Notes.at(0).toString().toStdString(), Hint("loads.sfc"));
+}
+
+}  // namespace
+}  // namespace vormel
