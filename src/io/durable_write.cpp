@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
+#include "io/extended_attributes.h"
 #include "io/file_read.h"
+#include "io/in_place_write.h"
 #include "io/posix_file.h"
+#include "io/write_steps.h"
+#include "io/write_target.h"
 
 namespace vormel {
 
@@ -19,53 +22,54 @@ namespace {
 
 using io::SystemReason;
 using io::TFd;
+using io::TWording;
+using io::TWriteTarget;
 
-// How the failures of one kind of write are worded: Failed + what failed + Unchanged.
-struct TWording {
-    std::string Failed;
-    std::string Unchanged;
-};
-
-struct TTarget {
-    std::string RealName;  // the file written, no link
-    std::string ShownName;
-    bool Exists = false;
-    struct stat Original {};  // when it exists
-    mode_t Mode = 0;          // the permission bits the new contents get
-};
-
-long FolderNameMax(const std::string& Folder) {
-    long Max = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
-    return Max > 0 ? Max : NAME_MAX;
-}
-
-// A refused change of owner keeps the file ours, as any rewrite by its user would: only a
-// privileged process may give a file away.
-int KeepOwner(int Fd, const TTarget& Target) {
-    if (!Target.Exists) return 0;
-    if (Target.Original.st_uid == ::geteuid() && Target.Original.st_gid == ::getegid()) return 0;
-    if (::fchown(Fd, Target.Original.st_uid, Target.Original.st_gid) != 0 && errno != EPERM) {
+// Gives the new file the original's owner, permission bits and extended attributes. Returns 0
+// when it has them all; -1 when one of them cannot be given (the original then keeps its
+// identity only if it is written in place); otherwise the error that ends the write.
+int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
+    if (!Target.Exists) {
+        if (::fchmod(Temp, Target.Mode) == 0) return 0;
+        Problem = "setting the permissions of the file";
         return errno;
     }
-    return 0;
+    const struct stat& Original = Target.Original;
+    if (Original.st_uid != ::geteuid() || Original.st_gid != ::getegid()) {
+        // Only a privileged process may give a file away, and only a member of the group may
+        // give a file its group.
+        int Code = io::AnnounceStep("give-owner");
+        if (Code == 0 && ::fchown(Temp, Original.st_uid, Original.st_gid) != 0) Code = errno;
+        if (Code == EPERM) return -1;
+        if (Code != 0) {
+            Problem = "keeping the owner of the file";
+            return Code;
+        }
+    }
+    // The mode after the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(Temp, Target.Mode) != 0) {
+        Problem = "keeping the permissions of the file";
+        return errno;
+    }
+    TFd From(::open(Target.RealName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!From.IsOpen()) {
+        Problem = "reading the attributes of the file";
+        return errno;
+    }
+    io::TAttributeCopy Copy = io::CopyExtendedAttributes(From.Get(), Temp);
+    return Copy.Error == 0 ? 0 : -1;
 }
 
-// The rename is durable only once the folder is on disk. A file system that cannot sync a
-// folder (EINVAL) gives no stronger guarantee, so that is no failure.
-int SyncFolder(const std::string& Folder) {
-    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!Dir.IsOpen()) return errno;
-    if (::fsync(Dir.Get()) != 0 && errno != EINVAL) return errno;
-    return 0;
-}
-
-Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say) {
-    const io::TNameParts Parts = io::SplitName(Target.RealName);
+// The new contents in a new file, renamed over the target: the target always holds its old or
+// its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
+Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
+                     const TWording& Say, bool& UseInPlace) {
+    const std::string& Folder = Target.Parts.Folder;
     std::string TempName =
-        Parts.Folder + "/" + TemporaryNamePattern(Parts.Base, FolderNameMax(Parts.Folder));
+        Folder + "/" + TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
     TFd Temp(::mkostemp(TempName.data(), O_CLOEXEC));
     if (!Temp.IsOpen()) {
-        return Error{Say.Failed + "no temporary file can be created in the folder " + Parts.Folder +
+        return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
                      ": " + SystemReason(errno) + Say.Unchanged};
     }
     auto Abandon = [&](const std::string& Step, int Code) {
@@ -74,28 +78,42 @@ Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const
         return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
     };
 
+    std::string Problem;
+    if (int Code = GiveIdentity(Temp.Get(), Target, Problem)) {
+        if (Code > 0) return Abandon(Problem, Code);
+        Temp.Close();
+        ::unlink(TempName.c_str());
+        UseInPlace = true;
+        return Ok{};
+    }
     if (int Code = io::WriteAll(Temp.Get(), Bytes)) {
         return Abandon("writing the new contents to " + TempName, Code);
     }
-    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits, which
-    // the mode then restores.
-    if (int Code = KeepOwner(Temp.Get(), Target)) {
-        return Abandon("keeping the owner of the file", Code);
-    }
-    if (::fchmod(Temp.Get(), Target.Mode) != 0) {
-        return Abandon("keeping the permissions of the file", errno);
-    }
     if (::fsync(Temp.Get()) != 0) return Abandon("syncing " + TempName + " to disk", errno);
     if (int Code = Temp.Close()) return Abandon("closing " + TempName, Code);
+    if (int Code = io::AnnounceStep("replace")) return Abandon("replacing the file", Code);
     if (::rename(TempName.c_str(), Target.RealName.c_str()) != 0) {
         return Abandon("replacing the file", errno);
     }
-    if (int Code = SyncFolder(Parts.Folder)) {
+    io::AnnounceStep("replaced");
+    if (int Code = io::SyncFolder(Folder)) {
         return Error{"The new contents were written to \"" + Target.ShownName +
-                     "\", but its folder " + Parts.Folder + " could not be synced to disk: " +
+                     "\", but its folder " + Folder + " could not be synced to disk: " +
                      SystemReason(Code) + " The new contents may be lost if the system stops now."};
     }
     return Ok{};
+}
+
+Status WriteDurably(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
+                    const TWording& Say) {
+    // Every link of a file with several sees the new contents only when it is written in place.
+    if (Target.Exists && Target.Original.st_nlink > 1) {
+        return io::WriteInPlace(Target, Bytes, Say);
+    }
+    bool UseInPlace = false;
+    Status Renamed = WriteByRename(Target, Bytes, Say, UseInPlace);
+    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say);
+    return Renamed;
 }
 
 mode_t NewFileMode() {
@@ -106,30 +124,50 @@ mode_t NewFileMode() {
     return 0666 & ~Mask;
 }
 
-// FNV-1a: a stable short name for a long base name.
-uint64_t NameHash(const std::string& Text) {
+}  // namespace
+
+namespace io {
+
+long FolderNameMax(const std::string& Folder) {
+    long Max = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
+    return Max > 0 ? Max : NAME_MAX;
+}
+
+std::string BesideNamePattern(const std::string& Base, const std::string& Kind, long NameMax) {
+    std::string Full = "." + Base + "." + Kind + "-XXXXXX";
+    if (static_cast<long>(Full.size()) <= NameMax) return Full;
+    // FNV-1a: stable across runs, so that later saves recognise the name.
     uint64_t Hash = 0xcbf29ce484222325ull;
-    for (unsigned char C : Text) {
+    for (unsigned char C : Base) {
         Hash ^= C;
         Hash *= 0x100000001b3ull;
     }
-    return Hash;
+    char Text[17];
+    std::snprintf(Text, sizeof Text, "%016llx", static_cast<unsigned long long>(Hash));
+    return std::string(".vormel-") + Text + "." + Kind + "-XXXXXX";
 }
 
-}  // namespace
+int SyncFolder(const std::string& Folder) {
+    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Dir.IsOpen()) return errno;
+    if (::fsync(Dir.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace io
 
 std::string TemporaryNamePattern(const std::string& Base, long NameMax) {
-    std::string Full = "." + Base + ".save-XXXXXX";
-    if (static_cast<long>(Full.size()) <= NameMax) return Full;
-    char Hash[17];
-    std::snprintf(Hash, sizeof Hash, "%016llx", static_cast<unsigned long long>(NameHash(Base)));
-    return std::string(".vormel-") + Hash + ".save-XXXXXX";
+    return io::BesideNamePattern(Base, "save", NameMax);
 }
 
 Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
                            const std::string& ShownName) {
     const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
-    TTarget Target{RealName, ShownName, true};
+    TWriteTarget Target;
+    Target.RealName = RealName;
+    Target.ShownName = ShownName;
+    Target.Parts = io::SplitName(RealName);
+    Target.Exists = true;
     if (::lstat(RealName.c_str(), &Target.Original) != 0) {
         return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(errno)};
     }
@@ -148,7 +186,9 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
     if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
     const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
-    TTarget Target{FileName, FileName};
+    TWriteTarget Target;
+    Target.RealName = FileName;
+    Target.ShownName = FileName;
     struct stat& Info = Target.Original;
     if (::lstat(FileName.c_str(), &Info) == 0) {
         if (S_ISLNK(Info.st_mode)) {
@@ -173,6 +213,7 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
     } else {
         return Error{Say.Failed + SystemReason(errno) + Say.Unchanged};
     }
+    Target.Parts = io::SplitName(Target.RealName);
     return WriteDurably(Target, Bytes, Say);
 }
 

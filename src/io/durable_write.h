@@ -3,8 +3,12 @@
 // saved ROM, plane dumps, streams, pictures, the demo) goes through it, so that a refused or
 // failed write never leaves a partial file. The bytes go to a temporary file in the target's
 // folder (its name fits the folder's name length limit for every valid target name), are
-// written in full with every write checked, synced, given the target's permission bits (and,
-// where allowed, its owner), renamed over the target in one step, and the folder is synced.
+// written in full with every write checked, synced, given the target's owner, group, permission
+// bits and extended attributes (POSIX ACLs included), renamed over the target in one step, and
+// the folder is synced. When the new file cannot take the target's identity (the target has more
+// than one hard link, or its owner, group or one of its attributes cannot be given to a new
+// file), the target is written in place instead, after a synced backup copy beside it
+// (in_place_write.h); it then keeps its inode and everything that hangs on it.
 
 #include <cstdint>
 #include <span>

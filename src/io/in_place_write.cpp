@@ -1,0 +1,126 @@
+#include "io/in_place_write.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "io/write_steps.h"
+
+namespace vormel::io {
+
+namespace {
+
+int PwriteAll(int Fd, std::span<const uint8_t> Bytes, off_t At) {
+    size_t Done = 0;
+    while (Done < Bytes.size()) {
+        ssize_t Written =
+            ::pwrite(Fd, Bytes.data() + Done, Bytes.size() - Done, At + static_cast<off_t>(Done));
+        if (Written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (Written == 0) return ENOSPC;
+        Done += static_cast<size_t>(Written);
+    }
+    return 0;
+}
+
+// Copies all of From (from its start) over the start of To and cuts To to that length; with
+// the sync of To. Returns 0 or the error.
+int CopyWhole(int From, int To) {
+    std::vector<uint8_t> Buffer(size_t{1} << 20);
+    off_t At = 0;
+    for (;;) {
+        ssize_t Got = ::pread(From, Buffer.data(), Buffer.size(), At);
+        if (Got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (Got == 0) break;
+        if (int Code = PwriteAll(To, std::span(Buffer.data(), static_cast<size_t>(Got)), At)) {
+            return Code;
+        }
+        At += Got;
+    }
+    if (::ftruncate(To, At) != 0) return errno;
+    if (::fsync(To) != 0) return errno;
+    return 0;
+}
+
+// The new contents over the old, the length cut to theirs, synced. Returns 0 or the error.
+int Overwrite(int File, std::span<const uint8_t> Bytes) {
+    if (int Code = AnnounceStep("write-in-place")) return Code;
+    if (int Code = PwriteAll(File, Bytes, 0)) return Code;
+    if (::ftruncate(File, static_cast<off_t>(Bytes.size())) != 0) return errno;
+    if (int Code = AnnounceStep("sync-in-place")) return Code;
+    if (::fsync(File) != 0) return errno;
+    return 0;
+}
+
+// Space for the whole new file, asked for before a byte of it is written, so that a full disk
+// is found while the file is still whole. The size itself stays until the write.
+int Reserve(int File, size_t Size) {
+    if (int Code = AnnounceStep("reserve")) return Code;
+    if (::fallocate(File, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size)) == 0) return 0;
+    // A file system that cannot reserve is written without.
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return errno;
+}
+
+}  // namespace
+
+Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
+                    const TWording& Say) {
+    const std::string& Folder = Target.Parts.Folder;
+    TFd File(::open(Target.RealName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!File.IsOpen()) {
+        return Error{Say.Failed + "opening the file for writing failed: " + SystemReason(errno) +
+                     Say.Unchanged};
+    }
+    std::string BackupName =
+        Folder + "/" + BesideNamePattern(Target.Parts.Base, "backup", FolderNameMax(Folder));
+    TFd Backup(::mkostemp(BackupName.data(), O_CLOEXEC));
+    if (!Backup.IsOpen()) {
+        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
+                     SystemReason(errno) + Say.Unchanged};
+    }
+    auto DropBackup = [&](const std::string& Step, int Code) {
+        Backup.Close();
+        ::unlink(BackupName.c_str());
+        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
+    };
+
+    // The backup must be whole and on disk, its name included, before the file is touched.
+    int Code = CopyWhole(File.Get(), Backup.Get());
+    if (Code == 0) Code = SyncFolder(Folder);
+    if (Code == 0) Code = AnnounceStep("backup-made");
+    if (Code != 0) return DropBackup("making the backup copy " + BackupName, Code);
+    if (int Reserved = Reserve(File.Get(), Bytes.size())) {
+        return DropBackup("reserving " + std::to_string(Bytes.size()) + " bytes for the file",
+                          Reserved);
+    }
+
+    if (int Failed = Overwrite(File.Get(), Bytes)) {
+        int Restored = AnnounceStep("restore");
+        if (Restored == 0) Restored = CopyWhole(Backup.Get(), File.Get());
+        if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
+        return Error{Say.Failed + "writing the new contents into the file failed: " +
+                     SystemReason(Failed) + " Its old contents could not be written back either (" +
+                     SystemReason(Restored) + ") and are kept in " + BackupName + "."};
+    }
+    AnnounceStep("written-in-place");
+    Backup.Close();
+    int Removed = ::unlink(BackupName.c_str()) == 0 ? 0 : errno;
+    if (Removed == 0) Removed = SyncFolder(Folder);
+    if (Removed != 0) {
+        return Error{"The new contents were written to \"" + Target.ShownName +
+                     "\", but its backup copy " + BackupName +
+                     " could not be removed: " + SystemReason(Removed)};
+    }
+    return Ok{};
+}
+
+}  // namespace vormel::io

@@ -1,0 +1,31 @@
+#include "io/write_steps.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+
+namespace vormel {
+
+namespace {
+
+std::atomic<TWriteStepHook> Listener{nullptr};
+
+}  // namespace
+
+TWriteStepHook SetWriteStepHook(TWriteStepHook Hook) { return Listener.exchange(Hook); }
+
+namespace io {
+
+int AnnounceStep(const char* Step) {
+    if (const char* StopAt = ::getenv("VORMEL_TEST_STOP_AT");
+        StopAt != nullptr && ::strcmp(StopAt, Step) == 0) {
+        ::raise(SIGSTOP);
+    }
+    TWriteStepHook Hook = Listener.load();
+    return Hook != nullptr ? Hook(Step) : 0;
+}
+
+}  // namespace io
+}  // namespace vormel
