@@ -1,12 +1,8 @@
 #include "bench_inputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "demo/demo_data.h"
 #include "map/plane_encoder.h"
@@ -108,32 +104,6 @@ int32_t TypicalStreamPairLength() {
                EncodeMapPlane(TypicalPlanes().MapHigh, High);
     }();
     return Length;
-}
-
-TScratchDir::TScratchDir() {
-    const char* Base = std::getenv("TMPDIR");
-    std::string Template = std::string(Base && *Base ? Base : "/tmp") + "/vormel-bench-XXXXXX";
-    std::vector<char> Name(Template.begin(), Template.end());
-    Name.push_back('\0');
-    if (!mkdtemp(Name.data())) Die("cannot make a scratch folder from " + Template);
-    Root = Name.data();
-}
-
-TScratchDir::~TScratchDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Root, Ignored);
-}
-
-void WriteFileOrDie(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-    int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (Fd < 0) Die("cannot create " + Path + ": " + std::strerror(errno));
-    size_t Done = 0;
-    while (Done < Bytes.size()) {
-        ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-        if (Written <= 0) Die("cannot write " + Path + ": " + std::strerror(errno));
-        Done += static_cast<size_t>(Written);
-    }
-    if (::close(Fd) != 0) Die("cannot close " + Path + ": " + std::strerror(errno));
 }
 
 }  // namespace vormel::bench

@@ -1,6 +1,7 @@
 #pragma once
 // Inputs of the benchmarks, all made by our own code and the same on every run: the demo's
-// typical map, a worst-case map, ROM images of each size class and a scratch folder.
+// typical map, a worst-case map and ROM images of each size class. Files go into the tests'
+// temporary folders (support/temp_dir.h) and are written with their writer (support/rom_builder.h).
 
 #include <cstdint>
 #include <string>
@@ -41,24 +42,6 @@ inline constexpr uint8_t AbsentByte = 0xA5;
 
 // The number of bytes a save of the typical map asks FindFreeSpace for.
 int32_t TypicalStreamPairLength();
-
-// A fresh folder under $TMPDIR (or /tmp), removed with its contents at the end.
-class TScratchDir {
-public:
-    TScratchDir();
-    ~TScratchDir();
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-
-    const std::string& Path() const { return Root; }
-    std::string File(const std::string& Name) const { return Root + "/" + Name; }
-
-private:
-    std::string Root;
-};
-
-// Writes Bytes to Path, replacing it; aborts the run with a message on failure.
-void WriteFileOrDie(const std::string& Path, const std::vector<uint8_t>& Bytes);
 
 // Ends the run with Message on standard error; inputs that cannot be made leave nothing to time.
 [[noreturn]] void Die(const std::string& Message);

@@ -23,6 +23,8 @@
 #include "render/map_edit.h"
 #include "render/rasteriser.h"
 #include "render/surface.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
 
 namespace vormel::bench {
 namespace {
@@ -223,14 +225,14 @@ BENCHMARK(BM_Copy64Pixels);
 // ---- loading ----------------------------------------------------------------------------
 
 struct TRomFile {
-    TScratchDir Dir;
+    test::TTempDir Dir;
     std::string Path;
 };
 
 std::unique_ptr<TRomFile> WriteRom(int64_t Size, TFiller Filler) {
     auto File = std::make_unique<TRomFile>();
     File->Path = File->Dir.File("rom.smc");
-    WriteFileOrDie(File->Path, MakeRomOfSize(Size, Filler));
+    test::WriteFile(File->Path, MakeRomOfSize(Size, Filler));
     return File;
 }
 

@@ -5,22 +5,23 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QImage>
-#include <QMouseEvent>
-#include <QMenuBar>
-#include <QPainter>
-#include <QScrollBar>
-
 #include "bench_inputs.h"
 #include "demo/demo_data.h"
 #include "render/surface.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/file_dialog.h"
@@ -77,8 +78,8 @@ void PressAndRepaint(benchmark::State& State, bool Block) {
         QPointF Global = Box->mapToGlobal(Point);
         QMouseEvent Press(QEvent::MouseButtonPress, Point, Global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
-        QMouseEvent Release(QEvent::MouseButtonRelease, Point, Global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent Release(QEvent::MouseButtonRelease, Point, Global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QCoreApplication::sendEvent(Box, &Press);
         QCoreApplication::sendEvent(Box, &Release);
         QCoreApplication::processEvents();
@@ -98,8 +99,8 @@ BENCHMARK(BM_PressBlockAndRepaint)->UseRealTime();
 class TLoadedEditor {
 public:
     TLoadedEditor() {
-        WriteFileOrDie(Dir.File("demo.smc"), MakeDemoRom());
-        WriteFileOrDie(Dir.File("graphics.bin"), MakeDemoGraphics());
+        test::WriteFile(Dir.File("demo.smc"), MakeDemoRom());
+        test::WriteFile(Dir.File("graphics.bin"), MakeDemoGraphics());
         // graphics.bin is opened by its bare name, from the current folder.
         if (::chdir(Dir.Path().c_str()) != 0) Die("cannot enter " + Dir.Path());
         MainWindow = std::make_unique<TForm1>();
@@ -122,7 +123,7 @@ public:
     }
 
 private:
-    TScratchDir Dir;
+    test::TTempDir Dir;
     std::unique_ptr<TForm1> MainWindow;
     std::unique_ptr<TForm2> Picker;
 };

@@ -3,7 +3,8 @@
 # fuzz/regressions/<harness>/ through the harnesses' own checks. Include it from
 # tests/map/CMakeLists.txt after map_tests is defined.
 get_filename_component(vormel_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-target_sources(map_tests PRIVATE ${vormel_root}/fuzz/checks.cpp)
+include(${vormel_root}/fuzz/check_sources.cmake)
+target_sources(map_tests PRIVATE ${vormel_fuzz_check_sources})
 target_include_directories(map_tests PRIVATE ${vormel_root})
 target_link_libraries(map_tests PRIVATE vormel_render)
 target_compile_definitions(map_tests PRIVATE

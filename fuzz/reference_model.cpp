@@ -1,0 +1,113 @@
+#include "fuzz/reference_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "map/rom_layout.h"
+#include "map/tile_entry.h"
+
+namespace vormel::fuzz {
+
+namespace {
+
+TPaletteColor RefColor(uint16_t W) {
+    TPaletteColor C;
+    C.Blue = static_cast<uint8_t>(((W >> 10) & 0x1F) * 8);
+    C.Green = static_cast<uint8_t>(((W >> 5) & 0x1F) * 8);
+    C.Red = static_cast<uint8_t>((W & 0x1F) * 8);
+    return C;
+}
+
+}  // namespace
+
+TRefPointers RefPointerBlock(std::span<const uint8_t> Image) {
+    auto At = [&](int64_t Offset) -> uint8_t {
+        return Offset < static_cast<int64_t>(Image.size()) ? Image[static_cast<size_t>(Offset)] : 0;
+    };
+    TRefPointers P;
+    P.Complete = static_cast<int64_t>(Image.size()) >= PointerBlockEnd;
+    P.Bank = At(PlaneBankOffset);
+    P.Low = static_cast<uint16_t>(At(LowPointerOffset) | (At(LowPointerOffset + 1) << 8));
+    P.High = static_cast<uint16_t>(At(HighPointerOffset) | (At(HighPointerOffset + 1) << 8));
+    P.LowOffset = int64_t{P.Bank} * 0x8000 + P.Low - 0x7E00;
+    P.HighOffset = int64_t{P.Bank} * 0x8000 + P.High - 0x7E00;
+    return P;
+}
+
+TRefDecode RefDecode(std::span<const uint8_t> Image, int64_t Offset, uint8_t* Plane) {
+    TRefDecode R;
+    int64_t Pos = Offset;
+    auto Read = [&](uint8_t& V) {
+        if (Pos < 0 || Pos >= static_cast<int64_t>(Image.size())) {
+            R.EndOfFile = true;
+            return false;
+        }
+        V = Image[static_cast<size_t>(Pos++)];
+        ++R.Consumed;
+        return true;
+    };
+    int i = 0;
+    while (i < PlaneSize) {
+        uint8_t H = 0, V = 0;
+        if (!Read(H)) break;
+        int C = (H + 1) & 0xFF;
+        if (C > 128) {
+            int N = C - 128;
+            if (!Read(V)) break;
+            if (V == 0xFF && N == 80 && i > 0) {
+                R.EndMarker = true;
+                break;
+            }
+            for (int k = 0; k < N; ++k, ++i) {
+                if (i < PlaneSize) Plane[i] = V;
+            }
+        } else {
+            int k = 0;
+            for (; k < C && Read(V); ++k, ++i) {
+                if (i < PlaneSize) Plane[i] = V;
+            }
+            if (k < C) break;
+        }
+    }
+    R.Produced = std::min(i, PlaneSize);
+    return R;
+}
+
+TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Previous) {
+    TPaletteTable T = Previous;
+    for (int n = 1; n <= 255; ++n) T.Entry(n) = TPaletteColor{};
+    auto At = [&](int64_t Offset) -> uint8_t {
+        return Offset < static_cast<int64_t>(Image.size()) ? Image[static_cast<size_t>(Offset)] : 0;
+    };
+    for (int Row = 0; Row < 4; ++Row) {
+        for (int k = 0; k < PaletteRowWords; ++k) {
+            int64_t Offset = PaletteRowOffsets[Row] + 2 * k;
+            T.Entry(PaletteRowFirstEntries[Row] + k) =
+                RefColor(static_cast<uint16_t>(At(Offset) | (At(Offset + 1) << 8)));
+        }
+    }
+    return T;
+}
+
+int64_t BankOf(int64_t Offset) { return (Offset - CopierHeaderSize) / BankSize; }
+
+int64_t RefFirstFit(std::span<const uint8_t> Image, int64_t Wanted) {
+    const uint8_t* Data = Image.data();
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    for (int64_t Bank = FreeSpaceStart; Bank < Size; Bank += BankSize) {
+        const int64_t End = std::min(Bank + BankSize, Size);
+        int64_t Pos = Bank;
+        while (End - Pos >= Wanted) {
+            const void* Zero = std::memchr(Data + Pos, 0, static_cast<size_t>(End - Pos));
+            if (Zero == nullptr) break;
+            int64_t Start = static_cast<const uint8_t*>(Zero) - Data;
+            int64_t k = Start;
+            while (k < End && k - Start < Wanted && Data[k] == 0) ++k;
+            if (k - Start == Wanted) return Start;
+            Pos = k;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vormel::fuzz

@@ -1,0 +1,45 @@
+#pragma once
+// The format as an independent model, written from its description and nothing else, for
+// comparison with the code under test: the pointer block, the decoder, the palette rows and the
+// search for room.
+
+#include <cstdint>
+#include <span>
+
+#include "map/palette.h"
+
+namespace vormel::fuzz {
+
+struct TRefPointers {
+    uint8_t Bank = 0;
+    uint16_t Low = 0;
+    uint16_t High = 0;
+    int64_t LowOffset = 0;
+    int64_t HighOffset = 0;
+    bool Complete = false;
+};
+
+// The pointer fields of Image; bytes past its end read as 0.
+TRefPointers RefPointerBlock(std::span<const uint8_t> Image);
+
+struct TRefDecode {
+    uint32_t Consumed = 0;
+    int Produced = 0;
+    bool EndOfFile = false;  // a read fell outside the file
+    bool EndMarker = false;
+};
+
+// Decodes the stream at Offset of Image into Plane, writing no byte past the plane.
+TRefDecode RefDecode(std::span<const uint8_t> Image, int64_t Offset, uint8_t* Plane);
+
+// Previous with entries 1 to 255 cleared and the four palette rows of Image read over it.
+TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Previous);
+
+// The bank a file offset lies in.
+int64_t BankOf(int64_t Offset);
+
+// First byte of the first run of Wanted zero bytes from 0x80200 on that lies inside one bank;
+// 0 when there is none.
+int64_t RefFirstFit(std::span<const uint8_t> Image, int64_t Wanted);
+
+}  // namespace vormel::fuzz
