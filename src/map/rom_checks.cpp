@@ -42,7 +42,8 @@ std::string RomAddressText(uint8_t Bank, uint16_t Address) {
 
 std::string RomSizeProblem(int64_t Size) {
     const std::string Length = "the file is " + std::to_string(Size) + " bytes long, ";
-    const std::string Needed = " (a ROM needs at least " + std::to_string(PointerBlockEnd) + " bytes).";
+    const std::string Needed =
+        " (a ROM needs at least " + std::to_string(PointerBlockEnd) + " bytes).";
     if (Size < PaletteRowsEnd) {
         return Length + "too short for the map pointer block and the palette rows" + Needed;
     }

@@ -42,10 +42,14 @@ void WritePointerBlock(std::span<uint8_t> Image, int32_t LowOffset, int32_t High
 
 int64_t NextSizeClass(int64_t Size) {
     switch (Size) {
-        case SizeClass512K: return SizeClass1M;
-        case SizeClass1M: return SizeClass2M;
-        case SizeClass2M: return SizeClass3M;
-        default: return Size;
+        case SizeClass512K:
+            return SizeClass1M;
+        case SizeClass1M:
+            return SizeClass2M;
+        case SizeClass2M:
+            return SizeClass3M;
+        default:
+            return Size;
     }
 }
 

@@ -35,8 +35,8 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
     Loaded.Planes = PreviousPlanes;
     Loaded.Palette = PreviousPalette;
     TRomStream Stream{Image};
-    Loaded.LowEnd = DecodeMapPlane(Stream, Loaded.Pointers.LowOffset, Loaded.Planes.MapLow,
-                                   Loaded.LowConsumed);
+    Loaded.LowEnd =
+        DecodeMapPlane(Stream, Loaded.Pointers.LowOffset, Loaded.Planes.MapLow, Loaded.LowConsumed);
     Loaded.HighEnd = DecodeMapPlane(Stream, Loaded.Pointers.HighOffset, Loaded.Planes.MapHigh,
                                     Loaded.HighConsumed);
     const char* Truncated = Loaded.LowEnd == TDecodeEnd::EndOfFile    ? "low"

@@ -28,7 +28,8 @@ struct TLoadedMap {
 // Refuses, with a message naming FileName, a file too short for the pointer block or the palette
 // rows, or whose pointer fields name no byte inside the file (address below 0x8000, offset below
 // 512, offset at or past the end). Returns the pointer block otherwise.
-Result<TPointerBlock> ValidateRomLayout(std::span<const uint8_t> Image, const std::string& FileName);
+Result<TPointerBlock> ValidateRomLayout(std::span<const uint8_t> Image,
+                                        const std::string& FileName);
 
 // The whole load on an in-memory image: pointer block, MapLow, MapHigh, palette. Previous planes
 // and palette are the starting contents (a stream ending early keeps the rest of a plane, and

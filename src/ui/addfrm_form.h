@@ -8,8 +8,6 @@
 
 namespace vormel::form2 {
 
-// clang-format off
-
 struct TFormProperties {
     const char* Caption;
     int Left, Top, Width, Height;  // outer frame
@@ -25,8 +23,11 @@ struct TComponentProperties {
     bool AutoSize;        // grows or shrinks to its contents, keeping Left and Top
 };
 
-//                                    Caption Left Top Width Height
-inline constexpr TFormProperties Form = {"", 200, 108, 151, 674, "MS Sans Serif", 11};
+// clang-format off
+
+inline constexpr TFormProperties Form = {
+    // Caption Left Top  Width Height FontName         FontPixelHeight
+    "",        200, 108, 151,  674,   "MS Sans Serif", 11};
 
 inline constexpr int Image1 = 0, CheckBox1 = 1, PaintBox1 = 2, CheckBox2 = 3, Label1 = 4,
                      CheckBox3 = 5, Edit1 = 6;
@@ -42,12 +43,12 @@ inline constexpr TComponentProperties Components[] = {
     {"Edit1",       3,  620,  121,   21,  "7",              2,      false},
 };
 
+// clang-format on
+
 // The tile sheet: 16 x 64 tiles of 8 x 8 pixels; the tile in column c, row r is 16 r + c.
 inline constexpr int SheetColumns = 16;
 inline constexpr int SheetRows = 64;
 
 inline constexpr int InitialSelectedTile = 117;
-
-// clang-format on
 
 }  // namespace vormel::form2

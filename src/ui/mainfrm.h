@@ -77,7 +77,8 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
-    // The load itself, from step 2 on: the ROM file RomName (file system encoding) and graphics.bin.
+    // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
+    // graphics.bin.
     void LoadRomFile(const std::string& RomName);
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();

@@ -36,16 +36,19 @@ struct TFileDialogProperties {
     const char* Title;
 };
 
-//                                    Caption                    Left Top  Width Height HInc VInc
-inline constexpr TFormProperties Form = {"Vormel Overworld Editor", 388, 107, 280, 856, 24, 24,
-                                         "MS Sans Serif",           11};
+// clang-format off
 
-//                                           Name        Left Top Width Height Black
-inline constexpr TPaintBoxProperties PaintBox1 = {"PaintBox1", 0, 0, 256, 2048, true};
+inline constexpr TFormProperties Form = {
+    // Caption                 Left Top  Width Height HInc VInc FontName         FontPixelHeight
+    "Vormel Overworld Editor", 388, 107, 280,  856,   24,  24,  "MS Sans Serif", 11};
+
+inline constexpr TPaintBoxProperties PaintBox1 = {
+    // Name      Left Top Width Height Black
+    "PaintBox1", 0,   0,  256,  2048,  true};
 
 inline constexpr TMenuItemProperties MenuItems[] = {
-    // Name        Parent   Caption
-    {"File1", nullptr, "&File"},
+    // Name      Parent   Caption
+    {"File1",    nullptr, "&File"},
     {"LoadRom1", "File1", "&Load Rom"},
     {"SaveRom1", "File1", "&Save Rom"},
 };
@@ -54,13 +57,13 @@ inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*
 
 inline constexpr TFileDialogProperties Dialogs[] = {
     // Name         Save   DefaultExt Filter     MustExist HideReadOnly Title
-    {"OpenDialog1", false, "smc", RomFilter, true, true, "Select Rom"},
-    {"SaveDialog1", true, "smc", RomFilter, true, true, "Select Rom"},
+    {"OpenDialog1", false, "smc",     RomFilter, true,     true,        "Select Rom"},
+    {"SaveDialog1", true,  "smc",     RomFilter, true,     true,        "Select Rom"},
 };
+
+// clang-format on
 
 // Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall.
 inline constexpr int MaxHeight = PaintBox1.Height + 8;  // 2,056
-
-// clang-format on
 
 }  // namespace vormel::form1

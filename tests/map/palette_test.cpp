@@ -47,10 +47,10 @@ TEST(Palette, OverlappingRowsLandWhereTheLoaderPutsThem) {
     TRomStream Stream{Image};
     EXPECT_TRUE(LoadPalette(Stream, Table));
 
-    EXPECT_EQ(WordAt(Table, 81), 8);  // the word at 0x361E: row 2's first word
-    EXPECT_EQ(WordAt(Table, 72), 8);  // ... which is word 7 of row 1
-    EXPECT_EQ(WordAt(Table, 90), 17);  // word 16 of row 1 is word 9 of row 2
-    EXPECT_EQ(WordAt(Table, 99), 17);  // ... and word 2 of row 3
+    EXPECT_EQ(WordAt(Table, 81), 8);    // the word at 0x361E: row 2's first word
+    EXPECT_EQ(WordAt(Table, 72), 8);    // ... which is word 7 of row 1
+    EXPECT_EQ(WordAt(Table, 90), 17);   // word 16 of row 1 is word 9 of row 2
+    EXPECT_EQ(WordAt(Table, 99), 17);   // ... and word 2 of row 3
     EXPECT_EQ(WordAt(Table, 129), 38);  // word 16 of row 4
     for (int Black : {1, 64, 130, 255}) EXPECT_EQ(Table.Entry(Black), (TPaletteColor{})) << Black;
     EXPECT_EQ(Table.Entry(256), (TPaletteColor{9, 9, 9})) << "entry 256 is never written";

@@ -41,7 +41,8 @@ TEST(PlaneEncoder, EqualBytesBecomeCappedRuns) {
     PlaneOf Plane({}, 0x42);
     Bytes Stream = Encode(Plane.Data);
     ASSERT_EQ(Stream.size(), 138u);
-    for (int k = 0; k < 68; ++k) EXPECT_EQ(Head(Bytes(Stream.begin() + 2 * k, Stream.end()), 2), (Bytes{0xF7, 0x42}));
+    for (int k = 0; k < 68; ++k)
+        EXPECT_EQ(Head(Bytes(Stream.begin() + 2 * k, Stream.end()), 2), (Bytes{0xF7, 0x42}));
     EXPECT_EQ(Bytes(Stream.end() - 2, Stream.end()), (Bytes{0x9F, 0x42}));
 }
 
@@ -57,7 +58,8 @@ TEST(PlaneEncoder, VariedBytesBecomeCappedLiterals) {
 
 TEST(PlaneEncoder, WorstCasePatternGivesTheLongestStream) {
     TPlane Plane;
-    for (int i = 0; i < PlaneSize; ++i) Plane[i] = (i % 3 == 0) ? static_cast<uint8_t>(1 + (i / 3) % 2) : 0x10;
+    for (int i = 0; i < PlaneSize; ++i)
+        Plane[i] = (i % 3 == 0) ? static_cast<uint8_t>(1 + (i / 3) % 2) : 0x10;
     Bytes Stream = Encode(Plane);
     EXPECT_EQ(Stream.size(), static_cast<size_t>(MaxEncodedLength));
     EXPECT_EQ(Head(Stream, 8), (Bytes{0x00, 0x01, 0x81, 0x10, 0x00, 0x02, 0x81, 0x10}));
@@ -80,7 +82,9 @@ TEST(PlaneEncoder, ItemsFollowTheTakeBackAndCapRules) {
         {"121 then 122 equal bytes", Cat({Repeat(122, 9), {5, 6}}), 0, {0xF7, 9, 0x81, 9}},
         {"capped literal is not taken back", Cat({Varied120, {120, 120, 7}}), 0,
          Cat({{0x77}, Varied120, {0x81, 120}})},
-        {"80 bytes 0xFF first is an ordinary run", Cat({Repeat(80, 0xFF), {1, 2}}), 0,
+        {"80 bytes 0xFF first is an ordinary run",
+         Cat({Repeat(80, 0xFF), {1, 2}}),
+         0,
          {0xCF, 0xFF, 0x01, 1, 2}},
     };
     for (const ItemCase& C : Cases) {
@@ -93,7 +97,8 @@ TEST(PlaneEncoder, PlaneEndingOnACapEmitsTheEmptyItem) {
     PlaneOf Plane(Repeat(7952, 0x00), 0x01);
     Bytes Stream = Encode(Plane.Data);
     ASSERT_EQ(Stream.size(), 139u);
-    EXPECT_EQ(Bytes(Stream.end() - 7, Stream.end()), (Bytes{0x9F, 0x00, 0xF7, 0x01, 0xF7, 0x01, 0xFF}));
+    EXPECT_EQ(Bytes(Stream.end() - 7, Stream.end()),
+              (Bytes{0x9F, 0x00, 0xF7, 0x01, 0xF7, 0x01, 0xFF}));
 }
 
 // The items of a stream: the header and the bytes that follow it.
@@ -103,8 +108,9 @@ std::vector<Bytes> Items(const Bytes& Stream) {
     while (k < Stream.size()) {
         int Count = (Stream[k] + 1) & 0xFF;
         size_t Length = Count > 128 ? 2 : 1 + static_cast<size_t>(Count);
-        Result.emplace_back(Stream.begin() + static_cast<long>(k),
-                            Stream.begin() + static_cast<long>(std::min(k + Length, Stream.size())));
+        Result.emplace_back(
+            Stream.begin() + static_cast<long>(k),
+            Stream.begin() + static_cast<long>(std::min(k + Length, Stream.size())));
         k += Length;
     }
     return Result;
@@ -145,8 +151,10 @@ std::vector<std::pair<std::string, Bytes>> RoundTripPlanes() {
     Add("80 0xFF at the start", Cat({Repeat(80, 0xFF), {3}}), 0x00);
     Bytes Alternating, WorstCase, Marker;
     for (int i = 0; i < PlaneSize; ++i) Alternating.push_back(i % 2 ? 0xAA : 0x55);
-    for (int i = 0; i < PlaneSize; ++i) WorstCase.push_back(i % 3 == 0 ? uint8_t(1 + (i / 3) % 2) : 7);
-    for (int i = 0; i < 90; ++i) Marker = Cat({Marker, {uint8_t(i)}, Repeat(80 + (i % 3) * 120, 0xFF)});
+    for (int i = 0; i < PlaneSize; ++i)
+        WorstCase.push_back(i % 3 == 0 ? uint8_t(1 + (i / 3) % 2) : 7);
+    for (int i = 0; i < 90; ++i)
+        Marker = Cat({Marker, {uint8_t(i)}, Repeat(80 + (i % 3) * 120, 0xFF)});
     Add("alternating", Alternating, 0);
     Add("x, y, y", WorstCase, 0);
     Add("many marker runs", Head(Marker, PlaneSize), 0);

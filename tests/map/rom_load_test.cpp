@@ -54,8 +54,8 @@ struct RefusalCase {
 };
 
 TRomRecipe With(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High,
-              std::vector<uint8_t> LowStream = {0x00, 0x01, 0xCF, 0xFF},
-              std::vector<uint8_t> HighStream = {0x00, 0x01, 0xCF, 0xFF}) {
+                std::vector<uint8_t> LowStream = {0x00, 0x01, 0xCF, 0xFF},
+                std::vector<uint8_t> HighStream = {0x00, 0x01, 0xCF, 0xFF}) {
     TRomRecipe Recipe;
     Recipe.Size = Size;
     Recipe.PlaneBank = Bank;
@@ -68,7 +68,8 @@ TRomRecipe With(int64_t Size, uint8_t Bank, uint16_t Low, uint16_t High,
 
 TEST(RomLoad, RefusesFilesItCannotReadWithAMessageNamingThem) {
     const RefusalCase Cases[] = {
-        {"empty", With(0, 4, 0x8000, 0x9000), "too short for the map pointer block and the palette rows"},
+        {"empty", With(0, 4, 0x8000, 0x9000),
+         "too short for the map pointer block and the palette rows"},
         {"no pointer block", With(PointerBlockEnd - 1, 4, 0x8000, 0x9000),
          "too short for the map pointer block"},
         {"address below 0x8000", With(0x80200, 4, 0x7FFF, 0x9000), "not a ROM address"},
@@ -80,11 +81,12 @@ TEST(RomLoad, RefusesFilesItCannotReadWithAMessageNamingThem) {
     };
     for (const RefusalCase& C : Cases) {
         std::vector<uint8_t> Image = BuildRom(C.Recipe);
-        Result<TLoadedMap> Loaded = LoadMapFromRom(Image, "/roms/bad one.smc", TMapPlanes{},
-                                                   TPaletteTable{});
+        Result<TLoadedMap> Loaded =
+            LoadMapFromRom(Image, "/roms/bad one.smc", TMapPlanes{}, TPaletteTable{});
         ASSERT_FALSE(Loaded) << C.Name;
         EXPECT_NE(Loaded.error().find("\"/roms/bad one.smc\""), std::string::npos) << C.Name;
-        EXPECT_NE(Loaded.error().find(C.Problem), std::string::npos) << C.Name << ": " << Loaded.error();
+        EXPECT_NE(Loaded.error().find(C.Problem), std::string::npos)
+            << C.Name << ": " << Loaded.error();
     }
 }
 

@@ -15,11 +15,14 @@ namespace {
 void Put(std::vector<uint8_t>& Image, int64_t Offset, const std::vector<uint8_t>& Bytes) {
     for (size_t i = 0; i < Bytes.size(); ++i) {
         int64_t At = Offset + static_cast<int64_t>(i);
-        if (At >= 0 && At < static_cast<int64_t>(Image.size())) Image[static_cast<size_t>(At)] = Bytes[i];
+        if (At >= 0 && At < static_cast<int64_t>(Image.size()))
+            Image[static_cast<size_t>(At)] = Bytes[i];
     }
 }
 
-void PutByte(std::vector<uint8_t>& Image, int64_t Offset, uint8_t Value) { Put(Image, Offset, {Value}); }
+void PutByte(std::vector<uint8_t>& Image, int64_t Offset, uint8_t Value) {
+    Put(Image, Offset, {Value});
+}
 
 }  // namespace
 
@@ -88,21 +91,23 @@ TMapPlanes MakeVariedPlanes() {
                           // Runs of equal attributes with every palette, both mirrors and all
                           // four tile-number high parts; the priority bit stays clear.
                           int Block = i / 24;
-                          return static_cast<uint8_t>(((Block % 4) << 6) | (((Block / 4) % 8) << 2) |
-                                                      (Block % 4));
+                          return static_cast<uint8_t>(((Block % 4) << 6) |
+                                                      (((Block / 4) % 8) << 2) | (Block % 4));
                       });
 }
 
 void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    Out.write(reinterpret_cast<const char*>(Bytes.data()),
+              static_cast<std::streamsize>(Bytes.size()));
     if (!Out) throw std::runtime_error("cannot write test file " + Path);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     if (!In) throw std::runtime_error("cannot read test file " + Path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(In),
+                                std::istreambuf_iterator<char>());
 }
 
 }  // namespace vormel::test

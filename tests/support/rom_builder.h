@@ -17,7 +17,7 @@ struct TRomRecipe {
     uint8_t Filler = 0x00;  // every byte not set below
     uint8_t PlaneBank = 0x04;
     uint16_t LowPointer = 0x8000;
-    uint16_t HighPointer = 0xC000;  // room for the longest low stream before it
+    uint16_t HighPointer = 0xC000;    // room for the longest low stream before it
     std::vector<uint8_t> LowStream;   // written at the low pointer's file offset when not empty
     std::vector<uint8_t> HighStream;  // written at the high pointer's file offset when not empty
     // The four palette rows, 17 words each, written row 1 first: the rows overlap in the file,

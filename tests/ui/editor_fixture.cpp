@@ -80,7 +80,8 @@ TRomRecipe TestRomRecipe() {
     Recipe.Size = 0x100200;
     for (int Row = 0; Row < 4; ++Row) {
         for (int k = 0; k < 17; ++k) {
-            Recipe.PaletteWords[Row][k] = static_cast<uint16_t>(0x0421 * (k % 31 + 1) + 0x155 * Row);
+            Recipe.PaletteWords[Row][k] =
+                static_cast<uint16_t>(0x0421 * (k % 31 + 1) + 0x155 * Row);
         }
     }
     return Recipe;
