@@ -10,7 +10,6 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
-#include "cli/number_format.h"
 #include "formats/copier_header.h"
 #include "formats/file_offset.h"
 #include "formats/snes_tiles.h"
@@ -19,6 +18,7 @@
 #include "image/png_image.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 #include "map/rom_load.h"
 #include "render/rasteriser.h"
 #include "render/tile_store.h"

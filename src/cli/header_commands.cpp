@@ -4,10 +4,10 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
-#include "cli/number_format.h"
 #include "formats/copier_header.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 
 namespace vormel {
 

@@ -10,12 +10,12 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
-#include "cli/number_format.h"
 #include "cli/rom_info.h"
 #include "demo/demo_data.h"
 #include "image/png_image.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
 #include "map/rom_load.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/number_format.h"
 #include "formats/copier_header.h"
+#include "map/number_format.h"
 #include "map/palette.h"
 #include "map/rom_load.h"
 #include "map/tile_entry.h"

@@ -5,7 +5,7 @@
 
 #include "formats/byte_runs.h"
 #include "formats/crc32.h"
-#include "map/rom_checks.h"
+#include "map/number_format.h"
 
 namespace vormel {
 
@@ -31,7 +31,7 @@ uint32_t ReadWord32(std::span<const uint8_t> Bytes, size_t Position) {
     return Value;
 }
 
-std::string CrcText(uint32_t Crc) { return "0x" + HexText(Crc, 8); }
+std::string CrcText(uint32_t Crc) { return FormatHex(Crc, 8); }
 
 // Builds the actions of a patch; tracks the target read cursor the copies move.
 class TBpsWriter {

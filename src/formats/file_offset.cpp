@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "map/rom_checks.h"
+#include "map/number_format.h"
 #include "map/rom_layout.h"
 
 namespace vormel {
@@ -53,7 +53,7 @@ TTypedNumber ReadTypedNumber(std::string_view Text) {
 }
 
 Error TooLarge(std::string_view Text, const std::string& Name) {
-    return Error{Name + " " + Quoted(Text) + " is too large (at most 0x" + HexText(MaxTypedNumber) +
+    return Error{Name + " " + Quoted(Text) + " is too large (at most " + FormatHex(MaxTypedNumber) +
                  ")."};
 }
 

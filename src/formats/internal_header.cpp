@@ -3,7 +3,7 @@
 #include <bit>
 #include <numeric>
 
-#include "map/rom_checks.h"
+#include "map/number_format.h"
 #include "map/rom_layout.h"
 
 namespace vormel {
@@ -94,8 +94,8 @@ Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
     if (static_cast<int64_t>(Image.size()) < InternalHeaderEnd) {
         return Error{"Cannot check the internal header of \"" + FileName + "\": the file is " +
                      std::to_string(Image.size()) +
-                     " bytes long, too short for the internal header at file offset 0x" +
-                     HexText(InternalHeaderOffset) + " ($00:FFC0), which needs " +
+                     " bytes long, too short for the internal header at file offset " +
+                     FormatHex(InternalHeaderOffset) + " ($00:FFC0), which needs " +
                      std::to_string(InternalHeaderEnd) + " bytes."};
     }
     TInternalHeaderCheck Check;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "formats/byte_runs.h"
-#include "map/rom_checks.h"
+#include "map/number_format.h"
 
 namespace vormel {
 
@@ -182,7 +182,7 @@ Result<std::vector<uint8_t>> ApplyIpsPatch(std::span<const uint8_t> Source,
         const uint64_t End = uint64_t{Offset} + Length;
         if (End > IpsReach) {
             return Refuse("the record at patch byte " + std::to_string(RecordStart) +
-                          " reaches past 16 MiB (to file offset 0x" + HexText(End - 1) + ").");
+                          " reaches past 16 MiB (to file offset " + FormatHex(End - 1) + ").");
         }
         if (End > static_cast<uint64_t>(MaxTargetSize)) {
             return Refuse("the record at patch byte " + std::to_string(RecordStart) +

@@ -1,7 +1,7 @@
 #include "formats/vram_dump.h"
 
 #include "formats/snes_tiles.h"
-#include "map/rom_checks.h"
+#include "map/number_format.h"
 
 namespace vormel {
 
@@ -9,11 +9,11 @@ namespace {
 
 // Given is the value as the user wrote it, in units of UnitBytes bytes.
 Result<uint32_t> CheckedBase(uint64_t Given, uint64_t UnitBytes, const std::string& Name) {
-    const std::string Value = Name + " 0x" + HexText(static_cast<int64_t>(Given));
+    const std::string Value = Name + " " + FormatHex(Given);
     const uint64_t Limit = static_cast<uint64_t>(VramDumpBytes) / UnitBytes;
     if (Given >= Limit) {
-        return Error{Value + " lies outside the 64 KiB of video memory (it ends before 0x" +
-                     HexText(static_cast<int64_t>(Limit)) + ")."};
+        return Error{Value + " lies outside the 64 KiB of video memory (it ends before " +
+                     FormatHex(Limit) + ")."};
     }
     const uint64_t ByteAddress = Given * UnitBytes;
     if (ByteAddress % CharacterBaseStep != 0) {

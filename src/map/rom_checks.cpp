@@ -1,7 +1,6 @@
 #include "map/rom_checks.h"
 
-#include <cstdio>
-
+#include "map/number_format.h"
 #include "map/palette.h"
 
 namespace vormel {
@@ -11,7 +10,7 @@ namespace {
 std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, int32_t Offset,
                            int64_t FileSize) {
     std::string Pointer =
-        std::string("the ") + Plane + " map plane's pointer " + RomAddressText(Bank, Address);
+        std::string("the ") + Plane + " map plane's pointer " + FormatRomAddress({Bank, Address});
     if (Address < BankAddressStart) {
         return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
     }
@@ -20,25 +19,13 @@ std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, in
                ", inside the copier header.";
     }
     if (Offset >= FileSize) {
-        return Pointer + " names file offset 0x" + HexText(Offset) +
+        return Pointer + " names file offset " + FormatHex(Offset) +
                ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
     }
     return {};
 }
 
 }  // namespace
-
-std::string HexText(int64_t Value, int Digits) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<long long>(Value));
-    return Text;
-}
-
-std::string RomAddressText(uint8_t Bank, uint16_t Address) {
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "$%02X:%04X", Bank, Address);
-    return Text;
-}
 
 std::string RomSizeProblem(int64_t Size) {
     const std::string Length = "the file is " + std::to_string(Size) + " bytes long, ";

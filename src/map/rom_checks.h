@@ -1,6 +1,6 @@
 #pragma once
 // The checks and wording shared by the load and the save: whether the pointer block names
-// bytes inside the file, and how ROM numbers appear in messages.
+// bytes inside the file (ROM numbers in the messages are written by map/number_format.h).
 
 #include <cstdint>
 #include <string>
@@ -8,12 +8,6 @@
 #include "map/rom_layout.h"
 
 namespace vormel {
-
-// Value in upper-case hexadecimal, at least Digits digits, without a prefix.
-std::string HexText(int64_t Value, int Digits = 1);
-
-// "$BB:AAAA".
-std::string RomAddressText(uint8_t Bank, uint16_t Address);
 
 // Empty when a file of Size bytes can hold the palette rows and the pointer block and its
 // offsets fit the 32-bit file offsets of the format; otherwise a sentence saying why not.

@@ -1,5 +1,6 @@
 #include "map/rom_load.h"
 
+#include "map/number_format.h"
 #include "map/rom_checks.h"
 
 namespace vormel {
@@ -46,7 +47,7 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
         int32_t Offset = Loaded.LowEnd == TDecodeEnd::EndOfFile ? Loaded.Pointers.LowOffset
                                                                 : Loaded.Pointers.HighOffset;
         return Refuse(FileName, std::string("the compressed ") + Truncated +
-                                    " map plane at file offset 0x" + HexText(Offset) +
+                                    " map plane at file offset " + FormatHex(Offset) +
                                     " runs into the end of the file before the map is complete.");
     }
     LoadPalette(Stream, Loaded.Palette);

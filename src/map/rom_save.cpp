@@ -5,6 +5,7 @@
 
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 #include "map/plane_decoder.h"
 #include "map/rom_checks.h"
 #include "map/rom_layout.h"
@@ -115,7 +116,7 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
                 TDecodeEnd::EndOfFile) {
                 return Refuse(FileName,
                               std::string("the ") + OldStream.Plane + " map plane's stream at " +
-                                  RomAddressText(Block.PlaneBank, OldStream.Pointer) +
+                                  FormatRomAddress({Block.PlaneBank, OldStream.Pointer}) +
                                   " runs into the end of the file, so the file is not a ROM "
                                   "whose map can be replaced safely.");
             }
@@ -138,11 +139,11 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
         Found = FindFreeSpace(Image, Wanted);
     }
     if (Found == 0) {
-        std::string Where = "from file offset 0x" + HexText(FreeSpaceStart) + " on";
+        std::string Where = "from file offset " + FormatHex(FreeSpaceStart) + " on";
         // Past bank 0xFF the file may well hold zero bytes, but no pointer can lead there.
         if (Size > BankByteEnd) {
-            Where = "from file offset 0x" + HexText(FreeSpaceStart) + " up to 0x" +
-                    HexText(BankByteEnd) + " (bank $FF is the last bank the pointers can name)";
+            Where = "from file offset " + FormatHex(FreeSpaceStart) + " up to " +
+                    FormatHex(BankByteEnd) + " (bank $FF is the last bank the pointers can name)";
         }
         return Refuse(FileName, "there is no room for the map: it needs " + std::to_string(Wanted) +
                                     " zero bytes inside one bank " + Where + ", and a file of " +

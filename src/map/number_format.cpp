@@ -1,4 +1,4 @@
-#include "cli/number_format.h"
+#include "map/number_format.h"
 
 #include <cstdio>
 

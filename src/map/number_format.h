@@ -1,6 +1,7 @@
 #pragma once
-// Numbers as the ROM world writes them: file offsets as 0x80200, bank:address pairs as $10:8000.
-// Hexadecimal digits are upper case, as in the pointer field offsets 0x25E72 and 0x25E8D.
+// Numbers as the ROM world writes them, in every message of the core and of vormel-map: file
+// offsets as 0x80200, bank:address pairs as $10:8000, counts as 65,536. Hexadecimal digits are
+// upper case, as in the pointer field offsets 0x25E72 and 0x25E8D.
 
 #include <cstdint>
 #include <string>
