@@ -2,19 +2,41 @@
 // picker Form2 (hidden), and the message loop. Closing Form1 ends the loop; both windows are
 // then destroyed, each releasing its surface.
 //
-//   vormel-editor [ROM]    a ROM named here is loaded at start, as File > Load Rom would
+//   vormel-editor [ROM]    a ROM named here is loaded at start, as File > Load Rom would, from
+//                          its own folder (start_options.h); --help and --version need no
+//                          display
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
-#include <QStringList>
 #include <csignal>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/start_options.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 
 int main(int argc, char** argv) {
+    const vormel::TStartOptions Options =
+        vormel::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (Options.Action) {
+        case vormel::TStartAction::PrintHelp:
+            std::cout << vormel::EditorHelpText();
+            return std::cout.flush() ? 0 : 1;
+        case vormel::TStartAction::PrintVersion:
+            std::cout << "vormel-editor " << VORMEL_VERSION << "\n";
+            return std::cout.flush() ? 0 : 1;
+        case vormel::TStartAction::UsageError:
+            std::cerr << "vormel-editor: " << Options.Problem
+                      << "\nTry 'vormel-editor --help' for more information.\n";
+            return vormel::EditorExitUsage;
+        case vormel::TStartAction::OpenEditor:
+            break;
+    }
     // A file-size limit must fail a save's write with "File too large", not kill the editor
     // halfway through it.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -33,8 +55,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     MainWindow->show();
-    const QStringList Arguments = QApplication::arguments();
-    if (Arguments.size() > 1) MainWindow->OpenRomOnStart(Arguments.at(1));
+    if (!Options.RomName.empty()) {
+        MainWindow->OpenRomOnStart(QFile::decodeName(Options.RomName.c_str()));
+    }
     int Code = QApplication::exec();
     Picker.reset();
     MainWindow.reset();

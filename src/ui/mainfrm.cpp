@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/copier_header.h"
 #include "map/rom_load.h"
 #include "map/rom_save.h"
 #include "render/map_edit.h"
@@ -65,6 +67,32 @@ void CheckGraphicsSize(const TFileStream& Graphics) {
                      QDir::currentPath().toLocal8Bit().toStdString() + " holds " +
                      std::to_string(Graphics.Size()) +
                      " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded.");
+}
+
+// The lines under a refusal of graphics.bin: where it was looked for, and how a user who has
+// none makes one.
+std::string GraphicsHelp() {
+    return "\nThe editor looked for it in its current folder, " +
+           QDir::currentPath().toLocal8Bit().toStdString() +
+           ".\nMake one from the game's tiles with vormel-map graphics (from-vram, from-4bpp or "
+           "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
+}
+
+// graphics.bin read whole and checked, or the refusal with GraphicsHelp under its first line.
+TFileStream ReadGraphicsFile() {
+    try {
+        TFileStream Graphics(GraphicsFileName);
+        CheckGraphicsSize(Graphics);
+        return Graphics;
+    } catch (const EFileError& Refusal) {
+        throw EFileError(Refusal.what() + GraphicsHelp());
+    }
+}
+
+// A refusal of the ROM RomName, with the sentence about a missing copier header when its size
+// suggests one.
+EFileError RomRefusal(const std::string& Message, const std::string& RomName, int64_t Size) {
+    return EFileError(WithHeaderlessHint(Message, RomName, Size));
 }
 
 std::string FileSystemName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
@@ -179,17 +207,23 @@ void TForm1::LoadRom1Click() {
 }
 
 void TForm1::OpenRomOnStart(const QString& FileName) {
-    RunHandler(this, [this, FileName] { LoadRomFile(FileSystemName(FileName)); });
+    RunHandler(this, [this, FileName] {
+        // As if the editor had been started in the ROM's folder: a launch from a file manager
+        // or the desktop entry then finds the graphics.bin beside the ROM. A folder that cannot
+        // be entered leaves the current folder, and the load reports what it cannot open.
+        const QFileInfo Rom(FileName);
+        QDir::setCurrent(Rom.absolutePath());
+        LoadRomFile(FileSystemName(Rom.absoluteFilePath()));
+    });
 }
 
 void TForm1::LoadRomFile(const std::string& RomName) {
     // Both files are read whole and closed again here; everything below works on the copies,
     // and nothing of the editor changes until the whole load has passed every check.
     TFileStream Rom(RomName);
-    TFileStream Graphics(GraphicsFileName);
-    CheckGraphicsSize(Graphics);
+    TFileStream Graphics = ReadGraphicsFile();
     Result<TLoadedMap> Loaded = LoadMapFromRom(Rom.Bytes(), RomName, MapPlanes, PaletteTable);
-    if (!Loaded) throw EFileError(Loaded.error());
+    if (!Loaded) throw RomRefusal(Loaded.error(), RomName, Rom.Size());
 
     std::copy_n(Graphics.Bytes().begin(), TileStoreSize, TileStore.Bytes);
     MapPlanes = Loaded.value().Planes;
@@ -207,7 +241,7 @@ void TForm1::SaveRom1Click() {
     if (!SaveDialog1.Execute(this)) return;
     std::string RomName = FileSystemName(SaveDialog1.FileName);
     Result<TSavePlan> Saved = SaveMapToRomFile(RomName, MapPlanes, EncodedLow, EncodedHigh);
-    if (!Saved) throw EFileError(Saved.error());
+    if (!Saved) throw RomRefusal(Saved.error(), RomName, QFileInfo(SaveDialog1.FileName).size());
 }
 
 // The scroll area moves PaintBox1 with its content, so the surface always goes to the paint

@@ -47,8 +47,9 @@ public:
     // File, Load Rom: the chosen ROM and graphics.bin are read and checked whole before anything
     // changes, so a refusal (shown in the error box) leaves the editor exactly as it was.
     void LoadRom1Click();
-    // The load of a ROM named on the command line: LoadRom1Click without the dialog, its errors
-    // shown in the error box as there.
+    // The load of a ROM named on the command line: the ROM's folder becomes the current folder
+    // (so graphics.bin is read from beside it), then LoadRom1Click without the dialog, its
+    // errors shown in the error box as there.
     void OpenRomOnStart(const QString& FileName);
     void FormCreate();
     void FormDestroy();

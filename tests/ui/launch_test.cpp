@@ -1,0 +1,164 @@
+// The editor started with a ROM on its command line from a file manager or the desktop entry,
+// that is, from any folder: the ROM's folder becomes the current folder and graphics.bin is read
+// from beside the ROM. And what the messages tell a user who has no graphics.bin, or a dump
+// without its copier header.
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "editor_fixture.h"
+#include "ui/addfrm.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+namespace {
+
+bool TileStoreHolds(const std::vector<uint8_t>& Graphics) {
+    return std::memcmp(TileStore.Bytes, Graphics.data(), sizeof TileStore.Bytes) == 0;
+}
+
+QString Canonical(const std::string& Folder) {
+    return QFileInfo(QString::fromStdString(Folder)).canonicalFilePath();
+}
+
+}  // namespace
+
+class LaunchTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TEditorFixture> Editor;
+    std::vector<uint8_t> Rom;
+    // The fixture's folder, where the editor starts: it has a graphics.bin of its own, which a
+    // launch with a ROM elsewhere must not read.
+    std::string StartFolder;
+
+    void StartIn(const std::string& Folder) {
+        QVERIFY(QDir::setCurrent(QString::fromStdString(Folder)));
+    }
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        StartFolder = QDir::currentPath().toStdString();
+        Rom = BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes());
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(1));
+        for (const char* Folder : {"no tiles", "short tiles", "dumps", "my roms", "other"}) {
+            std::filesystem::create_directory(Editor->File(Folder));
+        }
+        WriteFile(Editor->File("no tiles/game.smc"), Rom);
+        WriteFile(Editor->File("short tiles/game.smc"), Rom);
+        WriteFile(Editor->File("short tiles/graphics.bin"), std::vector<uint8_t>(100, 1));
+        WriteFile(Editor->File("dumps/game.sfc"), std::vector<uint8_t>(0x80000, 0x11));
+        WriteFile(Editor->File("dumps/odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
+        WriteFile(Editor->File("dumps/graphics.bin"), MakeTestGraphics(2));
+        WriteFile(Editor->File("my roms/game.smc"), Rom);
+        WriteFile(Editor->File("my roms/graphics.bin"), MakeTestGraphics(3));
+        WriteFile(Editor->File("other/game.smc"), Rom);
+        WriteFile(Editor->File("other/graphics.bin"), MakeTestGraphics(4));
+    }
+    void cleanupTestCase() { Editor.reset(); }
+    void init() {
+        Editor->Errors.clear();
+        StartIn(StartFolder);
+    }
+
+    // Refusals first, while nothing is loaded.
+    void missingGraphicsNamesTheFolderAndHowToMakeOne() {
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("no tiles/game.smc")));
+        QCOMPARE(Editor->Errors.size(), 1);
+        const QStringList Lines = Editor->Errors[0].split('\n');
+        QCOMPARE(Lines.size(), 3);
+        QCOMPARE(Lines[0], QString("Cannot open file graphics.bin: No such file or directory."));
+        QVERIFY2(Lines[1].contains(Canonical(Editor->File("no tiles"))), qPrintable(Lines[1]));
+        QVERIFY2(
+            Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),
+            qPrintable(Lines[2]));
+        QCOMPARE(RomLoaded, uint8_t{0});
+        QVERIFY(!Form2->isVisible());
+    }
+
+    void shortGraphicsKeepsItsFirstLine() {
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("short tiles/game.smc")));
+        QCOMPARE(Editor->Errors.size(), 1);
+        const QStringList Lines = Editor->Errors[0].split('\n');
+        QCOMPARE(Lines.size(), 3);
+        QCOMPARE(Lines[0], "graphics.bin in " + Canonical(Editor->File("short tiles")) +
+                               " holds 100 bytes, but the 1,024 tiles need 65,536 bytes. Nothing "
+                               "was loaded.");
+        QVERIFY(Lines[1].contains(Canonical(Editor->File("short tiles"))));
+        QVERIFY(Lines[2].contains("vormel-map graphics"));
+        QCOMPARE(RomLoaded, uint8_t{0});
+    }
+
+    // A size that is a multiple of 1,024 gets the sentence with the command that makes a
+    // headered copy; any other size does not.
+    void headerlessDumpGetsTheHint() {
+        const QString Dump = Canonical(Editor->File("dumps")) + "/game.sfc";
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/game.sfc")));
+        QCOMPARE(Editor->Errors.size(), 1);
+        const QString& Message = Editor->Errors[0];
+        QVERIFY2(Message.contains(Dump + " looks like a dump without its 512-byte copier header"),
+                 qPrintable(Message));
+        QVERIFY2(Message.endsWith("vormel-map add-header " + Dump + " -o " +
+                                  Canonical(Editor->File("dumps")) + "/game.smc"),
+                 qPrintable(Message));
+
+        Editor->Errors.clear();
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/odd.bin")));
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
+        QCOMPARE(RomLoaded, uint8_t{0});
+    }
+
+    // "vormel-editor DIR/rom.smc" started in another folder.
+    void romOnTheCommandLineLoadsWithTheGraphicsBesideIt() {
+        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("my roms/game.smc")));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QCOMPARE(RomLoaded, uint8_t{1});
+        QVERIFY(Form2->isVisible());
+        QVERIFY(TileStoreHolds(MakeTestGraphics(3)));
+        QCOMPARE(QDir::currentPath(), Canonical(Editor->File("my roms")));
+        QVERIFY(ShowsEntry(MapSurface.Pixels().Pixels, MapSurfaceWidth, 0, 0, [] {
+            TTileEntry E;
+            DecodeTileEntry(E, MapPlanes.MapHigh[0], MapPlanes.MapLow[0]);
+            return E;
+        }()));
+    }
+
+    // A relative name is taken from the folder the editor was started in.
+    void relativeNameFromTheStartFolder() {
+        Form1->OpenRomOnStart(QStringLiteral("other/game.smc"));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
+        QCOMPARE(QDir::currentPath(), Canonical(Editor->File("other")));
+    }
+
+    // File > Load Rom keeps the Part's rule: graphics.bin from the current folder, which the
+    // start left at the ROM's folder.
+    void loadRomReadsTheCurrentFolderAsBefore() {
+        StartIn(Editor->File("other"));
+        Editor->Load(Editor->File("my roms/game.smc"));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
+        QCOMPARE(QDir::currentPath(), Canonical(Editor->File("other")));
+    }
+
+    // A save refused for a dump without its header tells the same.
+    void refusedSaveIntoAHeaderlessDumpGetsTheHint() {
+        Editor->Save(Editor->File("dumps/game.sfc"));
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(Editor->Errors[0].contains("looks like a dump without its 512-byte copier header"),
+                 qPrintable(Editor->Errors[0]));
+        QVERIFY(ReadFile(Editor->File("dumps/game.sfc")) == std::vector<uint8_t>(0x80000, 0x11));
+    }
+};
+
+QTEST_MAIN(LaunchTest)
+#include "launch_test.moc"
