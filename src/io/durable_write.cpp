@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include "io/file_read.h"
 #include "io/in_place_write.h"
 #include "io/posix_file.h"
+#include "io/save_signals.h"
+#include "io/temporary_file.h"
 #include "io/write_steps.h"
 #include "io/write_target.h"
 
@@ -63,38 +67,37 @@ int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
 // The new contents in a new file, renamed over the target: the target always holds its old or
 // its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
 Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
-                     const TWording& Say, bool& UseInPlace) {
+                     const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
     const std::string& Folder = Target.Parts.Folder;
-    std::string TempName =
-        Folder + "/" + TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
-    TFd Temp(::mkostemp(TempName.data(), O_CLOEXEC));
-    if (!Temp.IsOpen()) {
+    const std::string Pattern = TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
+    Result<io::TTemporaryFile> Created = io::TTemporaryFile::Create(Folder, Pattern, Guard);
+    if (!Created) {
         return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
-                     ": " + SystemReason(errno) + Say.Unchanged};
+                     ": " + Created.error() + Say.Unchanged};
     }
-    auto Abandon = [&](const std::string& Step, int Code) {
-        Temp.Close();
-        ::unlink(TempName.c_str());
+    io::TTemporaryFile& Temp = Created.value();
+    auto Fail = [&](const std::string& Step, int Code) {
         return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
     };
 
     std::string Problem;
-    if (int Code = GiveIdentity(Temp.Get(), Target, Problem)) {
-        if (Code > 0) return Abandon(Problem, Code);
-        Temp.Close();
-        ::unlink(TempName.c_str());
+    if (int Code = GiveIdentity(Temp.Fd(), Target, Problem)) {
+        if (Code > 0) return Fail(Problem, Code);
         UseInPlace = true;
         return Ok{};
     }
-    if (int Code = io::WriteAll(Temp.Get(), Bytes)) {
-        return Abandon("writing the new contents to " + TempName, Code);
+    if (int Code = io::WriteAll(Temp.Fd(), Bytes)) {
+        return Fail("writing the new contents to a temporary file", Code);
     }
-    if (::fsync(Temp.Get()) != 0) return Abandon("syncing " + TempName + " to disk", errno);
-    if (int Code = Temp.Close()) return Abandon("closing " + TempName, Code);
-    if (int Code = io::AnnounceStep("replace")) return Abandon("replacing the file", Code);
-    if (::rename(TempName.c_str(), Target.RealName.c_str()) != 0) {
-        return Abandon("replacing the file", errno);
+    if (::fsync(Temp.Fd()) != 0) return Fail("syncing the temporary file to disk", errno);
+    io::AnnounceStep("wrote-temporary");
+    if (int Code = Temp.Link()) return Fail("naming the temporary file", Code);
+    io::AnnounceStep("linked-temporary");
+    if (int Code = io::AnnounceStep("replace")) return Fail("replacing the file", Code);
+    if (::rename(Temp.Name().c_str(), Target.RealName.c_str()) != 0) {
+        return Fail("replacing the file", errno);
     }
+    Temp.Renamed();
     io::AnnounceStep("replaced");
     if (int Code = io::SyncFolder(Folder)) {
         return Error{"The new contents were written to \"" + Target.ShownName +
@@ -104,15 +107,33 @@ Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     return Ok{};
 }
 
+// Empty, or why nothing may be created in the folder: its append-only or immutable flag, which
+// would make a file created in it impossible to rename or remove.
+std::string FolderRefusal(const std::string& Folder) {
+    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    int Flags = 0;
+    if (!Dir.IsOpen() || ::ioctl(Dir.Get(), FS_IOC_GETFLAGS, &Flags) != 0) return {};
+    if ((Flags & FS_IMMUTABLE_FL) != 0) return "it is immutable (chattr +i).";
+    if ((Flags & FS_APPEND_FL) != 0) return "it is append-only (chattr +a).";
+    return {};
+}
+
 Status WriteDurably(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
                     const TWording& Say) {
+    const std::string& Folder = Target.Parts.Folder;
+    if (std::string Refusal = FolderRefusal(Folder); !Refusal.empty()) {
+        return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
+                     ": " + Refusal + Say.Unchanged};
+    }
+    io::TSignalGuard Guard;
+    io::RemoveLeftovers(Folder, TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder)));
     // Every link of a file with several sees the new contents only when it is written in place.
     if (Target.Exists && Target.Original.st_nlink > 1) {
-        return io::WriteInPlace(Target, Bytes, Say);
+        return io::WriteInPlace(Target, Bytes, Say, Guard);
     }
     bool UseInPlace = false;
-    Status Renamed = WriteByRename(Target, Bytes, Say, UseInPlace);
-    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say);
+    Status Renamed = WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
+    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say, Guard);
     return Renamed;
 }
 

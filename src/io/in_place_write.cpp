@@ -72,8 +72,8 @@ int Reserve(int File, size_t Size) {
 
 }  // namespace
 
-Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
-                    const TWording& Say) {
+Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
     TFd File(::open(Target.RealName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!File.IsOpen()) {
@@ -82,14 +82,21 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     }
     std::string BackupName =
         Folder + "/" + BesideNamePattern(Target.Parts.Base, "backup", FolderNameMax(Folder));
+    // Until the file is touched, a signal removes the backup: the file is still whole.
+    Guard.Hold();
     TFd Backup(::mkostemp(BackupName.data(), O_CLOEXEC));
+    const int Created = errno;
+    if (Backup.IsOpen()) Guard.Track(BackupName);
+    Guard.Release();
     if (!Backup.IsOpen()) {
         return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
-                     SystemReason(errno) + Say.Unchanged};
+                     SystemReason(Created) + Say.Unchanged};
     }
     auto DropBackup = [&](const std::string& Step, int Code) {
         Backup.Close();
         ::unlink(BackupName.c_str());
+        Guard.Forget();
+        Guard.Release();
         return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
     };
 
@@ -103,10 +110,14 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
                           Reserved);
     }
 
+    // From the first byte written into the file until the backup is gone, signals wait.
+    Guard.Hold();
     if (int Failed = Overwrite(File.Get(), Bytes)) {
         int Restored = AnnounceStep("restore");
         if (Restored == 0) Restored = CopyWhole(Backup.Get(), File.Get());
         if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
+        Guard.Forget();
+        Guard.Release();
         return Error{Say.Failed + "writing the new contents into the file failed: " +
                      SystemReason(Failed) + " Its old contents could not be written back either (" +
                      SystemReason(Restored) + ") and are kept in " + BackupName + "."};
@@ -114,7 +125,9 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     AnnounceStep("written-in-place");
     Backup.Close();
     int Removed = ::unlink(BackupName.c_str()) == 0 ? 0 : errno;
+    Guard.Forget();
     if (Removed == 0) Removed = SyncFolder(Folder);
+    Guard.Release();
     if (Removed != 0) {
         return Error{"The new contents were written to \"" + Target.ShownName +
                      "\", but its backup copy " + BackupName +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "io/save_signals.h"
 #include "io/write_target.h"
 #include "map/result.h"
 
@@ -17,7 +18,9 @@ namespace vormel::io {
 // file is touched leaves it as it was and removes the backup; a failure while it is written
 // writes the old contents back from the backup (the message then says the file is unchanged),
 // and when even that fails, keeps the backup and names it in the message.
-Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
-                    const TWording& Say);
+// Guard removes the backup when a signal ends the process while it is made, and holds signals
+// back while the file is written.
+Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    TSignalGuard& Guard);
 
 }  // namespace vormel::io

@@ -1,0 +1,156 @@
+#include "io/temporary_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <memory>
+
+#include "io/write_steps.h"
+
+namespace vormel::io {
+
+namespace {
+
+constexpr size_t RandomLength = 6;  // mkstemp's "XXXXXX"
+
+// Pattern with its "XXXXXX" replaced by random letters and digits.
+std::string RandomName(const std::string& Pattern) {
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char Random[RandomLength] = {};
+    if (::getrandom(Random, sizeof Random, 0) != static_cast<ssize_t>(sizeof Random)) {
+        for (unsigned char& R : Random) R = static_cast<unsigned char>(::random());
+    }
+    std::string Name = Pattern.substr(0, Pattern.size() - RandomLength);
+    for (unsigned char R : Random) Name += Letters[R % (sizeof Letters - 1)];
+    return Name;
+}
+
+bool MatchesPattern(const char* Name, const std::string& Pattern) {
+    const std::string_view Text(Name);
+    const size_t Fixed = Pattern.size() - RandomLength;
+    if (Text.size() != Pattern.size() || Text.substr(0, Fixed) != Pattern.substr(0, Fixed)) {
+        return false;
+    }
+    for (char C : Text.substr(Fixed)) {
+        if (!std::isalnum(static_cast<unsigned char>(C))) return false;
+    }
+    return true;
+}
+
+bool HasProcFd() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+}  // namespace
+
+Result<TTemporaryFile> TTemporaryFile::Create(const std::string& Folder, const std::string& Pattern,
+                                              TSignalGuard& Guard) {
+    TTemporaryFile Temp(Folder, Pattern, Guard);
+    // A hook can refuse the anonymous file, so that tests reach the named one here too.
+    if (HasProcFd() && AnnounceStep("anonymous-temporary") == 0) {
+        Temp.File = TFd(::open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    }
+    if (!Temp.File.IsOpen()) {
+        // No O_TMPFILE here: a named file, tracked from the moment it exists. A save that is
+        // cleaning leftovers may take it for one in the instant before it is locked; then it is
+        // made again.
+        for (int Attempt = 0; Attempt < 10 && !Temp.File.IsOpen(); ++Attempt) {
+            std::string Name = Folder + "/" + Pattern;
+            Guard.Hold();
+            Temp.File = TFd(::mkostemp(Name.data(), O_CLOEXEC));
+            if (Temp.File.IsOpen()) {
+                Temp.PathName = Name;
+                Guard.Track(Name);
+            }
+            Guard.Release();
+            if (!Temp.File.IsOpen()) return Error{SystemReason(errno)};
+            ::flock(Temp.File.Get(), LOCK_EX);
+            struct stat Ours, Named;
+            ::fstat(Temp.File.Get(), &Ours);
+            if (::stat(Name.c_str(), &Named) != 0 || Named.st_ino != Ours.st_ino) {
+                Temp.File.Close();
+                Temp.PathName.clear();
+                Guard.Forget();
+            }
+        }
+        if (!Temp.File.IsOpen()) return Error{SystemReason(EEXIST)};
+        AnnounceStep("created-temporary");
+        return Temp;
+    }
+    ::flock(Temp.File.Get(), LOCK_EX);
+    AnnounceStep("created-temporary");
+    return Temp;
+}
+
+TTemporaryFile::TTemporaryFile(TTemporaryFile&& Other) noexcept
+    : Folder(std::move(Other.Folder)),
+      Pattern(std::move(Other.Pattern)),
+      Guard(Other.Guard),
+      File(std::move(Other.File)),
+      PathName(std::move(Other.PathName)),
+      Owned(Other.Owned) {
+    Other.Guard = nullptr;
+}
+
+TTemporaryFile::~TTemporaryFile() {
+    if (Guard == nullptr) return;  // moved from
+    if (Owned && !PathName.empty()) {
+        ::unlink(PathName.c_str());
+        Guard->Forget();
+    }
+}
+
+int TTemporaryFile::Link() {
+    if (!PathName.empty()) return 0;
+    const std::string Source = "/proc/self/fd/" + std::to_string(File.Get());
+    for (int Attempt = 0; Attempt < 10; ++Attempt) {
+        std::string Name = Folder + "/" + RandomName(Pattern);
+        // Tracked first: a signal right after the link must find the name.
+        Guard->Track(Name);
+        if (::linkat(AT_FDCWD, Source.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            PathName = Name;
+            return 0;
+        }
+        int Code = errno;
+        Guard->Forget();
+        if (Code != EEXIST) return Code;
+    }
+    return EEXIST;
+}
+
+void TTemporaryFile::Renamed() {
+    Owned = false;
+    Guard->Forget();
+}
+
+void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
+    struct TCloseDir {
+        void operator()(DIR* Open) const { ::closedir(Open); }
+    };
+    std::unique_ptr<DIR, TCloseDir> Dir(::opendir(Folder.c_str()));
+    if (!Dir) return;
+    const int DirFd = ::dirfd(Dir.get());
+    while (const dirent* Entry = ::readdir(Dir.get())) {
+        if (!MatchesPattern(Entry->d_name, Pattern)) continue;
+        TFd Leftover(
+            ::openat(DirFd, Entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!Leftover.IsOpen()) continue;
+        struct stat Held, Named;
+        if (::fstat(Leftover.Get(), &Held) != 0 || !S_ISREG(Held.st_mode)) continue;
+        // A running save holds its file locked.
+        if (::flock(Leftover.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::fstatat(DirFd, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            Named.st_dev != Held.st_dev || Named.st_ino != Held.st_ino) {
+            continue;
+        }
+        ::unlinkat(DirFd, Entry->d_name, 0);
+    }
+}
+
+}  // namespace vormel::io
