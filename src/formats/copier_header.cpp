@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "map/number_format.h"
 #include "map/rom_layout.h"
 
 namespace vormel {
@@ -13,7 +14,7 @@ namespace {
 constexpr int64_t HeaderRuleUnit = 1024;
 
 std::string SizeText(const std::string& FileName, int64_t Size) {
-    return FileName + " is " + std::to_string(Size) + " bytes long";
+    return FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) + " bytes long";
 }
 
 bool EndsWithSmc(std::string_view Name) {
@@ -64,12 +65,12 @@ Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
         THeaderShape Shape = HeaderShapeOfSize(Size);
         if (Shape == THeaderShape::Headered) {
             return Error{SizeText(FileName, Size) +
-                         ", 512 more than a multiple of 1024: it looks like it already has its "
+                         ", 512 more than a multiple of 1,024: it looks like it already has its "
                          "512-byte copier header. Nothing was written; --force adds one anyway."};
         }
         if (Shape != THeaderShape::Headerless) {
             return Error{SizeText(FileName, Size) +
-                         ", not a multiple of 1024 as a ROM image without a copier header is. "
+                         ", not a multiple of 1,024 as a ROM image without a copier header is. "
                          "Nothing was written; --force adds the header anyway."};
         }
     }
@@ -88,8 +89,8 @@ Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
     }
     if (!Force && HeaderShapeOfSize(Size) != THeaderShape::Headered) {
         std::string Why = HeaderShapeOfSize(Size) == THeaderShape::Headerless
-                              ? ", a multiple of 1024: it looks like it has no copier header."
-                              : ", not 512 more than a multiple of 1024 as a file with a "
+                              ? ", a multiple of 1,024: it looks like it has no copier header."
+                              : ", not 512 more than a multiple of 1,024 as a file with a "
                                 "512-byte copier header is.";
         return Error{SizeText(FileName, Size) + Why +
                      " Nothing was written; --force strips the first 512 bytes anyway."};
@@ -117,7 +118,8 @@ std::string AddHeaderCommand(const std::string& FileName) {
 std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
     if (Size <= 0 || HeaderShapeOfSize(Size) != THeaderShape::Headerless) return {};
     return FileName + " looks like a dump without its 512-byte copier header (its size, " +
-           std::to_string(Size) + " bytes, is a multiple of 1024); make a headered copy with: " +
+           FormatCount(static_cast<uint64_t>(Size)) +
+           " bytes, is a multiple of 1,024); make a headered copy with: " +
            AddHeaderCommand(FileName);
 }
 

@@ -37,8 +37,8 @@ Result<uint32_t> CharacterBaseFromWordAddress(uint64_t WordAddress, const std::s
 Result<std::vector<uint8_t>> PlanarTilesFromVram(std::span<const uint8_t> Dump, uint32_t Base,
                                                  const std::string& FileName) {
     if (static_cast<int64_t>(Dump.size()) != VramDumpBytes) {
-        return Error{FileName + " is " + std::to_string(Dump.size()) +
-                     " bytes long, but a dump of the video memory holds exactly 65536 bytes. "
+        return Error{FileName + " is " + FormatCount(Dump.size()) +
+                     " bytes long, but a dump of the video memory holds exactly 65,536 bytes. "
                      "Nothing was written."};
     }
     std::vector<uint8_t> Planar(Snes4bppSheetBytes);

@@ -311,10 +311,11 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
         {{"graphics", "from-vram", "@vram-short.bin", "--base", "0", "-o", "@new.bin"},
          ExitRefused,
          "vram-short.bin",
-         "65535 bytes long, but a dump of the video memory holds exactly 65536 bytes"},
+         "65,535 bytes long, but a dump of the video memory holds exactly 65,536 bytes"},
         {{"graphics", "from-vram", "@vram-long.bin", "--base", "0", "-o", "@new.bin"},
          ExitRefused,
          "vram-long.bin",
+         // Refused by the read's cap before a byte is read; the size is named either way.
          "65537 bytes long"},
         {{"graphics", "from-vram", "@planar.bin", "--base-word", "0", "-o", "@planar.bin"},
          ExitRefused,

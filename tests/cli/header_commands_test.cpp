@@ -57,9 +57,9 @@ TEST(CliHeaders, SizeRuleRefusalsAndForce) {
     };
     const TCase Cases[] = {
         {"add-header", 0x80200, "already has its 512-byte copier header", true},
-        {"add-header", 0x80100, "not a multiple of 1024", true},
+        {"add-header", 0x80100, "not a multiple of 1,024", true},
         {"strip-header", 0x80000, "looks like it has no copier header", true},
-        {"strip-header", 0x80201, "not 512 more than a multiple of 1024", true},
+        {"strip-header", 0x80201, "not 512 more than a multiple of 1,024", true},
         {"strip-header", 512, "nothing would be left", false},
     };
     for (const TCase& Case : Cases) {
@@ -71,7 +71,7 @@ TEST(CliHeaders, SizeRuleRefusalsAndForce) {
             RunVormelMap({Case.Command, Dir.File("rom.bin"), "-o", Dir.File("out.bin")});
         EXPECT_EQ(Run.Code, ExitRefused);
         EXPECT_EQ(Run.Out, "");
-        EXPECT_NE(Run.Err.find(Dir.File("rom.bin") + " is " + std::to_string(Case.Size)),
+        EXPECT_NE(Run.Err.find(Dir.File("rom.bin") + " is " + test::Grouped(Case.Size)),
                   std::string::npos)
             << Run.Err;
         EXPECT_NE(Run.Err.find(Case.Problem), std::string::npos) << Run.Err;
@@ -120,8 +120,8 @@ protected:
     }
     std::string Hint(const std::string& Name) const {
         return Dir.File(Name) +
-               " looks like a dump without its 512-byte copier header (its size, 524288 bytes, "
-               "is a multiple of 1024); make a headered copy with: vormel-map add-header " +
+               " looks like a dump without its 512-byte copier header (its size, 524,288 bytes, "
+               "is a multiple of 1,024); make a headered copy with: vormel-map add-header " +
                Dir.File(Name) + " -o " + Dir.File(Name.substr(0, Name.size() - 4)) + ".smc";
     }
     test::TTempDir Dir;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "map/number_format.h"
+
 namespace vormel {
 namespace {
 
@@ -48,10 +50,10 @@ struct TRefusalCase {
 TEST(CopierHeader, RefusalsNameTheFileAndSize) {
     const TRefusalCase Cases[] = {
         {"add, header already there", true, 0x80200, true, "already has its 512-byte"},
-        {"add, odd size", true, 0x80001, true, "not a multiple of 1024"},
+        {"add, odd size", true, 0x80001, true, "not a multiple of 1,024"},
         {"add, 512 bytes", true, 512, true, "already has"},
         {"strip, no header", false, 0x80000, true, "looks like it has no copier header"},
-        {"strip, odd size", false, 0x80201, true, "not 512 more than a multiple of 1024"},
+        {"strip, odd size", false, 0x80201, true, "not 512 more than a multiple of 1,024"},
         {"strip, only a header", false, 512, false, "nothing would be left"},
         {"strip, less than a header", false, 100, false, "nothing would be left"},
         {"strip, empty", false, 0, false, "nothing would be left"},
@@ -65,7 +67,7 @@ TEST(CopierHeader, RefusalsNameTheFileAndSize) {
         };
         Result<std::vector<uint8_t>> Refused = Run(false);
         ASSERT_FALSE(Refused);
-        EXPECT_NE(Refused.error().find("dir/rom.bin is " + std::to_string(Case.Size) + " bytes"),
+        EXPECT_NE(Refused.error().find("dir/rom.bin is " + FormatCount(Case.Size) + " bytes"),
                   std::string::npos)
             << Refused.error();
         EXPECT_NE(Refused.error().find(Case.Problem), std::string::npos) << Refused.error();
@@ -110,8 +112,8 @@ TEST(CopierHeader, HintOnlyForMultiplesOf1024) {
     }
     const std::string Hint = HeaderlessHint("game.sfc", 0x80000);
     EXPECT_EQ(Hint,
-              "game.sfc looks like a dump without its 512-byte copier header (its size, 524288 "
-              "bytes, is a multiple of 1024); make a headered copy with: vormel-map add-header "
+              "game.sfc looks like a dump without its 512-byte copier header (its size, 524,288 "
+              "bytes, is a multiple of 1,024); make a headered copy with: vormel-map add-header "
               "game.sfc -o game.smc");
     EXPECT_EQ(WithHeaderlessHint("Refused.", "game.sfc", 0x80000), "Refused. " + Hint);
     EXPECT_NE(HeaderlessHint("game.smc", 1024).find("-o game-headered.smc"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/snes_tiles.h"
+#include "map/number_format.h"
 
 namespace vormel {
 namespace {
@@ -81,10 +82,10 @@ TEST(VramDump, OtherSizesRefusedWithTheirSize) {
         std::vector<uint8_t> Dump(Size);
         Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump, 0, "dir/vram.bin");
         ASSERT_FALSE(Tiles);
-        EXPECT_NE(Tiles.error().find("dir/vram.bin is " + std::to_string(Size) + " bytes long"),
+        EXPECT_NE(Tiles.error().find("dir/vram.bin is " + FormatCount(Size) + " bytes long"),
                   std::string::npos)
             << Tiles.error();
-        EXPECT_NE(Tiles.error().find("exactly 65536"), std::string::npos);
+        EXPECT_NE(Tiles.error().find("exactly 65,536"), std::string::npos);
     }
 }
 
