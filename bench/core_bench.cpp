@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -92,6 +93,66 @@ void BM_DecodeMapPlanes(benchmark::State& State, std::string Name) {
 }
 BENCHMARK_CAPTURE(BM_DecodeMapPlanes, typical, std::string("typical"));
 BENCHMARK_CAPTURE(BM_DecodeMapPlanes, worst, std::string("worst"));
+
+// One item of a stream as bare work: Count bytes of Value, or Count bytes copied from Source.
+struct TReplayItem {
+    uint8_t* Dest;
+    const uint8_t* Source;  // nullptr for a run
+    uint8_t Value;
+    uint16_t Count;
+};
+
+// The items of the plane stream at Offset, cut at the plane's end, as the decoder reads them.
+void ListItems(const std::vector<uint8_t>& Image, int32_t Offset, uint8_t* Plane,
+               std::vector<TReplayItem>& Items) {
+    size_t At = static_cast<size_t>(Offset);
+    int Index = 0;
+    while (Index < PlaneSize) {
+        const int Count = (Image.at(At) + 1) & 0xFF;
+        const int Room = PlaneSize - Index;
+        if (Count > 128) {
+            const uint8_t Value = Image.at(At + 1);
+            if (Value == 0xFF && Count - 128 == 80 && Index > 0) return;
+            Items.push_back({Plane + Index, nullptr, Value,
+                             static_cast<uint16_t>(std::min(Count - 128, Room))});
+            Index += Count - 128;
+            At += 2;
+        } else {
+            Items.push_back({Plane + Index, Image.data() + At + 1, 0,
+                             static_cast<uint16_t>(std::min(Count, Room))});
+            Index += Count;
+            At += 1 + static_cast<size_t>(Count);
+        }
+    }
+}
+
+// Limit of the decoder: the same streams' items, listed beforehand, replayed as memset and
+// memcpy calls into the two planes.
+void BM_ReplayDecodeItems(benchmark::State& State, std::string Name) {
+    TStreamImage Streams = StreamsOf(Name);
+    auto Planes = std::make_unique<TMapPlanes>();
+    std::vector<TReplayItem> Items;
+    ListItems(Streams.Image, Streams.LowOffset, Planes->MapLow, Items);
+    ListItems(Streams.Image, Streams.HighOffset, Planes->MapHigh, Items);
+    for (auto _ : State) {
+        for (const TReplayItem& Item : Items) {
+            if (Item.Source == nullptr) {
+                std::memset(Item.Dest, Item.Value, Item.Count);
+            } else {
+                std::memcpy(Item.Dest, Item.Source, Item.Count);
+            }
+        }
+        benchmark::DoNotOptimize(Planes.get());
+        benchmark::ClobberMemory();
+    }
+    if (std::memcmp(Planes.get(), &PlanesOf(Name), sizeof(TMapPlanes)) != 0) {
+        State.SkipWithError("the replayed items did not give the map");
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{sizeof(TMapPlanes)});
+    State.counters["items"] = static_cast<double>(Items.size());
+}
+BENCHMARK_CAPTURE(BM_ReplayDecodeItems, typical, std::string("typical"));
+BENCHMARK_CAPTURE(BM_ReplayDecodeItems, worst, std::string("worst"));
 
 void BM_EncodeMapPlanes(benchmark::State& State, std::string Name) {
     const TMapPlanes& Planes = PlanesOf(Name);

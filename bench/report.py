@@ -16,9 +16,9 @@ import sys
 # alone below that time; None: measured for the record.
 ROWS = [
     ("DecodeMapPlane, both planes, typical map", "BM_DecodeMapPlanes/typical",
-     "BM_Copy16KiB", "copy 16 KiB", None),
+     "BM_ReplayDecodeItems/typical", "its items as memset/memcpy", ("ratio", 2.0)),
     ("DecodeMapPlane, both planes, worst-case map", "BM_DecodeMapPlanes/worst",
-     "BM_Copy16KiB", "copy 16 KiB", None),
+     "BM_ReplayDecodeItems/worst", "its items as memset/memcpy", ("ratio", 2.0)),
     ("EncodeMapPlane, both planes, typical map", "BM_EncodeMapPlanes/typical",
      "BM_Copy16KiB", "copy 16 KiB", None),
     ("EncodeMapPlane, both planes, worst-case map", "BM_EncodeMapPlanes/worst",
