@@ -184,7 +184,8 @@ BENCHMARK(BM_Copy16KiB);
 
 // ---- rendering --------------------------------------------------------------------------
 
-// Automatic is what the editor uses; Portable is the kernel of processors without AVX2.
+// Automatic is what the editor uses; SSSE3 is the kernel of processors without AVX2, Portable
+// the one of processors without either.
 void BM_RenderMap(benchmark::State& State, std::string Name, TRenderKernel Kernel) {
     const TMapPlanes& Planes = PlanesOf(Name);
     auto Drawing = std::make_unique<TDrawing>();
@@ -199,6 +200,8 @@ BENCHMARK_CAPTURE(BM_RenderMap, typical, std::string("typical"), TRenderKernel::
 BENCHMARK_CAPTURE(BM_RenderMap, worst, std::string("worst"), TRenderKernel::Automatic);
 BENCHMARK_CAPTURE(BM_RenderMap, typical_portable, std::string("typical"), TRenderKernel::Portable);
 BENCHMARK_CAPTURE(BM_RenderMap, worst_portable, std::string("worst"), TRenderKernel::Portable);
+BENCHMARK_CAPTURE(BM_RenderMap, typical_ssse3, std::string("typical"), TRenderKernel::Ssse3);
+BENCHMARK_CAPTURE(BM_RenderMap, worst_ssse3, std::string("worst"), TRenderKernel::Ssse3);
 
 // Limit: the 2 MiB surface copied once.
 void BM_MemcpySurface(benchmark::State& State) {

@@ -8,7 +8,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define VORMEL_RENDER_AVX2 1
+#define VORMEL_RENDER_X86 1
 #endif
 
 namespace vormel {
@@ -220,13 +220,107 @@ int RenderCellsPortable(const TMapJob Job) {
     return LastMirrored;
 }
 
-#ifdef VORMEL_RENDER_AVX2
+#ifdef VORMEL_RENDER_X86
 
-// Thirty-two pixels at a time: the colour numbers of four tile rows pick the blue, green and
-// red bytes of their palette row's 16 colours with byte shuffles, and interleaving the three
-// with a zero byte gives the pixels. A left-right mirror reverses each row's bytes first; a
-// top-bottom mirror stores the rows in reverse order. Tiles with colour numbers above 15 take
-// the portable path.
+// The vector kernels: the colour numbers of tile rows pick the blue, green and red bytes of
+// their palette row's 16 colours with byte shuffles, and interleaving the three with a zero byte
+// gives the pixels. A left-right mirror reverses each row's bytes first; a top-bottom mirror
+// stores the rows in reverse order. Tiles with colour numbers above 15 take the portable path.
+
+// Each palette row's 16 colours split into their blue, green and red bytes.
+struct TChannelBytes {
+    alignas(16) uint8_t Channel[3][16];
+};
+
+std::array<TChannelBytes, CellPalettes> SplitChannels(const TMapJob& Job) {
+    std::array<TChannelBytes, CellPalettes> Bytes;
+    for (int P = 0; P < CellPalettes; ++P) {
+        for (int I = 0; I < 16; ++I) {
+            const uint32_t Pixel = Job.Colours[16 * P + I];
+            for (int C = 0; C < 3; ++C) {
+                Bytes[static_cast<size_t>(P)].Channel[C][I] = static_cast<uint8_t>(Pixel >> 8 * C);
+            }
+        }
+    }
+    return Bytes;
+}
+
+// Sixteen pixels at a time with SSSE3, for processors without AVX2: two tile rows per shuffle.
+struct TChannelTables128 {
+    __m128i Blue, Green, Red;
+};
+
+__attribute__((target("ssse3"))) inline void WriteTwoRows(const TChannelTables128& Tables,
+                                                          __m128i Rows, uint32_t* Dest,
+                                                          ptrdiff_t Step) {
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Blue = _mm_shuffle_epi8(Tables.Blue, Rows);
+    const __m128i Green = _mm_shuffle_epi8(Tables.Green, Rows);
+    const __m128i Red = _mm_shuffle_epi8(Tables.Red, Rows);
+    const __m128i BlueGreenFirst = _mm_unpacklo_epi8(Blue, Green);
+    const __m128i BlueGreenSecond = _mm_unpackhi_epi8(Blue, Green);
+    const __m128i RedFirst = _mm_unpacklo_epi8(Red, Zero);
+    const __m128i RedSecond = _mm_unpackhi_epi8(Red, Zero);
+    __m128i* First = reinterpret_cast<__m128i*>(Dest);
+    __m128i* Second = reinterpret_cast<__m128i*>(Dest + Step);
+    _mm_storeu_si128(First, _mm_unpacklo_epi16(BlueGreenFirst, RedFirst));
+    _mm_storeu_si128(First + 1, _mm_unpackhi_epi16(BlueGreenFirst, RedFirst));
+    _mm_storeu_si128(Second, _mm_unpacklo_epi16(BlueGreenSecond, RedSecond));
+    _mm_storeu_si128(Second + 1, _mm_unpackhi_epi16(BlueGreenSecond, RedSecond));
+}
+
+__attribute__((target("ssse3"))) int RenderCellsSsse3(const TMapJob Job) {
+    const std::array<TChannelBytes, CellPalettes> Bytes = SplitChannels(Job);
+    std::array<TChannelTables128, CellPalettes> Tables;
+    for (size_t P = 0; P < Bytes.size(); ++P) {
+        const auto Load = [&](int C) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(Bytes[P].Channel[C]));
+        };
+        Tables[P] = {Load(0), Load(1), Load(2)};
+    }
+    const __m128i Identity = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i Reverse = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m128i Wide = _mm_set1_epi8(static_cast<char>(0xF0));
+    const ptrdiff_t Stride = static_cast<ptrdiff_t>(Job.Stride);
+    int LastMirrored = -1;
+    for (int Row = 0; Row < MapRows; ++Row) {
+        for (int Col = 0; Col < MapColumns; ++Col) {
+            const int Cell = CellIndex(Col, Row);
+            const TCellLook& Look = Job.Looks[Job.Planes.MapHigh[Cell]];
+            const uint8_t* Tile = CellTile(Job, Look, Cell);
+            LastMirrored = Look.FlipX || Look.FlipY ? Cell : LastMirrored;
+            uint32_t* Origin = CellOrigin(Job, Col, Row);
+
+            __m128i Rows[4];
+            for (int Pair = 0; Pair < 4; ++Pair) {
+                Rows[Pair] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Tile + 16 * Pair));
+            }
+            const __m128i All =
+                _mm_or_si128(_mm_or_si128(Rows[0], Rows[1]), _mm_or_si128(Rows[2], Rows[3]));
+            const __m128i High = _mm_and_si128(All, Wide);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(High, _mm_setzero_si128())) != 0xFFFF) {
+                WritePixels(Job.Colours + 16 * Look.Palette,
+                            LoadTileRows(Tile, Look.FlipX, Look.FlipY), Origin, Job.Stride);
+                continue;
+            }
+            const __m128i Order = Look.FlipX ? Reverse : Identity;
+            const TChannelTables128& Channels = Tables[Look.Palette];
+            // Pair p holds tile rows 2p and 2p + 1; mirrored top-bottom they land on rows
+            // 7 - 2p and 6 - 2p.
+            for (int Pair = 0; Pair < 4; ++Pair) {
+                const __m128i Pixels = _mm_shuffle_epi8(Rows[Pair], Order);
+                if (Look.FlipY) {
+                    WriteTwoRows(Channels, Pixels, Origin + (7 - 2 * Pair) * Stride, -Stride);
+                } else {
+                    WriteTwoRows(Channels, Pixels, Origin + 2 * Pair * Stride, Stride);
+                }
+            }
+        }
+    }
+    return LastMirrored;
+}
+
+// Thirty-two pixels at a time with AVX2: four tile rows per shuffle.
 struct TChannelTables {
     __m256i Blue, Green, Red;  // each palette row's 16 bytes, repeated in both halves
 };
@@ -263,17 +357,11 @@ __attribute__((target("avx2"))) inline void WriteFourRows(const TChannelTables& 
 }
 
 __attribute__((target("avx2"))) int RenderCellsAvx2(const TMapJob Job) {
+    const std::array<TChannelBytes, CellPalettes> Bytes = SplitChannels(Job);
     std::array<TChannelTables, CellPalettes> Tables;
-    for (int P = 0; P < CellPalettes; ++P) {
-        alignas(16) uint8_t Channel[3][16];
-        for (int I = 0; I < 16; ++I) {
-            const uint32_t Pixel = Job.Colours[16 * P + I];
-            Channel[0][I] = static_cast<uint8_t>(Pixel);
-            Channel[1][I] = static_cast<uint8_t>(Pixel >> 8);
-            Channel[2][I] = static_cast<uint8_t>(Pixel >> 16);
-        }
-        Tables[static_cast<size_t>(P)] = {Broadcast(Channel[0]), Broadcast(Channel[1]),
-                                          Broadcast(Channel[2])};
+    for (size_t P = 0; P < Bytes.size(); ++P) {
+        Tables[P] = {Broadcast(Bytes[P].Channel[0]), Broadcast(Bytes[P].Channel[1]),
+                     Broadcast(Bytes[P].Channel[2])};
     }
     const __m256i Identity = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
                                               0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -318,6 +406,11 @@ bool HasAvx2() {
     return Has;
 }
 
+bool HasSsse3() {
+    static const bool Has = __builtin_cpu_supports("ssse3");
+    return Has;
+}
+
 #endif
 
 }  // namespace
@@ -349,8 +442,14 @@ bool RenderKernelAvailable(TRenderKernel Kernel) {
         case TRenderKernel::Automatic:
         case TRenderKernel::Portable:
             return true;
+        case TRenderKernel::Ssse3:
+#ifdef VORMEL_RENDER_X86
+            return HasSsse3();
+#else
+            return false;
+#endif
         case TRenderKernel::Avx2:
-#ifdef VORMEL_RENDER_AVX2
+#ifdef VORMEL_RENDER_X86
             return HasAvx2();
 #else
             return false;
@@ -393,10 +492,15 @@ void RenderMap(const TDrawContext& Context, const TMapPlanes& Planes, TTileEntry
         Planes,         Context.TileStore.Bytes, Looks.data(),
         Colours.data(), MapSurface.Pixels,       static_cast<size_t>(MapSurface.Width)};
     int LastMirrored = -1;
-#ifdef VORMEL_RENDER_AVX2
-    const bool UseAvx2 =
-        (Kernel == TRenderKernel::Automatic || Kernel == TRenderKernel::Avx2) && HasAvx2();
-    LastMirrored = UseAvx2 ? RenderCellsAvx2(Job) : RenderCellsPortable(Job);
+#ifdef VORMEL_RENDER_X86
+    const bool Automatic = Kernel == TRenderKernel::Automatic;
+    if ((Automatic || Kernel == TRenderKernel::Avx2) && HasAvx2()) {
+        LastMirrored = RenderCellsAvx2(Job);
+    } else if ((Automatic || Kernel == TRenderKernel::Ssse3) && HasSsse3()) {
+        LastMirrored = RenderCellsSsse3(Job);
+    } else {
+        LastMirrored = RenderCellsPortable(Job);
+    }
 #else
     (void)Kernel;
     LastMirrored = RenderCellsPortable(Job);

@@ -36,9 +36,10 @@ void DrawCell(const TDrawContext& Context, const TTileEntry& CurrentEntry, TSurf
               int Col, int Row);
 
 // The inner loops RenderMap can fill the map with; every one gives the same pixels and leaves
-// the same buffers and CurrentEntry. Automatic takes the fastest the processor has; one the
-// processor lacks falls back to Portable. Named so that each can be held against the others.
-enum class TRenderKernel { Automatic, Portable, Avx2 };
+// the same buffers and CurrentEntry. Automatic takes the fastest the processor has (AVX2, then
+// SSSE3, then Portable); one the processor lacks falls back to Portable. Named so that each can
+// be held against the others.
+enum class TRenderKernel { Automatic, Portable, Ssse3, Avx2 };
 bool RenderKernelAvailable(TRenderKernel Kernel);
 
 // Decodes every cell of Planes into CurrentEntry in cell order and draws it; CurrentEntry ends

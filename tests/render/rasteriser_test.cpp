@@ -296,7 +296,7 @@ TEST(Rasteriser, DrawTileMatchesTheStepByStepDrawForRandomEntries) {
 
 // Every kernel is run, whether the processor has it or not: one it lacks must fall back.
 const TRenderKernel Kernels[] = {TRenderKernel::Automatic, TRenderKernel::Portable,
-                                 TRenderKernel::Avx2};
+                                 TRenderKernel::Ssse3, TRenderKernel::Avx2};
 
 TEST(Rasteriser, RenderMapMatchesTheStepByStepDrawForRandomMaps) {
     struct Case {
