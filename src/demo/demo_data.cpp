@@ -1,13 +1,20 @@
-// The demo ROM: a 512 KiB headered LoROM image. Every byte the editor does not read is filled
-// with non-zero noise, so the image holds no free room and the first save grows the file.
+// The demo ROM: a 512 KiB headered LoROM image that boots on an SNES and shows its map (the boot
+// program is demo_boot.s; demo_layout.h says where everything lies). Every byte neither the
+// editor nor the program reads is filled with non-zero noise, so the image holds no free room
+// and the first save grows the file.
 
 #include "demo/demo_data.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "demo/demo_boot.h"
+#include "demo/demo_layout.h"
 #include "demo/demo_random.h"
 #include "demo/demo_tileset.h"
+#include "formats/snes_tiles.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
 #include "map/rom_layout.h"
@@ -18,13 +25,9 @@ namespace {
 
 using namespace demo;
 
-// Where the demo keeps its streams: a bank of its own, below the free space from 0x80200.
-constexpr uint8_t StreamBank = 0x0C;
-constexpr uint16_t StreamAddress = 0x8000;
-
 constexpr char Title[21] = {'V', 'O', 'R', 'M', 'E', 'L', ' ', 'D', 'E', 'M', 'O',
                             ' ', 'O', 'V', 'E', 'R', 'W', 'O', 'R', 'L', 'D'};
-constexpr int32_t InternalHeader = CopierHeaderSize + 0x7FC0;  // LoROM: end of bank 0
+constexpr int32_t InternalHeader = InternalHeaderOffset;
 
 void PutWord(std::vector<uint8_t>& Image, int32_t Offset, uint16_t Word) {
     Image[static_cast<size_t>(Offset)] = static_cast<uint8_t>(Word & 0xFF);
@@ -46,8 +49,8 @@ void WriteCopierHeader(std::vector<uint8_t>& Image) {
     Image[10] = 0x04;
 }
 
-// The cartridge header inside the image: title, LoROM, 512 KiB, no save memory, the reset
-// vector at the bank's start, and a checksum over the image as written here.
+// The cartridge header inside the image: title, LoROM, 512 KiB, no save memory, and a checksum
+// over the image as written here (the vectors after it are the boot program's).
 void WriteInternalHeader(std::vector<uint8_t>& Image) {
     for (int I = 0; I < 21; ++I) Image[InternalHeader + I] = static_cast<uint8_t>(Title[I]);
     Image[InternalHeader + 0x15] = 0x20;  // LoROM
@@ -59,13 +62,32 @@ void WriteInternalHeader(std::vector<uint8_t>& Image) {
     Image[InternalHeader + 0x1B] = 0x00;  // version
     PutWord(Image, InternalHeader + 0x1C, 0xFFFF);
     PutWord(Image, InternalHeader + 0x1E, 0x0000);
-    PutWord(Image, InternalHeader + 0x3C, 0x8000);  // reset vector
     uint16_t Sum = 0;
     for (size_t I = CopierHeaderSize; I < Image.size(); ++I) {
         Sum = static_cast<uint16_t>(Sum + Image[I]);
     }
     PutWord(Image, InternalHeader + 0x1C, static_cast<uint16_t>(~Sum));
     PutWord(Image, InternalHeader + 0x1E, Sum);
+}
+
+void CopyInto(std::vector<uint8_t>& Image, int32_t Offset, std::span<const uint8_t> Bytes) {
+    std::copy(Bytes.begin(), Bytes.end(), Image.begin() + Offset);
+}
+
+// The linker's layout (demo_boot.cfg) keeps the program below the palette rows and the vectors
+// at 32 bytes; a longer program does not link.
+void WriteBootProgram(std::vector<uint8_t>& Image) {
+    CopyInto(Image, BootProgramOffset, DemoBootProgram());
+    CopyInto(Image, VectorsOffset, DemoBootVectors());
+}
+
+// The same tiles as graphics.bin, in the form the SNES reads them.
+void WritePlanarTiles(std::vector<uint8_t>& Image) {
+    std::vector<uint8_t> Pixels = MakeDemoGraphics();
+    std::span<uint8_t, Snes4bppSheetBytes> Planar(Image.data() + PlanarTilesOffset,
+                                                  Snes4bppSheetBytes);
+    EncodeSnes4bppTiles(std::span<const uint8_t, PixelSheetBytes>(Pixels.data(), PixelSheetBytes),
+                        Planar);
 }
 
 void WritePaletteRegion(std::vector<uint8_t>& Image) {
@@ -93,6 +115,8 @@ std::vector<uint8_t> MakeDemoRom() {
     std::vector<uint8_t> Image(SizeClass512K, 0);
     FillWithNoise(Image);
     WriteCopierHeader(Image);
+    WriteBootProgram(Image);
+    WritePlanarTiles(Image);
     WritePaletteRegion(Image);
     WriteStreams(Image);
     WriteInternalHeader(Image);
