@@ -14,6 +14,7 @@
 #include "demo/demo_layout.h"
 #include "demo/demo_random.h"
 #include "demo/demo_tileset.h"
+#include "formats/internal_header.h"
 #include "formats/snes_tiles.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
@@ -27,7 +28,7 @@ using namespace demo;
 
 constexpr char Title[21] = {'V', 'O', 'R', 'M', 'E', 'L', ' ', 'D', 'E', 'M', 'O',
                             ' ', 'O', 'V', 'E', 'R', 'W', 'O', 'R', 'L', 'D'};
-constexpr int32_t InternalHeader = InternalHeaderOffset;
+constexpr int32_t InternalHeader = static_cast<int32_t>(InternalHeaderOffset);
 
 void PutWord(std::vector<uint8_t>& Image, int32_t Offset, uint16_t Word) {
     Image[static_cast<size_t>(Offset)] = static_cast<uint8_t>(Word & 0xFF);
@@ -49,25 +50,21 @@ void WriteCopierHeader(std::vector<uint8_t>& Image) {
     Image[10] = 0x04;
 }
 
-// The cartridge header inside the image: title, LoROM, 512 KiB, no save memory, and a checksum
-// over the image as written here (the vectors after it are the boot program's).
+// The cartridge header inside the image: title, LoROM, no save memory, the ROM size and the
+// checksum of the image as written here (the vectors after it are the boot program's).
 void WriteInternalHeader(std::vector<uint8_t>& Image) {
     for (int I = 0; I < 21; ++I) Image[InternalHeader + I] = static_cast<uint8_t>(Title[I]);
     Image[InternalHeader + 0x15] = 0x20;  // LoROM
     Image[InternalHeader + 0x16] = 0x00;  // ROM only
-    Image[InternalHeader + 0x17] = 0x09;  // 2^9 KiB
     Image[InternalHeader + 0x18] = 0x00;  // no save memory
     Image[InternalHeader + 0x19] = 0x01;
     Image[InternalHeader + 0x1A] = 0x33;
     Image[InternalHeader + 0x1B] = 0x00;  // version
-    PutWord(Image, InternalHeader + 0x1C, 0xFFFF);
-    PutWord(Image, InternalHeader + 0x1E, 0x0000);
-    uint16_t Sum = 0;
-    for (size_t I = CopierHeaderSize; I < Image.size(); ++I) {
-        Sum = static_cast<uint16_t>(Sum + Image[I]);
-    }
-    PutWord(Image, InternalHeader + 0x1C, static_cast<uint16_t>(~Sum));
-    PutWord(Image, InternalHeader + 0x1E, Sum);
+    const uint8_t RomSizeByte =
+        RomSizeByteFor(static_cast<int64_t>(Image.size()) - CopierHeaderSize);
+    const uint16_t Checksum = RomChecksum(Image, RomSizeByte);
+    WriteInternalHeaderFields(Image,
+                              {RomSizeByte, static_cast<uint16_t>(Checksum ^ 0xFFFF), Checksum});
 }
 
 void CopyInto(std::vector<uint8_t>& Image, int32_t Offset, std::span<const uint8_t> Bytes) {

@@ -21,8 +21,8 @@ namespace vormel::demo {
 
 inline constexpr int32_t BootProgramOffset = 0x200;
 inline constexpr int32_t BootProgramLimit = 0x3610;  // the first palette row
-inline constexpr int32_t InternalHeaderOffset = 0x81C0;
-inline constexpr int32_t InternalHeaderSize = 0x20;
+// The internal header lies at 0x81C0 (formats/internal_header.h), its 32 bytes right before
+// the vectors.
 inline constexpr int32_t VectorsOffset = 0x81E0;
 inline constexpr int32_t VectorsSize = 0x20;
 inline constexpr int32_t PlanarTilesOffset = 0x8200;

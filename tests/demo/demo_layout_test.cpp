@@ -12,6 +12,7 @@
 #include "demo/demo_boot.h"
 #include "demo/demo_data.h"
 #include "demo/demo_edits.h"
+#include "formats/internal_header.h"
 #include "formats/snes_tiles.h"
 #include "map/palette.h"
 #include "map/rom_layout.h"
@@ -32,16 +33,13 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& Image, int32_t Offset, si
 
 TEST(DemoCartridge, HeaderNamesTheDemoSaysLoRomAndHasTheChecksumOfTheImage) {
     std::vector<uint8_t> Rom = MakeDemoRom();
-    const int32_t H = demo::InternalHeaderOffset;
-    EXPECT_EQ(H, RomToFileOffset(0x00, 0xFFC0));
+    const size_t H = static_cast<size_t>(InternalHeaderOffset);
     EXPECT_EQ(std::string(Rom.begin() + H, Rom.begin() + H + 21), "VORMEL DEMO OVERWORLD");
     EXPECT_EQ(Rom[H + 0x15], 0x20);  // LoROM, slow
-    EXPECT_EQ(Rom[H + 0x17], 0x09);  // 512 KiB
-    uint16_t Sum = 0;
-    for (size_t I = CopierHeaderSize; I < Rom.size(); ++I)
-        Sum = static_cast<uint16_t>(Sum + Rom[I]);
-    EXPECT_EQ(WordAt(Rom, H + 0x1E), Sum);
-    EXPECT_EQ(WordAt(Rom, H + 0x1C), static_cast<uint16_t>(~Sum));
+    Result<TInternalHeaderCheck> Check = CheckInternalHeader(Rom, "demo.smc");
+    ASSERT_TRUE(Check) << Check.error();
+    EXPECT_EQ(Check.value().Stored, Check.value().Expected);
+    EXPECT_EQ(Check.value().Stored.RomSizeByte, 0x09);  // 512 KiB
 }
 
 TEST(DemoCartridge, VectorsPointIntoTheProgramBelowThePaletteRows) {
@@ -121,7 +119,7 @@ TEST(DemoCartridge, NoSaveTouchesTheProgramTilesOrHeader) {
 
         for (auto [Offset, Size] :
              {std::pair{demo::BootProgramOffset, demo::BootProgramLimit - demo::BootProgramOffset},
-              std::pair{demo::InternalHeaderOffset, demo::InternalHeaderSize + demo::VectorsSize},
+              std::pair{static_cast<int32_t>(InternalHeaderOffset), 0x20 + demo::VectorsSize},
               std::pair{demo::PlanarTilesOffset, demo::PlanarTilesSize}}) {
             EXPECT_EQ(Slice(Image, Offset, Size), Slice(Demo, Offset, Size))
                 << "from 0x" << std::hex << Offset;
