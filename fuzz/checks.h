@@ -36,6 +36,13 @@ std::string CheckCodec(std::span<const uint8_t> Input);
 // old streams, the appended zero bytes, the new streams and the five pointer bytes.
 std::string CheckSave(std::span<const uint8_t> Input);
 
+// The outside inputs of the graphics commands, chosen by the first byte: a tile sheet PNG (decoded
+// within the sheet's size cap, accepted exactly when it is a 128 x 512 indexed picture of indices
+// 0 to 15, whose tiles then lay out to the same indices and survive our writer), an OFFSET as
+// typed (held against the three forms written out on their own), or a VRAM dump with a character
+// base (refused for any size but 65,536 bytes, else tile t from base + 32t, wrapping).
+std::string CheckSheet(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
@@ -45,11 +52,15 @@ inline constexpr THarness Harnesses[] = {
     {"load", CheckLoad},
     {"codec", CheckCodec},
     {"save", CheckSave},
+    {"sheet", CheckSheet},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
 // (valid ROMs of each size class, short files, pointers at the boundaries, the planes that stress
 // the encoder).
 std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName);
+
+// The sheet harness's seeds: sheet PNGs (good, index 16, small, RGB), typed offsets, VRAM dumps.
+std::vector<std::vector<uint8_t>> SheetSeedInputs();
 
 }  // namespace vormel::fuzz

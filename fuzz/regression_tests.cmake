@@ -6,6 +6,6 @@ get_filename_component(vormel_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${vormel_root}/fuzz/check_sources.cmake)
 target_sources(map_tests PRIVATE ${vormel_fuzz_check_sources})
 target_include_directories(map_tests PRIVATE ${vormel_root})
-target_link_libraries(map_tests PRIVATE vormel_render)
+target_link_libraries(map_tests PRIVATE vormel_render vormel_formats vormel_image)
 target_compile_definitions(map_tests PRIVATE
   VORMEL_FUZZ_REGRESSIONS="${vormel_root}/fuzz/regressions")
