@@ -169,7 +169,28 @@ void BM_EncodeMapPlanes(benchmark::State& State, std::string Name) {
 BENCHMARK_CAPTURE(BM_EncodeMapPlanes, typical, std::string("typical"));
 BENCHMARK_CAPTURE(BM_EncodeMapPlanes, worst, std::string("worst"));
 
-// Limit of both: the 16 KiB of the two planes copied once.
+// Limit of the encoder: one pass over each plane comparing every byte with the one before it
+// and counting the runs of equal bytes; nothing is written.
+int32_t CountRuns(const TPlane& Plane) {
+    int32_t Runs = 1;
+    for (int Index = 1; Index < PlaneSize; ++Index) Runs += Plane[Index] != Plane[Index - 1];
+    return Runs;
+}
+
+void BM_CountRuns(benchmark::State& State, std::string Name) {
+    const TMapPlanes& Planes = PlanesOf(Name);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(&Planes);
+        int32_t Runs = CountRuns(Planes.MapLow) + CountRuns(Planes.MapHigh);
+        benchmark::DoNotOptimize(Runs);
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t{sizeof(TMapPlanes)});
+    State.counters["runs"] = CountRuns(Planes.MapLow) + CountRuns(Planes.MapHigh);
+}
+BENCHMARK_CAPTURE(BM_CountRuns, typical, std::string("typical"));
+BENCHMARK_CAPTURE(BM_CountRuns, worst, std::string("worst"));
+
+// The 16 KiB of the two planes copied once: beside the in-memory load below.
 void BM_Copy16KiB(benchmark::State& State) {
     auto Source = std::make_unique<TMapPlanes>(TypicalPlanes());
     auto Dest = std::make_unique<TMapPlanes>();

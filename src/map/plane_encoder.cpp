@@ -1,110 +1,161 @@
 #include "map/plane_encoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vormel {
 
 namespace {
 
 constexpr int Cap = 120;
 
-enum class TState { Start, Run, Literal };
+// Bit k % 64 of word k / 64 is set when plane byte k starts a maximal run of equal bytes: it is
+// byte 0 or differs from the byte before it.
+using TRunStarts = uint64_t[PlaneSize / 64];
 
-struct TEncoder {
+void MarkRunStarts(const TPlane& Plane, TRunStarts& Starts) {
+#if defined(__SSE2__)
+    for (int Word = 0; Word < PlaneSize / 64; ++Word) {
+        uint64_t Bits = 0;
+        for (int Block = 0; Block < 4; ++Block) {
+            const int Index = 64 * Word + 16 * Block;
+            const __m128i Here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane + Index));
+            // Byte 0 has no byte before it: its block is compared with itself shifted along.
+            const __m128i Before =
+                Index == 0 ? _mm_slli_si128(Here, 1)
+                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane + Index - 1));
+            const auto Equal =
+                static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Here, Before)));
+            Bits |= (~Equal & 0xFFFF) << (16 * Block);
+        }
+        Starts[Word] = Bits;
+    }
+#else
+    for (int Word = 0; Word < PlaneSize / 64; ++Word) {
+        uint64_t Bits = 0;
+        for (int Bit = 0; Bit < 64; ++Bit) {
+            const int Index = 64 * Word + Bit;
+            if (Index == 0 || Plane[Index] != Plane[Index - 1]) Bits |= uint64_t{1} << Bit;
+        }
+        Starts[Word] = Bits;
+    }
+#endif
+    Starts[0] |= 1;
+}
+
+// Exactly Count bytes, in blocks whose sizes are known when compiled; the last block overlaps
+// the one before it rather than running past the end.
+void CopyBytes(uint8_t* To, const uint8_t* From, int Count) {
+    if (Count >= 16) {
+        for (int Done = 0; Done + 16 < Count; Done += 16) std::memcpy(To + Done, From + Done, 16);
+        std::memcpy(To + Count - 16, From + Count - 16, 16);
+    } else if (Count >= 8) {
+        std::memcpy(To, From, 8);
+        std::memcpy(To + Count - 8, From + Count - 8, 8);
+    } else if (Count >= 4) {
+        std::memcpy(To, From, 4);
+        std::memcpy(To + Count - 4, From + Count - 4, 4);
+    } else if (Count > 0) {
+        To[0] = From[0];
+        To[Count / 2] = From[Count / 2];
+        To[Count - 1] = From[Count - 1];
+    }
+}
+
+struct TStreamWriter {
     TEncodedBuffer& Output;
-    int OutputIndex = 0;  // the next stream byte goes to Output[OutputIndex]
-    uint8_t Literal[Cap] = {};
-    int LiteralLength = 0;
-    int RunCount = 0;
+    int Length = 0;
 
-    void Emit(uint8_t Value) { Output[static_cast<size_t>(OutputIndex++)] = Value; }
-
-    void EmitRun() {
-        uint8_t Value = Literal[0];
+    void EmitRun(int Count, uint8_t Value) {
         // After the first item, 0xCF 0xFF is the decoder's end marker; write the same 80 bytes
         // as a run of 79 and a literal of 1 so that the map is not cut there on the next load.
-        if (RunCount == 80 && Value == 0xFF && OutputIndex > 0) {
-            Emit(127 + 79);
-            Emit(Value);
-            Emit(0x00);
-            Emit(Value);
+        if (Count == 80 && Value == 0xFF && Length > 0) {
+            const uint8_t Items[4] = {127 + 79, Value, 0x00, Value};
+            std::memcpy(Output.data() + Length, Items, sizeof Items);
+            Length += 4;
             return;
         }
-        Emit(static_cast<uint8_t>(127 + RunCount));
-        Emit(Value);
+        Output[static_cast<size_t>(Length)] = static_cast<uint8_t>(127 + Count);
+        Output[static_cast<size_t>(Length) + 1] = Value;
+        Length += 2;
     }
 
-    void EmitLiteral() {
-        // With length 0 the header wraps to 0xFF, an empty item; only the final step does that.
-        Emit(static_cast<uint8_t>(LiteralLength - 1));
-        for (int k = 0; k < LiteralLength; ++k) Emit(Literal[k]);
+    // With Count 0 the header wraps to 0xFF, an empty item; only the final step does that.
+    void EmitLiteral(const uint8_t* From, int Count) {
+        Output[static_cast<size_t>(Length)] = static_cast<uint8_t>(Count - 1);
+        CopyBytes(Output.data() + Length + 1, From, Count);
+        Length += 1 + Count;
     }
+};
 
-    void StartPending(uint8_t Value) {
-        LiteralLength = 1;
-        Literal[0] = Value;
-        RunCount = 1;
+// The plane is taken as maximal runs of equal bytes, one after the other from a mask of where
+// each starts. A byte alone joins the pending literal, which is emitted when it reaches 120
+// bytes. A run of two or more first emits the pending literal (the take-back of the
+// one-byte-at-a-time rule), unless its first byte is the one that fills the literal to 120,
+// and is then emitted in items of up to 120; a last byte left alone is a pending literal of 1.
+struct TPlaneEncoder {
+    const TPlane& Plane;
+    TStreamWriter Writer;
+    int LiteralStart = 0;
+    int LiteralLength = 0;
+    bool EndsInRun = false;
+
+    void TakeRun(int Start, int Count) {
+        if (Count == 1) {
+            if (LiteralLength == 0) LiteralStart = Start;
+            if (++LiteralLength == Cap) {
+                Writer.EmitLiteral(Plane + LiteralStart, Cap);
+                LiteralLength = 0;
+            }
+            EndsInRun = false;
+            return;
+        }
+        const uint8_t Value = Plane[Start];
+        const int End = Start + Count;
+        if (LiteralLength == Cap - 1) {
+            Writer.EmitLiteral(Plane + LiteralStart, Cap);
+            Count -= 1;
+        } else if (LiteralLength > 0) {
+            Writer.EmitLiteral(Plane + LiteralStart, LiteralLength);
+        }
+        LiteralLength = 0;
+        for (; Count >= Cap; Count -= Cap) Writer.EmitRun(Cap, Value);
+        EndsInRun = Count >= 2;
+        if (Count >= 2) {
+            Writer.EmitRun(Count, Value);
+        } else if (Count == 1) {
+            LiteralStart = End - 1;
+            LiteralLength = 1;
+        }
     }
 };
 
 }  // namespace
 
 int32_t EncodeMapPlane(const TPlane& Plane, TEncodedBuffer& Output) {
-    TEncoder Encoder{Output};
-    TState State = TState::Start;
-    for (int Index = 0; Index < PlaneSize; ++Index) {
-        uint8_t Current = Plane[Index];
-        switch (State) {
-            case TState::Start:
-                if (Encoder.LiteralLength == 0) {
-                    Encoder.StartPending(Current);
-                } else if (Current == Encoder.Literal[0]) {
-                    Encoder.RunCount += 1;
-                    State = TState::Run;
-                } else {
-                    Encoder.Literal[Encoder.LiteralLength++] = Current;
-                    State = TState::Literal;
-                }
-                break;
-            case TState::Run:
-                if (Current == Encoder.Literal[0]) {
-                    Encoder.RunCount += 1;
-                    if (Encoder.RunCount == Cap) {
-                        Encoder.EmitRun();
-                        Encoder.LiteralLength = 0;
-                        Encoder.RunCount = 0;
-                        State = TState::Start;
-                    }
-                } else {
-                    Encoder.EmitRun();
-                    Encoder.StartPending(Current);
-                    State = TState::Start;
-                }
-                break;
-            case TState::Literal:
-                if (Current == Encoder.Literal[Encoder.LiteralLength - 1]) {
-                    // The literal's last byte is taken back and starts a run of two.
-                    Encoder.LiteralLength -= 1;
-                    Encoder.EmitLiteral();
-                    Encoder.StartPending(Current);
-                    Encoder.RunCount = 2;
-                    State = TState::Run;
-                } else {
-                    Encoder.Literal[Encoder.LiteralLength++] = Current;
-                    if (Encoder.LiteralLength == Cap) {
-                        Encoder.EmitLiteral();
-                        Encoder.LiteralLength = 0;
-                        Encoder.RunCount = 0;
-                        State = TState::Start;
-                    }
-                }
-                break;
+    TRunStarts Starts;
+    MarkRunStarts(Plane, Starts);
+    TPlaneEncoder Encoder{Plane, TStreamWriter{Output}};
+    // Byte 0 starts the first run; each later start ends the run before it.
+    int Start = 0;
+    for (int Word = 0; Word < PlaneSize / 64; ++Word) {
+        uint64_t Bits = Word == 0 ? Starts[0] & (Starts[0] - 1) : Starts[Word];
+        for (; Bits != 0; Bits &= Bits - 1) {
+            const int Next = 64 * Word + std::countr_zero(Bits);
+            Encoder.TakeRun(Start, Next - Start);
+            Start = Next;
         }
     }
-    if (State == TState::Run) {
-        Encoder.EmitRun();
-    } else {
-        Encoder.EmitLiteral();
+    Encoder.TakeRun(Start, PlaneSize - Start);
+    if (!Encoder.EndsInRun) {
+        Encoder.Writer.EmitLiteral(Plane + Encoder.LiteralStart, Encoder.LiteralLength);
     }
-    return Encoder.OutputIndex;
+    return Encoder.Writer.Length;
 }
 
 }  // namespace vormel

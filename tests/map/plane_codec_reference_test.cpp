@@ -1,6 +1,7 @@
-// The item-at-a-time decoder held against the plain byte-at-a-time reading of the format, over
-// many generated streams: the same plane bytes, the same count and the same end, however the
-// stream ends (plane full, end marker, end of the file inside any item).
+// The codec held against the plain byte-at-a-time reading of the format. The item-at-a-time
+// decoder over many generated streams: the same plane bytes, the same count and the same end,
+// however the stream ends (plane full, end marker, end of the file inside any item). The
+// run-at-a-time encoder over many generated planes: the same stream, byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "map/plane_decoder.h"
+#include "map/plane_encoder.h"
 
 namespace vormel {
 namespace {
@@ -46,6 +48,78 @@ TDecodeEnd ReferenceDecode(TRomStream& Stream, int32_t Offset, TPlane& Plane, ui
         }
     }
     return TDecodeEnd::PlaneFull;
+}
+
+// The encoder's rule one byte at a time, as a state machine over start, run and literal.
+int32_t ReferenceEncode(const TPlane& Plane, TEncodedBuffer& Output) {
+    constexpr int Cap = 120;
+    enum class TState { Start, Run, Literal } State = TState::Start;
+    uint8_t Literal[Cap] = {};
+    int LiteralLength = 0, RunCount = 0, Length = 0;
+    auto Emit = [&](uint8_t Value) { Output[static_cast<size_t>(Length++)] = Value; };
+    auto EmitRun = [&] {
+        if (RunCount == 80 && Literal[0] == 0xFF && Length > 0) {
+            for (uint8_t Byte : {uint8_t(127 + 79), uint8_t(0xFF), uint8_t(0x00), uint8_t(0xFF)})
+                Emit(Byte);
+            return;
+        }
+        Emit(uint8_t(127 + RunCount));
+        Emit(Literal[0]);
+    };
+    auto EmitLiteral = [&] {
+        Emit(uint8_t(LiteralLength - 1));
+        for (int k = 0; k < LiteralLength; ++k) Emit(Literal[k]);
+    };
+    auto StartPending = [&](uint8_t Value) {
+        LiteralLength = 1;
+        Literal[0] = Value;
+        RunCount = 1;
+    };
+    for (int Index = 0; Index < PlaneSize; ++Index) {
+        const uint8_t Current = Plane[Index];
+        if (State == TState::Start) {
+            if (LiteralLength == 0) {
+                StartPending(Current);
+            } else if (Current == Literal[0]) {
+                RunCount += 1;
+                State = TState::Run;
+            } else {
+                Literal[LiteralLength++] = Current;
+                State = TState::Literal;
+            }
+        } else if (State == TState::Run) {
+            if (Current == Literal[0]) {
+                if (++RunCount == Cap) {
+                    EmitRun();
+                    LiteralLength = RunCount = 0;
+                    State = TState::Start;
+                }
+            } else {
+                EmitRun();
+                StartPending(Current);
+                State = TState::Start;
+            }
+        } else if (Current == Literal[LiteralLength - 1]) {
+            LiteralLength -= 1;
+            EmitLiteral();
+            StartPending(Current);
+            RunCount = 2;
+            State = TState::Run;
+        } else {
+            Literal[LiteralLength++] = Current;
+            if (LiteralLength == Cap) {
+                EmitLiteral();
+                LiteralLength = RunCount = 0;
+                State = TState::Start;
+            }
+        }
+    }
+    if (State == TState::Run) {
+        EmitRun();
+    } else {
+        EmitLiteral();
+    }
+    return Length;
 }
 
 // A stream of random items: literals and runs of every length, empty items, end markers now
@@ -132,6 +206,82 @@ TEST(PlaneDecoderReference, AgreesAtTheEdgesOfTheImage) {
         ExpectSameDecode(Image, Offset, "offset " + std::to_string(Offset));
     }
     ExpectSameDecode({}, 0, "empty image");
+}
+
+// A plane of random pieces: runs and stretches of unequal bytes whose lengths gather around the
+// caps (1, 2, 79 to 81, 119 to 122, 239 to 241), 0xFF often, and now and then a piece of
+// random bytes; Values limits how many byte values occur.
+Bytes RandomPlane(std::mt19937& Random, unsigned Values) {
+    const int Lengths[] = {1, 2, 3, 79, 80, 81, 118, 119, 120, 121, 122, 239, 240, 241};
+    Bytes Plane;
+    while (Plane.size() < PlaneSize) {
+        const unsigned Kind = Random() % 8;
+        const int Length =
+            Random() % 2 == 0 ? Lengths[Random() % std::size(Lengths)] : 1 + int(Random() % 6);
+        const uint8_t Value = Random() % 4 == 0 ? uint8_t(0xFF) : uint8_t(Random() % Values);
+        if (Kind < 4) {
+            Plane.insert(Plane.end(), size_t(Length), Value);
+        } else if (Kind < 7) {
+            // Unequal neighbours: each byte differs from the one before it.
+            for (int k = 0; k < Length; ++k) {
+                uint8_t Next = uint8_t(Random() % Values);
+                if (!Plane.empty() && Next == Plane.back()) Next = uint8_t(Next + 1);
+                Plane.push_back(Next);
+            }
+        } else {
+            for (int k = 0; k < Length; ++k) Plane.push_back(uint8_t(Random() % Values));
+        }
+    }
+    Plane.resize(PlaneSize);
+    return Plane;
+}
+
+void ExpectSameStream(const Bytes& Plane, const std::string& Name) {
+    TPlane Input;
+    std::memcpy(Input, Plane.data(), PlaneSize);
+    TEncodedBuffer Want, Got;
+    Want.fill(0xEE);
+    Got.fill(0xEE);
+    const int32_t WantLength = ReferenceEncode(Input, Want);
+    const int32_t GotLength = EncodeMapPlane(Input, Got);
+    ASSERT_EQ(GotLength, WantLength) << Name;
+    // The bytes after the stream are left as they were, too.
+    EXPECT_TRUE(Got == Want) << Name;
+}
+
+TEST(PlaneEncoderReference, GivesTheSameStreamForGeneratedPlanes) {
+    std::mt19937 Random(4242);
+    for (int Round = 0; Round < 3000; ++Round) {
+        const unsigned Values = Round % 3 == 0 ? 2 : Round % 3 == 1 ? 5 : 256;
+        ExpectSameStream(RandomPlane(Random, Values), "round " + std::to_string(Round));
+    }
+}
+
+TEST(PlaneEncoderReference, GivesTheSameStreamForPatternedPlanes) {
+    for (int Period = 1; Period <= 130; ++Period) {
+        for (int Shift = 0; Shift < 3; ++Shift) {
+            // Runs of Period bytes, and Period unequal bytes before each run of Shift + 2.
+            Bytes Runs, Mixed;
+            for (int i = 0; Runs.size() < PlaneSize; ++i) {
+                Runs.insert(Runs.end(), size_t(Period), uint8_t(i % 2 == 0 ? 0xFF : Shift));
+            }
+            for (int i = 0; Mixed.size() < PlaneSize; ++i) {
+                for (int k = 0; k < Period; ++k) Mixed.push_back(uint8_t(k % 2 + 2 * (i % 2)));
+                Mixed.insert(Mixed.end(), size_t(Shift + 2), uint8_t(0xFF));
+            }
+            Runs.resize(PlaneSize);
+            Mixed.resize(PlaneSize);
+            const std::string Name = std::to_string(Period) + " shift " + std::to_string(Shift);
+            ExpectSameStream(Runs, "runs of " + Name);
+            ExpectSameStream(Mixed, "unequal bytes " + Name);
+        }
+    }
+    // Pieces that end exactly at the plane's last byte, of every kind.
+    for (int Tail = 1; Tail <= 250; ++Tail) {
+        Bytes Plane(PlaneSize - size_t(Tail), 0x01);
+        for (int k = 0; k < Tail; ++k) Plane.push_back(Tail % 2 ? uint8_t(0xFF) : uint8_t(k));
+        ExpectSameStream(Plane, "tail of " + std::to_string(Tail));
+    }
 }
 
 }  // namespace
