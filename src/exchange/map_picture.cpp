@@ -1,0 +1,167 @@
+#include "exchange/map_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "exchange/tiled_map.h"
+#include "render/rasteriser.h"
+#include "render/surface.h"
+
+namespace vormel {
+
+namespace {
+
+constexpr int Mirrorings = 4;  // none, X, Y, both: FlipX + 2 FlipY
+constexpr int Palettes = 8;
+constexpr int Entries = Palettes * TileCount * Mirrorings;  // 32,768
+
+using TBlock = std::array<uint32_t, 64>;
+
+// Entry number n in the order of preference: palette, then tile, then mirroring.
+TTileEntry EntryOfNumber(int Number) {
+    TTileEntry Entry;
+    Entry.Palette = static_cast<uint8_t>(Number / (TileCount * Mirrorings));
+    Entry.Tile = static_cast<uint16_t>(Number / Mirrorings % TileCount);
+    Entry.FlipX = static_cast<uint8_t>(Number % Mirrorings & 1);
+    Entry.FlipY = static_cast<uint8_t>(Number % Mirrorings >> 1);
+    return Entry;
+}
+
+// Four independent lanes over pixel pairs, so that the multiplications overlap.
+uint64_t HashBlock(const uint32_t* Pixels, size_t Stride) {
+    uint64_t Lane[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                        0x27D4EB2F165667C5u};
+    for (int Y = 0; Y < 8; ++Y) {
+        const uint32_t* Row = Pixels + static_cast<size_t>(Y) * Stride;
+        for (int Pair = 0; Pair < 4; ++Pair) {
+            const uint64_t Word = uint64_t{Row[2 * Pair]} << 32 | Row[2 * Pair + 1];
+            Lane[Pair] = (Lane[Pair] ^ Word) * 0xFF51AFD7ED558CCDu;
+            Lane[Pair] ^= Lane[Pair] >> 29;
+        }
+    }
+    uint64_t Hash = Lane[0] ^ (Lane[1] * 0xC4CEB9FE1A85EC53u);
+    Hash ^= (Lane[2] ^ (Lane[3] >> 7)) * 0x9E3779B97F4A7C15u;
+    return Hash ^ Hash >> 31;
+}
+
+class TDrawings {
+public:
+    TDrawings(const TTileStore& Tiles, const TPaletteTable& Palette)
+        : Context{Tiles, Palette, TileBuffer, FlipBuffer} {}
+
+    void Draw(const TTileEntry& Entry, TBlock& Block) {
+        DrawTile(Context, Entry, TSurface{Block.data(), 8, 8}, 0, 0);
+    }
+
+private:
+    TTileBuffer TileBuffer{}, FlipBuffer{};
+    TDrawContext Context;
+};
+
+// The drawings of all entries by hash, entry numbers rising within one hash.
+struct TTableItem {
+    uint64_t Hash;
+    uint32_t Number;
+    friend bool operator<(const TTableItem& A, const TTableItem& B) {
+        return A.Hash != B.Hash ? A.Hash < B.Hash : A.Number < B.Number;
+    }
+};
+
+std::vector<TTableItem> MakeTable(TDrawings& Drawings) {
+    std::vector<TTableItem> Table(Entries);
+    TBlock Block;
+    for (int Number = 0; Number < Entries; ++Number) {
+        Drawings.Draw(EntryOfNumber(Number), Block);
+        Table[static_cast<size_t>(Number)] = {HashBlock(Block.data(), 8),
+                                              static_cast<uint32_t>(Number)};
+    }
+    std::sort(Table.begin(), Table.end());
+    return Table;
+}
+
+bool BlockEquals(const TBlock& Drawn, const uint32_t* Pixels, size_t Stride) {
+    for (int Y = 0; Y < 8; ++Y) {
+        if (std::memcmp(Drawn.data() + 8 * Y, Pixels + static_cast<size_t>(Y) * Stride,
+                        8 * sizeof(uint32_t)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Grouped(size_t Value) {
+    std::string Digits = std::to_string(Value);
+    for (int At = static_cast<int>(Digits.size()) - 3; At > 0; At -= 3) Digits.insert(At, ",");
+    return Digits;
+}
+
+std::string UnmatchedMessage(const std::vector<int>& Listed, size_t Count,
+                             const TPictureSources& Names) {
+    std::string Problem = Grouped(Count) + (Count == 1 ? " block" : " blocks") +
+                          " of 8 x 8 pixels match no tile of \"" + Names.Graphics +
+                          "\" in any palette of \"" + Names.Rom + "\" with any mirroring:";
+    for (size_t I = 0; I < Listed.size(); ++I) {
+        const int Cell = Listed[I];
+        const int Col = Cell % MapColumns, Row = Cell / MapColumns;
+        Problem += (I == 0 ? " " : "; ") + std::string("column ") + std::to_string(Col) + ", row " +
+                   std::to_string(Row) + " (pixels from " + std::to_string(8 * Col) + ", " +
+                   std::to_string(8 * Row) + ")";
+    }
+    if (Count > Listed.size()) Problem += "; and " + Grouped(Count - Listed.size()) + " more";
+    return CannotImport(Names.Picture, Problem);
+}
+
+}  // namespace
+
+Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
+                                   const TTileStore& Tiles, const TPaletteTable& Palette,
+                                   const TMapPlanes& Current, const TPictureSources& Names) {
+    if (Width != MapColumns * 8 || Height != MapRows * 8) {
+        return Error{CannotImport(Names.Picture, "the picture is " + std::to_string(Width) + " x " +
+                                                     std::to_string(Height) +
+                                                     " pixels, but the map is 256 x 2,048")};
+    }
+    const size_t Stride = static_cast<size_t>(Width);
+    auto Drawings = std::make_unique<TDrawings>(Tiles, Palette);
+    const std::vector<TTableItem> Table = MakeTable(*Drawings);
+
+    auto Planes = std::make_unique<TMapPlanes>();
+    std::vector<int> Listed;
+    size_t UnmatchedCount = 0;
+    TBlock Drawn;
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        const uint32_t* Block = Pixels + static_cast<size_t>(8 * (Cell / MapColumns)) * Stride +
+                                static_cast<size_t>(8 * (Cell % MapColumns));
+        // An unchanged cell keeps its bytes, priority bit included.
+        TTileEntry Entry;
+        DecodeTileEntry(Entry, Current.MapHigh[Cell], Current.MapLow[Cell]);
+        Drawings->Draw(Entry, Drawn);
+        if (BlockEquals(Drawn, Block, Stride)) {
+            Planes->MapHigh[Cell] = Current.MapHigh[Cell];
+            Planes->MapLow[Cell] = Current.MapLow[Cell];
+            continue;
+        }
+        const uint64_t Hash = HashBlock(Block, Stride);
+        auto Item = std::lower_bound(Table.begin(), Table.end(), TTableItem{Hash, 0});
+        bool Found = false;
+        for (; Item != Table.end() && Item->Hash == Hash; ++Item) {
+            const TTileEntry Candidate = EntryOfNumber(static_cast<int>(Item->Number));
+            Drawings->Draw(Candidate, Drawn);
+            if (!BlockEquals(Drawn, Block, Stride)) continue;
+            EncodeTileEntry(Candidate, Planes->MapHigh[Cell], Planes->MapLow[Cell]);
+            Found = true;
+            break;
+        }
+        if (!Found) {
+            if (Listed.size() < MaxListedBlocks) Listed.push_back(Cell);
+            ++UnmatchedCount;
+        }
+    }
+    if (UnmatchedCount > 0) return Error{UnmatchedMessage(Listed, UnmatchedCount, Names)};
+    return *Planes;
+}
+
+}  // namespace vormel

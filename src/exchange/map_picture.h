@@ -1,0 +1,37 @@
+#pragma once
+// Reading the map back from a picture of it, as export draws it: every 8 x 8 block is matched
+// to the entry (tile, mirroring, palette 0 to 7) whose drawing with the given tiles and palette
+// equals the block pixel for pixel. The matching looks each block up in a table of the drawings
+// of all 32,768 entries.
+
+#include <cstdint>
+#include <string>
+
+#include "map/palette.h"
+#include "map/result.h"
+#include "map/tile_entry.h"
+#include "render/tile_store.h"
+
+namespace vormel {
+
+// The names the messages use for the picture and the two files it is matched against.
+struct TPictureSources {
+    std::string Picture;
+    std::string Graphics;
+    std::string Rom;
+};
+
+inline constexpr int MaxListedBlocks = 20;
+
+// Pixels is Width x Height pixels in the surface format (0x00RRGGBB); a pixel whose top byte is
+// not 0 (the caller's mark for a pixel that is not fully opaque) matches nothing. Where several
+// entries draw the same, a cell keeps its bytes in Current when Current's entry is among them
+// (priority bit included); otherwise it takes the lowest palette, then the lowest tile, then
+// the mirroring in the order none, X, Y, both, with priority 0. Refuses a picture of another
+// size than 256 x 2,048, and one with blocks that match nothing: the message lists the first 20
+// (column, row, pixel position) and their count.
+Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
+                                   const TTileStore& Tiles, const TPaletteTable& Palette,
+                                   const TMapPlanes& Current, const TPictureSources& Names);
+
+}  // namespace vormel
