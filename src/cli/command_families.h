@@ -16,4 +16,7 @@ const std::vector<TCommand>& GraphicsCommands();
 // add-header, strip-header (header_commands.cpp).
 const std::vector<TCommand>& HeaderCommands();
 
+// import (exchange_commands.cpp).
+const std::vector<TCommand>& ExchangeCommands();
+
 }  // namespace vormel

@@ -10,6 +10,7 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
+#include "cli/map_exchange.h"
 #include "cli/rom_info.h"
 #include "demo/demo_data.h"
 #include "image/png_image.h"
@@ -113,10 +114,31 @@ int RunEncode(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     return ExitDone;
 }
 
+// The planes a write saves: a MapPlanes file, or what import makes of a Tiled map or a picture.
+Result<TMapPlanes> ReadPlanesToWrite(const TCommandLine& A, std::ostream& Err) {
+    const std::string& RomName = A.Positional[0];
+    const std::string& InputName = A.Positional[1];
+    const TMapFileKind Kind = MapFileKindOfName(InputName);
+    if (Kind == TMapFileKind::Planes) return ReadPlanesFile(InputName);
+    if (Kind != TMapFileKind::Picture) return ImportTiledMap(InputName, Kind, RomName, Err);
+    Result<TRomAndTiles> Sources = LoadRomAndTiles(RomName, *A.Value("--graphics"), Err);
+    if (!Sources) return Error{Sources.error()};
+    return ImportMapPicture(InputName, Sources.value());
+}
+
 int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     const std::string& PlanesName = A.Positional[1];
-    Result<TMapPlanes> Planes = ReadPlanesFile(PlanesName);
+    const TMapFileKind Kind = MapFileKindOfName(PlanesName);
+    if (Kind == TMapFileKind::Picture && !A.Value("--graphics")) {
+        return UsageError(Err,
+                          "'write' of a picture needs --graphics FILE, the tiles it was "
+                          "drawn with");
+    }
+    if (Kind != TMapFileKind::Picture && A.Value("--graphics")) {
+        return UsageError(Err, "--graphics is only for the write of a picture");
+    }
+    Result<TMapPlanes> Planes = ReadPlanesToWrite(A, Err);
     if (!Planes) return Refuse(Err, Planes.error());
     TEncodedBuffer Low, High;
     Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High);
@@ -139,47 +161,48 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     return ExitDone;
 }
 
+// The picture as the editor draws the map.
+Status ExportMapPicture(const TRomAndTiles& Sources, const std::string& PngName,
+                        std::ostream& Out) {
+    std::vector<uint32_t> Pixels(static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight);
+    TSurface MapSurface{Pixels.data(), MapSurfaceWidth, MapSurfaceHeight};
+    TTileBuffer TileBuffer{}, FlipBuffer{};
+    TDrawContext Context{*Sources.Tiles, Sources.Map->Palette, TileBuffer, FlipBuffer};
+    TTileEntry CurrentEntry{};
+    RenderMap(Context, Sources.Map->Planes, CurrentEntry, MapSurface);
+
+    Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
+    if (!Png) return Error{Png.error() + " for " + PngName + ". Nothing was written."};
+    if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) return Written;
+    Out << "Wrote " << PngName << " (" << MapSurfaceWidth << " x " << MapSurfaceHeight
+        << " pixels) from " << Sources.RomName << " with the tiles of " << Sources.GraphicsName
+        << "\n";
+    return Ok{};
+}
+
 int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     const std::string GraphicsName =
         A.Value("--graphics") ? *A.Value("--graphics") : std::string(GraphicsDefault);
-    const std::string& PngName = *A.Value("-o");
-    if (auto Clash = OutputOverInput(PngName, {RomName, GraphicsName})) return Refuse(Err, *Clash);
-
-    // The editor's load order: the ROM is opened first, then the tiles.
-    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
-    if (!Image) return Refuse(Err, Image.error());
-    Result<std::vector<uint8_t>> Graphics = ReadWholeFile(GraphicsName);
-    if (!Graphics) return Refuse(Err, Graphics.error());
-    const size_t GraphicsSize = Graphics.value().size();
-    if (GraphicsSize < static_cast<size_t>(TileStoreSize)) {
-        return Refuse(Err, GraphicsName + " is " + FormatCount(GraphicsSize) +
-                               " bytes long, but the tiles need 65,536 bytes (1,024 tiles of "
-                               "8 x 8 one-byte pixels). Nothing was written.");
+    const std::string& OutputName = *A.Value("-o");
+    const TMapFileKind Kind = MapFileKindOfName(OutputName);
+    if (Kind != TMapFileKind::Picture && Kind != TMapFileKind::Tmx) {
+        return UsageError(Err,
+                          "'export' writes a .png picture or a .tmx Tiled map, not " + OutputName);
     }
-    Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
-    if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));
-    if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
-        Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
-            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
+    const std::vector<std::string> Outputs =
+        Kind == TMapFileKind::Tmx ? TiledExportFiles(OutputName) : std::vector{OutputName};
+    for (const std::string& Output : Outputs) {
+        if (auto Clash = OutputOverInput(Output, {RomName, GraphicsName})) {
+            return Refuse(Err, *Clash);
+        }
     }
-
-    auto Tiles = std::make_unique<TTileStore>();
-    std::memcpy(Tiles->Bytes, Graphics.value().data(), TileStoreSize);
-    std::vector<uint32_t> Pixels(static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight);
-    TSurface MapSurface{Pixels.data(), MapSurfaceWidth, MapSurfaceHeight};
-    TTileBuffer TileBuffer{}, FlipBuffer{};
-    TDrawContext Context{*Tiles, Loaded.value().Palette, TileBuffer, FlipBuffer};
-    TTileEntry CurrentEntry{};
-    RenderMap(Context, Loaded.value().Planes, CurrentEntry, MapSurface);
-
-    Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
-    if (!Png) return Refuse(Err, Png.error() + " for " + PngName + ". Nothing was written.");
-    if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) {
-        return Refuse(Err, Written.error());
-    }
-    Out << "Wrote " << PngName << " (" << MapSurfaceWidth << " x " << MapSurfaceHeight
-        << " pixels) from " << RomName << " with the tiles of " << GraphicsName << "\n";
+    Result<TRomAndTiles> Sources = LoadRomAndTiles(RomName, GraphicsName, Err);
+    if (!Sources) return Refuse(Err, Sources.error());
+    const Status Written = Kind == TMapFileKind::Tmx
+                               ? ExportTiledMap(Sources.value(), OutputName, Out)
+                               : ExportMapPicture(Sources.value(), OutputName, Out);
+    if (!Written) return Refuse(Err, Written.error());
     return ExitDone;
 }
 
@@ -242,18 +265,22 @@ const std::vector<TCommand>& MapCommands() {
          {"-o"},
          RunEncode},
         {"write",
-         "write ROM PLANES",
+         "write ROM FILE [--graphics FILE]",
          "save a MapPlanes file into ROM as the editor's File > Save Rom\n"
-         "does, growing the file when it has no room",
+         "does, growing the file when it has no room; a .tmx, .tmj, .json\n"
+         "or .png FILE is read as import reads it (a picture with the\n"
+         "tiles of --graphics and the palette and cells of ROM)",
          2,
          2,
-         {},
+         {GraphicsOption},
          {},
          RunWrite},
         {"export",
-         "export ROM [--graphics FILE] -o PNG",
+         "export ROM [--graphics FILE] -o PNG|TMX",
          "draw the whole 256 x 2,048 map as the editor does into a PNG;\n"
-         "the tiles come from FILE, by default ./graphics.bin",
+         "the tiles come from FILE, by default ./graphics.bin; with -o\n"
+         "DIR/NAME.tmx write a Tiled map instead, with its 16 tilesets\n"
+         "drawn beside it as DIR/NAME-paletteP[-priority].png",
          1,
          1,
          {GraphicsOption, OutputOption},

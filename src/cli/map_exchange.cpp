@@ -1,0 +1,177 @@
+#include "cli/map_exchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "map/number_format.h"
+#include "cli/output_file.h"
+#include "exchange/map_picture.h"
+#include "exchange/tiled_readers.h"
+#include "exchange/tileset_picture.h"
+#include "exchange/tmx_writer.h"
+#include "formats/copier_header.h"
+#include "image/png_image.h"
+#include "map/rom_file.h"
+#include "render/surface.h"
+
+namespace vormel {
+
+namespace {
+
+std::string LowerSuffix(const std::string& FileName) {
+    std::string Suffix = std::filesystem::path(FileName).extension().string();
+    std::transform(Suffix.begin(), Suffix.end(), Suffix.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Suffix;
+}
+
+// NAME of DIR/NAME.tmx, and DIR/ (empty for the current folder).
+std::string BaseName(const std::string& TmxName) {
+    return std::filesystem::path(TmxName).stem().string();
+}
+std::string FolderOf(const std::string& FileName) {
+    const std::string Folder = std::filesystem::path(FileName).parent_path().string();
+    return Folder.empty() ? "" : Folder + "/";
+}
+
+// A whole file no larger than Cap; a larger one is refused naming it.
+Result<std::vector<uint8_t>> ReadFileUpTo(const std::string& FileName, size_t Cap) {
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    if (Bytes && Bytes.value().size() > Cap) {
+        return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
+                     " bytes long, more than the " + FormatCount(Cap) + " bytes read from it"};
+    }
+    return Bytes;
+}
+
+// A picture of the map is at most a few megabytes; a larger file is no picture we drew.
+constexpr size_t MaxPictureFileSize = 64u << 20;
+
+}  // namespace
+
+TMapFileKind MapFileKindOfName(const std::string& FileName) {
+    const std::string Suffix = LowerSuffix(FileName);
+    if (Suffix == ".tmx") return TMapFileKind::Tmx;
+    if (Suffix == ".tmj" || Suffix == ".json") return TMapFileKind::TiledJson;
+    if (Suffix == ".png") return TMapFileKind::Picture;
+    return TMapFileKind::Planes;
+}
+
+Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::string& GraphicsName,
+                                     std::ostream& Err) {
+    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    if (!Image) return Error{Image.error()};
+    Result<std::vector<uint8_t>> Graphics = ReadWholeFile(GraphicsName);
+    if (!Graphics) return Error{Graphics.error()};
+    const size_t GraphicsSize = Graphics.value().size();
+    if (GraphicsSize < static_cast<size_t>(TileStoreSize)) {
+        return Error{GraphicsName + " is " + FormatCount(GraphicsSize) +
+                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
+                     "one-byte pixels). Nothing was written."};
+    }
+    static const TMapPlanes NoPlanes{};
+    static const TPaletteTable NoPalette{};
+    Result<TLoadedMap> Loaded = LoadMapFromRom(Image.value(), RomName, NoPlanes, NoPalette);
+    if (!Loaded) {
+        return Error{WithHeaderlessHint(Loaded.error(), RomName,
+                                        static_cast<int64_t>(Image.value().size()))};
+    }
+    if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
+        Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
+            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
+    }
+    TRomAndTiles Sources{RomName, GraphicsName, std::make_unique<TLoadedMap>(Loaded.value()),
+                         std::make_unique<TTileStore>()};
+    std::memcpy(Sources.Tiles->Bytes, Graphics.value().data(), TileStoreSize);
+    return Sources;
+}
+
+std::vector<std::string> TiledExportFiles(const std::string& TmxName) {
+    std::vector<std::string> Files{TmxName};
+    for (const std::string& Picture : TilesetPictureNames(BaseName(TmxName))) {
+        Files.push_back(FolderOf(TmxName) + Picture);
+    }
+    return Files;
+}
+
+Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out) {
+    const TTilesetPictureNames Pictures = TilesetPictureNames(BaseName(TmxName));
+    const std::vector<std::string> Files = TiledExportFiles(TmxName);
+    std::vector<std::vector<uint8_t>> Contents;
+    std::vector<uint32_t> Pixels(size_t{TiledTilesetPictureWidth} * TiledTilesetPictureHeight);
+    const TSurface Picture{Pixels.data(), TiledTilesetPictureWidth, TiledTilesetPictureHeight};
+    for (int Tileset = 0; Tileset < TiledTilesetCount; ++Tileset) {
+        // The priority bit is not drawn: both tilesets of a palette have the same picture.
+        if (Tileset % 2 == 0) {
+            DrawTilesetPicture(*Sources.Tiles, Sources.Map->Palette, Tileset / 2, Picture);
+        }
+        Result<std::vector<uint8_t>> Png = EncodePng(Picture);
+        if (!Png) {
+            return Error{Png.error() + " for " + Files[static_cast<size_t>(Tileset) + 1] +
+                         ". Nothing was written."};
+        }
+        Contents.push_back(std::move(Png.value()));
+    }
+    const std::string RomFile = std::filesystem::path(Sources.RomName).filename().string();
+    const std::string Tmx = WriteTmxMap(Sources.Map->Planes, RomFile, Pictures);
+    for (size_t I = 0; I < Contents.size(); ++I) {
+        if (Status Written = WriteOutputFile(Files[I + 1], Contents[I]); !Written) return Written;
+    }
+    const std::span<const uint8_t> TmxBytes(reinterpret_cast<const uint8_t*>(Tmx.data()),
+                                            Tmx.size());
+    if (Status Written = WriteOutputFile(TmxName, TmxBytes); !Written) return Written;
+    Out << "Wrote " << TmxName << " (a Tiled map of 32 x 256 cells) and its 16 tileset pictures "
+        << FolderOf(TmxName) << BaseName(TmxName) << "-palette*.png from " << Sources.RomName
+        << " with the tiles of " << Sources.GraphicsName << "\n";
+    return Ok{};
+}
+
+Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind,
+                                  const std::string& ForRom, std::ostream& Err) {
+    Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(FileName, TiledMapMaxFileSize);
+    if (!Bytes) return Error{Bytes.error()};
+    const std::string Folder = FolderOf(FileName);
+    const TTilesetFileReader ReadTileset = [&Folder](const std::string& Source) {
+        const bool Absolute = !Source.empty() && Source[0] == '/';
+        return ReadFileUpTo(Absolute ? Source : Folder + Source, TiledMapMaxFileSize);
+    };
+    Result<TTiledImport> Import = Kind == TMapFileKind::Tmx
+                                      ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)
+                                      : ReadTiledJsonMap(Bytes.value(), FileName, ReadTileset);
+    if (!Import) return Error{Import.error() + " Nothing was written."};
+    const std::string RomFile = std::filesystem::path(ForRom).filename().string();
+    if (!ForRom.empty() && Import.value().RomName != RomFile) {
+        Err << "vormel-map: note: " << FileName << " was exported from "
+            << (Import.value().RomName.empty() ? "an unnamed ROM" : Import.value().RomName)
+            << ", not from " << RomFile << "; its cells are written as they are.\n";
+    }
+    return Import.value().Planes;
+}
+
+Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTiles& Sources) {
+    Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(PngName, MaxPictureFileSize);
+    if (!Bytes) return Error{Bytes.error()};
+    Result<TPngImage> Decoded =
+        DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
+    if (!Decoded) return Error{Decoded.error() + " Nothing was written."};
+    TPngImage& Png = Decoded.value();
+    if (Png.Indexed) {
+        // A pixel that is not fully opaque keeps a top byte other than 0, which matches nothing.
+        Png.Pixels.resize(Png.Indices.size());
+        for (size_t I = 0; I < Png.Indices.size(); ++I) {
+            const uint32_t Colour =
+                Png.Indices[I] < Png.Colours.size() ? Png.Colours[Png.Indices[I]] : 0xFF000000u;
+            Png.Pixels[I] = Colour ^ 0xFF000000u;
+        }
+    }
+    Result<TMapPlanes> Planes = MatchMapPicture(
+        Png.Pixels.data(), Png.Width, Png.Height, *Sources.Tiles, Sources.Map->Palette,
+        Sources.Map->Planes, {PngName, Sources.GraphicsName, Sources.RomName});
+    if (!Planes) return Error{Planes.error() + " Nothing was written."};
+    return Planes;
+}
+
+}  // namespace vormel
