@@ -20,6 +20,13 @@ namespace {
 
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
+// Qt's own wording of a syntax error, without a closing full stop.
+std::string QtProblem(const QJsonParseError& Problem) {
+    std::string Text = Problem.errorString().toStdString();
+    while (!Text.empty() && Text.back() == '.') Text.pop_back();
+    return Text;
+}
+
 // Where a refusal points: "the map", "layer 2", "tileset 3", each with its member name.
 struct TJsonPlace {
     std::string What;
@@ -37,7 +44,7 @@ public:
         const QJsonDocument Document = QJsonDocument::fromJson(Data, &Problem);
         if (Problem.error != QJsonParseError::NoError) {
             return Error{Fail(Position(Bytes, static_cast<size_t>(Problem.offset)) + ": " +
-                              Problem.errorString().toStdString())};
+                              QtProblem(Problem))};
         }
         if (!Document.isObject()) return Error{Fail(std::string("the file holds no ") + Kind)};
         return Document.object();

@@ -14,10 +14,12 @@ namespace vormel {
 
 namespace {
 
-// A problem found at the reader's position.
-struct TXmlFailure {
-    std::string Problem;
-};
+// Qt's own wording of a syntax error, without its closing full stop.
+std::string QtProblem(const QXmlStreamReader& Reader) {
+    std::string Problem = Reader.errorString().toStdString();
+    while (!Problem.empty() && Problem.back() == '.') Problem.pop_back();
+    return Problem;
+}
 
 class TTmxParser {
 public:
@@ -125,7 +127,7 @@ private:
                 return std::nullopt;
             }
         }
-        if (Reader.hasError()) return Fail(Reader.errorString().toStdString());
+        if (Reader.hasError()) return Fail(QtProblem(Reader));
         return Fail(std::string("the file has no <") + Root + "> element");
     }
 
@@ -135,12 +137,12 @@ private:
                 return Fail("the file declares a document type, which Tiled never writes");
             }
         }
-        if (Reader.hasError()) return Fail(Reader.errorString().toStdString());
+        if (Reader.hasError()) return Fail(QtProblem(Reader));
         return std::nullopt;
     }
 
     std::optional<std::string> ReaderError() const {
-        if (Reader.hasError()) return Fail(Reader.errorString().toStdString());
+        if (Reader.hasError()) return Fail(QtProblem(Reader));
         return std::nullopt;
     }
 

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QByteArray>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "exchange/layer_data.h"
+#include "exchange/tiled_readers.h"
+#include "tiled_samples.h"
+
+namespace vormel {
+namespace {
+
+using namespace vormel::test;
+
+void ExpectPlanes(const Result<TTiledImport>& Import, const TMapPlanes& Expected) {
+    ASSERT_TRUE(Import) << Import.error();
+    EXPECT_EQ(FirstDifference(Import.value().Planes, Expected), "");
+}
+
+TEST(TiledGids, CellBytesGiveTilesetTileAndFlags) {
+    struct TCase {
+        uint8_t High, Low;
+        uint32_t Gid;
+    } Cases[] = {
+        {0x00, 0x00, 1},                              // palette 0, tile 0
+        {0x20, 0x05, 1025 + 5},                       // priority: tileset 1
+        {0x1F, 0xFF, 1 + 14 * 1024 + 1023},           // palette 7, tile 1,023
+        {0x3C, 0x10, 1 + 15 * 1024 + 16},             // palette 7 with priority
+        {0x40 | 0x10, 0x02, 0x80000000u + 8193 + 2},  // FlipX, palette 4
+        {0x80 | 0x14, 0x00, 0x40000000u + 10241},     // FlipY, palette 5
+        {0xFF, 0xFF, 0xC0000000u + 1 + 15 * 1024 + 1023},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(TiledGidOfCell(Case.High, Case.Low), Case.Gid) << int{Case.High};
+        const uint32_t Id = Case.Gid & ~TiledFlagBits;
+        uint8_t High = 0xAA, Low = 0xAA;
+        TiledCellOfTile(static_cast<int>((Id - 1) / 1024), static_cast<int>((Id - 1) % 1024),
+                        Case.Gid, High, Low);
+        EXPECT_EQ(High, Case.High);
+        EXPECT_EQ(Low, Case.Low);
+    }
+    EXPECT_EQ(TiledTilesetName(0), "palette0");
+    EXPECT_EQ(TiledTilesetName(15), "palette7-priority");
+    EXPECT_EQ(TiledTilesetOfName("palette3-priority"), 7);
+    for (const char* Foreign : {"palette8", "palette", "Palette1", "palette1-", "palette12"}) {
+        EXPECT_FALSE(TiledTilesetOfName(Foreign)) << Foreign;
+    }
+}
+
+TEST(TmxMap, EveryAttributeByteComesBack) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    const std::string Tmx = ExportTmx(Planes);
+    Result<TTiledImport> Import = ReadTmxMap(BytesOf(Tmx), "map.tmx", NoTilesetFiles());
+    ExpectPlanes(Import, Planes);
+    EXPECT_EQ(Import.value().RomName, "test.smc");
+}
+
+std::string LittleEndian(const std::vector<uint32_t>& Gids) {
+    std::string Bytes;
+    for (uint32_t Gid : Gids) {
+        for (int Shift = 0; Shift < 32; Shift += 8) Bytes += static_cast<char>(Gid >> Shift);
+    }
+    return Bytes;
+}
+
+std::string Deflate(const std::string& Bytes, int WindowBits) {
+    z_stream Stream{};
+    EXPECT_EQ(deflateInit2(&Stream, 9, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string Out(deflateBound(&Stream, static_cast<uLong>(Bytes.size())), '\0');
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Bytes.data()));
+    Stream.avail_in = static_cast<uInt>(Bytes.size());
+    Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
+    Stream.avail_out = static_cast<uInt>(Out.size());
+    EXPECT_EQ(deflate(&Stream, Z_FINISH), Z_STREAM_END);
+    Out.resize(Stream.total_out);
+    deflateEnd(&Stream);
+    return Out;
+}
+
+std::string Base64(const std::string& Bytes) {
+    return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())).toBase64().toStdString();
+}
+
+// The layer data as Tiled writes it with each of its layer formats.
+std::string TmxWithData(const TMapPlanes& Planes, const std::string& Attributes,
+                        const std::string& Body) {
+    return Between(
+        Replaced(ExportTmx(Planes), "<data encoding=\"csv\">", "<data" + Attributes + ">"),
+        "<data" + Attributes + ">", "</data>", Body);
+}
+
+TEST(TmxMap, EveryLayerFormatOfTiledIsRead) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    const std::string Raw = LittleEndian(GidsOf(Planes));
+    std::string TileElements;
+    for (uint32_t Gid : GidsOf(Planes))
+        TileElements += "<tile gid=\"" + std::to_string(Gid) + "\"/>";
+    const std::pair<std::string, std::string> Formats[] = {
+        {" encoding=\"base64\"", "\n   " + Base64(Raw) + "\n  "},
+        {" encoding=\"base64\" compression=\"zlib\"", Base64(Deflate(Raw, MAX_WBITS))},
+        {" encoding=\"base64\" compression=\"gzip\"", Base64(Deflate(Raw, MAX_WBITS + 16))},
+        {"", TileElements},
+    };
+    for (const auto& [Attributes, Body] : Formats) {
+        SCOPED_TRACE(Attributes);
+        const std::string Tmx = TmxWithData(Planes, Attributes, Body);
+        ExpectPlanes(ReadTmxMap(BytesOf(Tmx), "map.tmx", NoTilesetFiles()), Planes);
+    }
+}
+
+struct TRefusal {
+    const char* What;
+    std::function<std::string(const TMapPlanes&)> Make;
+    std::vector<std::string> Expected;  // parts of the message
+};
+
+std::vector<uint32_t> WithGid(const TMapPlanes& Planes, int Col, int Row, uint32_t Gid) {
+    std::vector<uint32_t> Gids = GidsOf(Planes);
+    Gids[static_cast<size_t>(CellIndex(Col, Row))] = Gid;
+    return Gids;
+}
+
+const std::string ForeignTileset =
+    "<tileset firstgid=\"16385\" name=\"trees\" tilewidth=\"8\" tileheight=\"8\" "
+    "tilecount=\"64\" columns=\"8\"><image source=\"trees.png\" width=\"64\" height=\"64\"/>"
+    "</tileset>\n <layer";
+const std::string SecondLayer =
+    "</layer>\n <layer id=\"2\" name=\"more\" width=\"32\" height=\"256\"><data "
+    "encoding=\"csv\">1</data></layer>";
+
+TEST(TmxMap, RefusalsNameTheFileAndTheCell) {
+    const TRefusal Cases[] = {
+        {"rotated cell",
+         [](const TMapPlanes& P) { return TmxWithGids(P, WithGid(P, 3, 17, 0x20000000u | 9)); },
+         {"column 3, row 17", "rotated"}},
+        {"hexagonal turn",
+         [](const TMapPlanes& P) { return TmxWithGids(P, WithGid(P, 31, 255, 0x10000000u | 9)); },
+         {"column 31, row 255", "rotated"}},
+        {"empty cell",
+         [](const TMapPlanes& P) { return TmxWithGids(P, WithGid(P, 5, 0, 0x80000000u)); },
+         {"column 5, row 0", "empty"}},
+        {"foreign tileset",
+         [](const TMapPlanes& P) {
+             return Replaced(TmxWithGids(P, WithGid(P, 2, 9, 16385 + 3)), "<layer", ForeignTileset);
+         },
+         {"column 2, row 9", "\"trees\""}},
+        {"GID past every tileset",
+         [](const TMapPlanes& P) { return TmxWithGids(P, WithGid(P, 0, 1, 16385)); },
+         {"column 0, row 1", "16385", "palette7-priority"}},
+        {"wider map",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "width=\"32\"", "width=\"33\""); },
+         {"33 x 256"}},
+        {"larger tiles",
+         [](const TMapPlanes& P) {
+             return Replaced(ExportTmx(P), "tilewidth=\"8\" tileheight=\"8\" infinite",
+                             "tilewidth=\"16\" tileheight=\"16\" infinite");
+         },
+         {"16 x 16 pixels"}},
+        {"layer of another size",
+         [](const TMapPlanes& P) {
+             return Replaced(ExportTmx(P), "name=\"map\" width=\"32\" height=\"256\"",
+                             "name=\"map\" width=\"32\" height=\"255\"");
+         },
+         {"\"map\"", "32 x 255"}},
+        {"second tile layer",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "</layer>", SecondLayer); },
+         {"2 tile layers"}},
+        {"no tile layer",
+         [](const TMapPlanes& P) {
+             return Replaced(Replaced(ExportTmx(P), "<layer id=\"1\"", "<objectgroup id=\"1\""),
+                             "</layer>", "</objectgroup>");
+         },
+         {"no tile layer"}},
+        {"not ours",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "vormel-format", "format"); },
+         {"vormel-format", "not exported by vormel-map"}},
+        {"a later format",
+         [](const TMapPlanes& P) {
+             return Replaced(ExportTmx(P), "type=\"int\" value=\"1\"", "type=\"int\" value=\"2\"");
+         },
+         {"vormel-format", "\"2\""}},
+        {"isometric",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "orthogonal", "isometric"); },
+         {"isometric"}},
+        {"infinite",
+         [](const TMapPlanes& P) {
+             return Replaced(ExportTmx(P), "infinite=\"0\"", "infinite=\"1\"");
+         },
+         {"infinite"}},
+        {"changed tileset",
+         [](const TMapPlanes& P) {
+             return Replaced(
+                 ExportTmx(P),
+                 "name=\"palette2\" tilewidth=\"8\" tileheight=\"8\" "
+                 "tilecount=\"1024\"",
+                 "name=\"palette2\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"512\"");
+         },
+         {"\"palette2\"", "512 tiles"}},
+        {"tileset twice",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "\"palette1\"", "\"palette0\""); },
+         {"two tilesets named \"palette0\""}},
+        {"zstd",
+         [](const TMapPlanes& P) {
+             return TmxWithData(P, " encoding=\"base64\" compression=\"zstd\"", "KLUv/QBYAAA=");
+         },
+         {"zstd"}},
+        {"cut CSV",
+         [](const TMapPlanes& P) {
+             std::vector<uint32_t> Gids = GidsOf(P);
+             Gids.pop_back();
+             return TmxWithGids(P, Gids);
+         },
+         {"8191 cells instead of 8192"}},
+        {"CSV with a letter",
+         [](const TMapPlanes& P) { return TmxWithData(P, " encoding=\"csv\"", "1,2,x"); },
+         {"line ", "column ", "x"}},
+        {"damaged zlib",
+         [](const TMapPlanes& P) {
+             return TmxWithData(P, " encoding=\"base64\" compression=\"zlib\"", "eJwLSS0u0Q==AAAA");
+         },
+         {"base64"}},
+        {"zlib data of too many cells",
+         [](const TMapPlanes& P) {
+             const std::string Raw = LittleEndian(GidsOf(P)) + "more";
+             return TmxWithData(P, " encoding=\"base64\" compression=\"zlib\"",
+                                Base64(Deflate(Raw, MAX_WBITS)));
+         },
+         {"more than its cells"}},
+        {"document type",
+         [](const TMapPlanes& P) {
+             return Replaced(ExportTmx(P), "<map ", "<!DOCTYPE map [<!ENTITY a \"aaaa\">]>\n<map ");
+         },
+         {"document type"}},
+        {"broken XML",
+         [](const TMapPlanes& P) { return Replaced(ExportTmx(P), "</map>", "</mop>"); },
+         {"line ", "column "}},
+        {"another root",
+         [](const TMapPlanes&) { return std::string("<tileset name=\"palette0\"/>"); },
+         {"<tileset>", "not <map>"}},
+    };
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    for (const TRefusal& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const std::string Tmx = Case.Make(Planes);
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(Tmx), "edited.tmx", NoTilesetFiles());
+        ASSERT_FALSE(Import);
+        EXPECT_NE(Import.error().find("Cannot import \"edited.tmx\": "), std::string::npos)
+            << Import.error();
+        for (const std::string& Part : Case.Expected) {
+            EXPECT_NE(Import.error().find(Part), std::string::npos) << Import.error();
+        }
+    }
+}
+
+TEST(TmxMap, OversizedFileIsRefusedUnread) {
+    const std::string Huge(TiledMapMaxFileSize + 1, ' ');
+    Result<TTiledImport> Import = ReadTmxMap(BytesOf(Huge), "huge.tmx", NoTilesetFiles());
+    ASSERT_FALSE(Import);
+    EXPECT_NE(Import.error().find("huge.tmx"), std::string::npos);
+}
+
+// Tiled's "Export tileset as" moves a tileset into a file of its own and names it in the map.
+TEST(TmxMap, ExternalTilesetsAreFollowedInEitherFormat) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    std::string Tmx = ExportTmx(Planes);
+    const std::string Embedded =
+        "<tileset firstgid=\"3073\" name=\"palette1-priority\" tilewidth=\"8\" "
+        "tileheight=\"8\" tilecount=\"1024\" columns=\"16\">\n"
+        "  <image source=\"test-palette1-priority.png\" width=\"128\" height=\"512\"/>\n"
+        " </tileset>";
+    ASSERT_NE(Tmx.find(Embedded), std::string::npos);
+    Tmx = Replaced(Tmx, Embedded, "<tileset firstgid=\"3073\" source=\"sets/p1p.tsx\"/>");
+    Tmx = Replaced(Tmx, "<tileset firstgid=\"1\" name=\"palette0\"",
+                   "<tileset firstgid=\"1\" source=\"p0.tsj\"/>\n <tileset name=\"x\"");
+    Tmx = Replaced(Tmx, "<tileset name=\"x\"", "<tileset firstgid=\"99999\" name=\"unused\"");
+    std::map<std::string, std::string> Files = {
+        {"sets/p1p.tsx",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" "
+         "name=\"palette1-priority\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1024\" "
+         "columns=\"16\">\n <image source=\"../test-palette1-priority.png\" width=\"128\" "
+         "height=\"512\"/>\n</tileset>\n"},
+        {"p0.tsj",
+         "{ \"columns\":16, \"image\":\"test-palette0.png\", \"imageheight\":512, "
+         "\"imagewidth\":128, \"name\":\"palette0\", \"tilecount\":1024, \"tileheight\":8, "
+         "\"tilewidth\":8, \"type\":\"tileset\" }"},
+    };
+    const TTilesetFileReader Reader = [&Files](const std::string& Source) {
+        auto Found = Files.find(Source);
+        if (Found == Files.end()) {
+            return Result<std::vector<uint8_t>>(Error{"Cannot open file " + Source});
+        }
+        return Result<std::vector<uint8_t>>(
+            std::vector<uint8_t>(Found->second.begin(), Found->second.end()));
+    };
+    ExpectPlanes(ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader), Planes);
+
+    Files.erase("sets/p1p.tsx");
+    Result<TTiledImport> Missing = ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader);
+    ASSERT_FALSE(Missing);
+    EXPECT_NE(Missing.error().find("\"sets/p1p.tsx\""), std::string::npos) << Missing.error();
+
+    Files["sets/p1p.tsx"] = "<tileset name=\"palette1-priority\" tilecount=\"x\"/>";
+    Result<TTiledImport> Broken = ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader);
+    ASSERT_FALSE(Broken);
+    EXPECT_NE(Broken.error().find("Cannot import \"map.tmx\": the tileset file \"sets/p1p.tsx\", "
+                                  "line 1"),
+              std::string::npos)
+        << Broken.error();
+}
+
+// A map changed in a text editor: three cells painted, one of them mirrored, one moved to the
+// priority tileset. Its planes are written out here by hand.
+TEST(TmxMap, HandEditedFixtureGivesItsKnownPlanes) {
+    std::ifstream In(VORMEL_EXCHANGE_FIXTURES "/hand_edited.tmx", std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    ASSERT_FALSE(Text.str().empty());
+    TMapPlanes Expected{};
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        Expected.MapHigh[Cell] = 0x10;  // palette 4, tile 0
+    }
+    // Column 1, row 0: GID 8194, tile 1 of palette4.
+    Expected.MapLow[CellIndex(1, 0)] = 1;
+    // Column 2, row 0: GID 2147491848 = FlipX + 8200, tile 7 of palette4, mirrored.
+    Expected.MapHigh[CellIndex(2, 0)] = 0x50;
+    Expected.MapLow[CellIndex(2, 0)] = 7;
+    // Column 0, row 1: GID 10540, tile 299 of palette5 (tile bits 8-9 = 1, low byte 43).
+    Expected.MapHigh[CellIndex(0, 1)] = 0x15;
+    Expected.MapLow[CellIndex(0, 1)] = 43;
+    // Column 31, row 255: GID 16384, tile 1,023 of palette7-priority.
+    Expected.MapHigh[CellIndex(31, 255)] = 0x3F;
+    Expected.MapLow[CellIndex(31, 255)] = 0xFF;
+    const std::string Tmx = Text.str();
+    ExpectPlanes(ReadTmxMap(BytesOf(Tmx), "hand_edited.tmx", NoTilesetFiles()), Expected);
+}
+
+}  // namespace
+}  // namespace vormel
