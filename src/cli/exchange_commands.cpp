@@ -5,7 +5,7 @@
 #include "cli/command_families.h"
 #include "cli/command_support.h"
 #include "cli/map_exchange.h"
-#include "cli/output_file.h"
+#include "io/durable_write.h"
 
 namespace vormel {
 

@@ -7,14 +7,14 @@
 #include <ostream>
 
 #include "map/number_format.h"
-#include "cli/output_file.h"
 #include "exchange/map_picture.h"
 #include "exchange/tiled_readers.h"
 #include "exchange/tileset_picture.h"
 #include "exchange/tmx_writer.h"
 #include "formats/copier_header.h"
 #include "image/png_image.h"
-#include "map/rom_file.h"
+#include "io/durable_write.h"
+#include "io/file_read.h"
 #include "render/surface.h"
 
 namespace vormel {
@@ -35,16 +35,6 @@ std::string BaseName(const std::string& TmxName) {
 std::string FolderOf(const std::string& FileName) {
     const std::string Folder = std::filesystem::path(FileName).parent_path().string();
     return Folder.empty() ? "" : Folder + "/";
-}
-
-// A whole file no larger than Cap; a larger one is refused naming it.
-Result<std::vector<uint8_t>> ReadFileUpTo(const std::string& FileName, size_t Cap) {
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
-    if (Bytes && Bytes.value().size() > Cap) {
-        return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
-                     " bytes long, more than the " + FormatCount(Cap) + " bytes read from it"};
-    }
-    return Bytes;
 }
 
 // A picture of the map is at most a few megabytes; a larger file is no picture we drew.
@@ -131,12 +121,12 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
 
 Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind,
                                   const std::string& ForRom, std::ostream& Err) {
-    Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(FileName, TiledMapMaxFileSize);
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, TiledMapMaxFileSize);
     if (!Bytes) return Error{Bytes.error()};
     const std::string Folder = FolderOf(FileName);
     const TTilesetFileReader ReadTileset = [&Folder](const std::string& Source) {
         const bool Absolute = !Source.empty() && Source[0] == '/';
-        return ReadFileUpTo(Absolute ? Source : Folder + Source, TiledMapMaxFileSize);
+        return ReadWholeFile(Absolute ? Source : Folder + Source, TiledMapMaxFileSize);
     };
     Result<TTiledImport> Import = Kind == TMapFileKind::Tmx
                                       ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)
@@ -152,7 +142,7 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
 }
 
 Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTiles& Sources) {
-    Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(PngName, MaxPictureFileSize);
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(PngName, MaxPictureFileSize);
     if (!Bytes) return Error{Bytes.error()};
     Result<TPngImage> Decoded =
         DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
