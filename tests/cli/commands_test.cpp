@@ -87,7 +87,8 @@ TEST(CliUsage, HelpAndVersion) {
         EXPECT_EQ(Run.Err, "");
         for (const char* Synopsis :
              {"info ROM [--json]", "dump ROM -o PLANES", "encode PLANES -o STREAMS",
-              "write ROM PLANES", "export ROM [--graphics FILE] -o PNG", "demo DIR", "--version"}) {
+              "write ROM FILE [--graphics FILE]", "export ROM [--graphics FILE] -o PNG|TMX",
+              "import FILE [--graphics FILE --rom ROM] -o PLANES", "demo DIR", "--version"}) {
             EXPECT_NE(Run.Out.find(Synopsis), std::string::npos) << Synopsis;
         }
     }
@@ -297,6 +298,7 @@ protected:
         test::WriteFile(Dir.File("big.bin"), std::vector<uint8_t>(16385, 0));
         test::WriteFile(Dir.File("shorttiles.bin"), std::vector<uint8_t>(65535, 0));
         test::WriteFile(Dir.File("notdir"), {0x01});
+        std::filesystem::create_symlink("tiles.bin", Dir.File("tiles-link.png"));
         std::filesystem::create_directory(Dir.File("folder"));
         ASSERT_EQ(mkfifo(Dir.File("fifo").c_str(), 0600), 0);
     }
@@ -338,13 +340,13 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"export", "@good.smc", "--graphics", "@missing.bin", "-o", "@new.png"},
          "missing.bin",
          "Cannot open file"},
-        {{"export", "@good.smc", "--graphics", "@shorttiles.bin", "-o", "@out.bin"},
+        {{"export", "@good.smc", "--graphics", "@shorttiles.bin", "-o", "@out.png"},
          "shorttiles.bin",
          "65,535 bytes long"},
         {{"export", "@lowaddr.smc", "--graphics", "@tiles.bin", "-o", "@new.png"},
          "lowaddr.smc",
          "not a ROM address"},
-        {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiles.bin"},
+        {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiles-link.png"},
          "tiles.bin",
          "is the input file"},
         {{"demo", "@notdir"}, "notdir", "Cannot create folder"},
