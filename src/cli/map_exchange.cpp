@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "map/number_format.h"
 #include "exchange/map_picture.h"
 #include "exchange/tiled_readers.h"
 #include "exchange/tileset_picture.h"
@@ -15,6 +14,7 @@
 #include "image/png_image.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 #include "render/surface.h"
 
 namespace vormel {

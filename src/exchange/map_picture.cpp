@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/tiled_map.h"
+#include "map/number_format.h"
 #include "render/rasteriser.h"
 #include "render/surface.h"
 
@@ -92,15 +93,9 @@ bool BlockEquals(const TBlock& Drawn, const uint32_t* Pixels, size_t Stride) {
     return true;
 }
 
-std::string Grouped(size_t Value) {
-    std::string Digits = std::to_string(Value);
-    for (int At = static_cast<int>(Digits.size()) - 3; At > 0; At -= 3) Digits.insert(At, ",");
-    return Digits;
-}
-
 std::string UnmatchedMessage(const std::vector<int>& Listed, size_t Count,
                              const TPictureSources& Names) {
-    std::string Problem = Grouped(Count) + (Count == 1 ? " block" : " blocks") +
+    std::string Problem = FormatCount(Count) + (Count == 1 ? " block" : " blocks") +
                           " of 8 x 8 pixels match no tile of \"" + Names.Graphics +
                           "\" in any palette of \"" + Names.Rom + "\" with any mirroring:";
     for (size_t I = 0; I < Listed.size(); ++I) {
@@ -110,7 +105,7 @@ std::string UnmatchedMessage(const std::vector<int>& Listed, size_t Count,
                    std::to_string(Row) + " (pixels from " + std::to_string(8 * Col) + ", " +
                    std::to_string(8 * Row) + ")";
     }
-    if (Count > Listed.size()) Problem += "; and " + Grouped(Count - Listed.size()) + " more";
+    if (Count > Listed.size()) Problem += "; and " + FormatCount(Count - Listed.size()) + " more";
     return CannotImport(Names.Picture, Problem);
 }
 
