@@ -6,6 +6,7 @@
 
 #include "formats/copier_header.h"
 #include "io/file_read.h"
+#include "map/number_format.h"
 
 namespace vormel {
 
@@ -13,6 +14,26 @@ std::string Join(std::initializer_list<std::string_view> Parts) {
     std::string Text;
     for (std::string_view Part : Parts) Text.append(Part);
     return Text;
+}
+
+Result<TGraphicsFile> ReadTilesFile(const std::string& FileName) {
+    Result<TGraphicsFile> Graphics = ReadGraphicsFile(FileName, FileName);
+    if (!Graphics) return Error{Graphics.error()};
+    if (!Graphics.value().HoldsAllTiles()) {
+        return Error{FileName + " is " +
+                     FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
+                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
+                     "one-byte pixels). Nothing was written."};
+    }
+    return Graphics;
+}
+
+void NoteUnusedTileBytes(std::ostream& Err, const std::string& FileName,
+                         const TGraphicsFile& Graphics) {
+    if (!Graphics.HasUnusedBytes()) return;
+    Err << "vormel-map: note: " << FileName << " is "
+        << FormatCount(static_cast<uint64_t>(Graphics.FileSize))
+        << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
 }
 
 int UsageError(std::ostream& Err, const std::string& Problem) {

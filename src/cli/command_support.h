@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "map/result.h"
+#include "render/graphics_file.h"
 
 namespace vormel {
 
@@ -32,5 +34,14 @@ int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& 
 // otherwise destroy; nullopt when the output is none of them.
 std::optional<std::string> OutputOverInput(const std::string& Output,
                                            std::initializer_list<std::string> Inputs);
+
+// The tiles of a graphics.bin named on the command line, read as the editor reads them (only the
+// first 65,536 bytes); a shorter file is refused with its size. Nothing is printed.
+Result<TGraphicsFile> ReadTilesFile(const std::string& FileName);
+
+// The note on Err that only the first 65,536 bytes of a longer graphics.bin are used; nothing
+// for a file of exactly that size.
+void NoteUnusedTileBytes(std::ostream& Err, const std::string& FileName,
+                         const TGraphicsFile& Graphics);
 
 }  // namespace vormel

@@ -58,20 +58,10 @@ int WriteTiles(const std::vector<uint8_t>& Tiles, const std::string& OutputName,
 // The tiles of a graphics.bin given to a to-* command: the first 65,536 bytes, as the editor
 // reads them; a shorter file is refused.
 Result<std::vector<uint8_t>> ReadTileFile(const std::string& FileName, std::ostream& Err) {
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
-    if (!Bytes) return Error{Bytes.error()};
-    const size_t Size = Bytes.value().size();
-    if (Size < PixelSheetBytes) {
-        return Error{FileName + " is " + FormatCount(Size) +
-                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
-                     "one-byte pixels). Nothing was written."};
-    }
-    if (Size > PixelSheetBytes) {
-        Err << "vormel-map: note: " << FileName << " is " << FormatCount(Size)
-            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
-        Bytes.value().resize(PixelSheetBytes);
-    }
-    return Bytes;
+    Result<TGraphicsFile> Graphics = ReadTilesFile(FileName);
+    if (!Graphics) return Error{Graphics.error()};
+    NoteUnusedTileBytes(Err, FileName, Graphics.value());
+    return std::move(Graphics.value().Tiles);
 }
 
 // The editor draws any byte of graphics.bin, but the sheet and the planar form hold four bits
@@ -209,9 +199,7 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (RomName) {
         Result<std::vector<uint8_t>> Image = ReadWholeFile(*RomName);
         if (!Image) return Refuse(Err, Image.error());
-        static const TMapPlanes NoPlanes{};
-        static const TPaletteTable NoPalette{};
-        Result<TLoadedMap> Loaded = LoadMapFromRom(Image.value(), *RomName, NoPlanes, NoPalette);
+        Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), *RomName);
         if (!Loaded) {
             return RefuseRom(Err, Loaded.error(), *RomName,
                              static_cast<int64_t>(Image.value().size()));

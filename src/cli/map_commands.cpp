@@ -21,6 +21,7 @@
 #include "map/plane_encoder.h"
 #include "map/rom_load.h"
 #include "map/rom_save.h"
+#include "render/graphics_file.h"
 #include "render/rasteriser.h"
 #include "render/surface.h"
 #include "render/tile_store.h"
@@ -28,8 +29,6 @@
 namespace vormel {
 
 namespace {
-
-constexpr const char* GraphicsDefault = "graphics.bin";
 
 constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption GraphicsOption{"--graphics", "FILE", "a file name"};
@@ -46,13 +45,6 @@ Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
     TMapPlanes Planes;
     std::memcpy(&Planes, Bytes.value().data(), sizeof Planes);
     return Planes;
-}
-
-// The first load after start: planes and palette start out all zero.
-Result<TLoadedMap> LoadAsFirstLoad(std::span<const uint8_t> Image, const std::string& FileName) {
-    static const TMapPlanes NoPlanes{};
-    static const TPaletteTable NoPalette{};
-    return LoadMapFromRom(Image, FileName, NoPlanes, NoPalette);
 }
 
 int64_t Size(const std::vector<uint8_t>& Bytes) { return static_cast<int64_t>(Bytes.size()); }
@@ -77,7 +69,7 @@ int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (auto Clash = OutputOverInput(PlanesName, {RomName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
-    Result<TLoadedMap> Loaded = LoadAsFirstLoad(Image.value(), RomName);
+    Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));
     const TLoadedMap& Map = Loaded.value();
     if (Status Written = WriteOutputFile(PlanesName, BytesOf(Map.Planes)); !Written) {
@@ -183,7 +175,7 @@ Status ExportMapPicture(const TRomAndTiles& Sources, const std::string& PngName,
 int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     const std::string GraphicsName =
-        A.Value("--graphics") ? *A.Value("--graphics") : std::string(GraphicsDefault);
+        A.Value("--graphics") ? *A.Value("--graphics") : std::string(GraphicsFileName);
     const std::string& OutputName = *A.Value("-o");
     const TMapFileKind Kind = MapFileKindOfName(OutputName);
     if (Kind != TMapFileKind::Picture && Kind != TMapFileKind::Tmx) {
@@ -215,7 +207,7 @@ int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         return Refuse(Err, "Cannot create folder " + Dir + ": " + Failure.message() +
                                ". Nothing was written.");
     }
-    const std::string GraphicsName = Dir + "/graphics.bin";
+    const std::string GraphicsName = Dir + "/" + GraphicsFileName;
     const std::string RomName = Dir + "/demo.smc";
     const std::vector<uint8_t> Graphics = MakeDemoGraphics();
     const std::vector<uint8_t> Rom = MakeDemoRom();

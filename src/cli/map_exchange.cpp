@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "cli/command_support.h"
 #include "exchange/map_picture.h"
 #include "exchange/tiled_readers.h"
 #include "exchange/tileset_picture.h"
@@ -54,28 +55,17 @@ Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::stri
                                      std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
     if (!Image) return Error{Image.error()};
-    Result<std::vector<uint8_t>> Graphics = ReadWholeFile(GraphicsName);
+    Result<TGraphicsFile> Graphics = ReadTilesFile(GraphicsName);
     if (!Graphics) return Error{Graphics.error()};
-    const size_t GraphicsSize = Graphics.value().size();
-    if (GraphicsSize < static_cast<size_t>(TileStoreSize)) {
-        return Error{GraphicsName + " is " + FormatCount(GraphicsSize) +
-                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
-                     "one-byte pixels). Nothing was written."};
-    }
-    static const TMapPlanes NoPlanes{};
-    static const TPaletteTable NoPalette{};
-    Result<TLoadedMap> Loaded = LoadMapFromRom(Image.value(), RomName, NoPlanes, NoPalette);
+    Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
         return Error{WithHeaderlessHint(Loaded.error(), RomName,
                                         static_cast<int64_t>(Image.value().size()))};
     }
-    if (GraphicsSize > static_cast<size_t>(TileStoreSize)) {
-        Err << "vormel-map: note: " << GraphicsName << " is " << FormatCount(GraphicsSize)
-            << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
-    }
+    NoteUnusedTileBytes(Err, GraphicsName, Graphics.value());
     TRomAndTiles Sources{RomName, GraphicsName, std::make_unique<TLoadedMap>(Loaded.value()),
                          std::make_unique<TTileStore>()};
-    std::memcpy(Sources.Tiles->Bytes, Graphics.value().data(), TileStoreSize);
+    Graphics.value().CopyTo(*Sources.Tiles);
     return Sources;
 }
 

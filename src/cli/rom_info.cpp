@@ -115,10 +115,7 @@ TFreeRun LargestFreeRun(std::span<const uint8_t> Image) {
 }
 
 Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName) {
-    // The first load after start: planes and palette start out all zero.
-    static const TMapPlanes NoPlanes{};
-    static const TPaletteTable NoPalette{};
-    Result<TLoadedMap> Loaded = LoadMapFromRom(Image, FileName, NoPlanes, NoPalette);
+    Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image, FileName);
     if (!Loaded) return Error{Loaded.error()};
     const TLoadedMap& Map = Loaded.value();
     TRomInfo Info;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -97,6 +98,30 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
     }
     Bytes.resize(Done);
     return Bytes;
+}
+
+Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
+                                 size_t Count) {
+    struct stat Info;
+    Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
+    if (!Opened) return Error{Opened.error()};
+    TFileStart Start;
+    Start.Bytes.resize(Count);
+    size_t Done = 0;
+    while (Done < Count) {
+        ssize_t Got = ::read(Opened.value().Get(), Start.Bytes.data() + Done, Count - Done);
+        if (Got < 0) {
+            if (errno == EINTR) continue;
+            return Error{"Cannot read file " + ShownName + ": " + SystemReason(errno)};
+        }
+        if (Got == 0) break;
+        Done += static_cast<size_t>(Got);
+    }
+    Start.Bytes.resize(Done);
+    // A file that shrank or grew while it was read is as long as what could be read of it.
+    Start.FileSize = Done < Count ? static_cast<int64_t>(Done)
+                                  : std::max<int64_t>(Info.st_size, static_cast<int64_t>(Done));
+    return Start;
 }
 
 Result<std::string> ResolveFileName(const std::string& FileName) {

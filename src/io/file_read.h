@@ -29,6 +29,17 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
                                            const std::string& ShownName,
                                            int64_t MaxBytes = DefaultReadCap);
 
+// The first bytes of a regular file and the size of the whole.
+struct TFileStart {
+    std::vector<uint8_t> Bytes;  // the first min(Count, FileSize) bytes
+    int64_t FileSize = 0;
+};
+
+// Reads only the first Count bytes of the regular file FileName, however long it is, with the
+// errors of ReadWholeFile (but for the size cap, which a read of its start needs none of).
+Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
+                                 size_t Count);
+
 // Resolves symbolic links (and relative parts) to the absolute name of the file they lead to;
 // the absolute name itself when it is no link. Fails with "Cannot open file NAME" and the
 // reason when the file, or a link's target, does not exist.

@@ -54,4 +54,11 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
     return Loaded;
 }
 
+Result<TLoadedMap> LoadFirstMapFromRom(std::span<const uint8_t> Image,
+                                       const std::string& FileName) {
+    static const TMapPlanes NoPlanes{};
+    static const TPaletteTable NoPalette{};
+    return LoadMapFromRom(Image, FileName, NoPlanes, NoPalette);
+}
+
 }  // namespace vormel

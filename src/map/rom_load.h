@@ -39,4 +39,8 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
                                   const TMapPlanes& PreviousPlanes,
                                   const TPaletteTable& PreviousPalette);
 
+// The first load after the program starts, before which planes and palette are all zero: what
+// the editor's first load gives and what vormel-map's commands read from a ROM.
+Result<TLoadedMap> LoadFirstMapFromRom(std::span<const uint8_t> Image, const std::string& FileName);
+
 }  // namespace vormel

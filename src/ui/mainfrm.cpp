@@ -20,6 +20,7 @@
 #include "formats/copier_header.h"
 #include "map/rom_load.h"
 #include "map/rom_save.h"
+#include "render/graphics_file.h"
 #include "render/map_edit.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
@@ -48,25 +49,12 @@ uint8_t EraseOnce = 1;
 
 namespace {
 
-// Opened by this bare name, so from the current directory at the moment of each load.
-constexpr char GraphicsFileName[] = "graphics.bin";
-
 void ApplyDialogProperties(TFileDialog& Dialog, const form1::TFileDialogProperties& Properties) {
     Dialog.Kind = Properties.Save ? TFileDialogKind::Save : TFileDialogKind::Open;
     Dialog.Title = QString::fromUtf8(Properties.Title);
     Dialog.Filter = QString::fromUtf8(Properties.Filter);
     Dialog.DefaultExt = QString::fromUtf8(Properties.DefaultExt);
     Dialog.FileMustExist = Properties.FileMustExist;
-}
-
-// A graphics.bin shorter than the tile store would fill only its start and leave the rest of
-// the tiles as they were: a partial load that looks complete. It is refused instead.
-void CheckGraphicsSize(const TFileStream& Graphics) {
-    if (Graphics.Size() >= TileStoreSize) return;
-    throw EFileError(std::string(GraphicsFileName) + " in " +
-                     QDir::currentPath().toLocal8Bit().toStdString() + " holds " +
-                     std::to_string(Graphics.Size()) +
-                     " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded.");
 }
 
 // The lines under a refusal of graphics.bin: where it was looked for, and how a user who has
@@ -78,15 +66,18 @@ std::string GraphicsHelp() {
            "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
 }
 
-// graphics.bin read whole and checked, or the refusal with GraphicsHelp under its first line.
-TFileStream ReadGraphicsFile() {
-    try {
-        TFileStream Graphics(GraphicsFileName);
-        CheckGraphicsSize(Graphics);
-        return Graphics;
-    } catch (const EFileError& Refusal) {
-        throw EFileError(Refusal.what() + GraphicsHelp());
-    }
+// graphics.bin, opened by its bare name, so from the current folder at the moment of each load,
+// or the refusal with GraphicsHelp under its first line. One shorter than the tile store would
+// fill only its start and leave the rest of the tiles as they were: a partial load that looks
+// complete. It is refused instead.
+TGraphicsFile ReadEditorGraphics() {
+    Result<TGraphicsFile> Graphics = ReadGraphicsFile(GraphicsFileName, GraphicsFileName);
+    if (!Graphics) throw EFileError(Graphics.error() + GraphicsHelp());
+    if (Graphics.value().HoldsAllTiles()) return std::move(Graphics.value());
+    throw EFileError(
+        std::string(GraphicsFileName) + " in " + QDir::currentPath().toLocal8Bit().toStdString() +
+        " holds " + std::to_string(Graphics.value().FileSize) +
+        " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." + GraphicsHelp());
 }
 
 // A refusal of the ROM RomName, with the sentence about a missing copier header when its size
@@ -218,14 +209,17 @@ void TForm1::OpenRomOnStart(const QString& FileName) {
 }
 
 void TForm1::LoadRomFile(const std::string& RomName) {
-    // Both files are read whole and closed again here; everything below works on the copies,
-    // and nothing of the editor changes until the whole load has passed every check.
+    // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
+    // here; everything below works on the copies, and nothing of the editor changes until the
+    // whole load has passed every check.
     TFileStream Rom(RomName);
-    TFileStream Graphics = ReadGraphicsFile();
-    Result<TLoadedMap> Loaded = LoadMapFromRom(Rom.Bytes(), RomName, MapPlanes, PaletteTable);
+    const TGraphicsFile Graphics = ReadEditorGraphics();
+    Result<TLoadedMap> Loaded = RomLoaded == 1
+                                    ? LoadMapFromRom(Rom.Bytes(), RomName, MapPlanes, PaletteTable)
+                                    : LoadFirstMapFromRom(Rom.Bytes(), RomName);
     if (!Loaded) throw RomRefusal(Loaded.error(), RomName, Rom.Size());
 
-    std::copy_n(Graphics.Bytes().begin(), TileStoreSize, TileStore.Bytes);
+    Graphics.CopyTo(TileStore);
     MapPlanes = Loaded.value().Planes;
     LowConsumed = Loaded.value().LowConsumed;
     HighConsumed = Loaded.value().HighConsumed;

@@ -107,6 +107,20 @@ TEST_F(CliExport, LongerGraphicsFileUsesItsFirst65536BytesWithANote) {
     ExpectPicture(Dir.File("m.png"), RenderAsTheEditor());
 }
 
+// Only the start of graphics.bin is read, never the whole: a file far larger than any file the
+// companion reads whole (sparse here, so the disk holds only its first bytes) is used as well.
+TEST_F(CliExport, HugeGraphicsFileIsReadOnlyForItsFirst65536Bytes) {
+    test::WriteFile(Dir.File("huge.bin"), Graphics);
+    std::filesystem::resize_file(Dir.File("huge.bin"), uint64_t{3} << 30);
+    test::TCommandRun Run = test::RunVormelMap({"export", Dir.File("map.smc"), "--graphics",
+                                                Dir.File("huge.bin"), "-o", Dir.File("m.png")});
+    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+    EXPECT_NE(Run.Err.find(" is 3,221,225,472 bytes long; only its first 65,536"),
+              std::string::npos)
+        << Run.Err;
+    ExpectPicture(Dir.File("m.png"), RenderAsTheEditor());
+}
+
 TEST_F(CliExport, GraphicsDefaultToGraphicsBinInTheCurrentFolder) {
     test::WriteFile(Dir.File("graphics.bin"), Graphics);
     std::filesystem::path Previous = std::filesystem::current_path();
