@@ -135,13 +135,13 @@ Reset:
     sta TM
 
     stz PendingRow
-    stz TopRow
-    jsr ScrollToTopRow
+    jsr ScrollToPendingRow
     lda #$80
     sta NMITIMEN            ; vertical blank interrupt on
     wai
     lda #$0F
     sta INIDISP             ; screen on, full brightness
+    stz TopRow
 
 MainLoop:
     jsr ReadPad
@@ -545,11 +545,12 @@ ShowPendingRow:
 @scroll:
     ; fall through
 
-; Both layers' vertical offset for TopRow: the first line on screen shows layer line offset + 1.
-ScrollToTopRow:
+; Both layers' vertical offset for PendingRow at the top: the first line on screen shows layer
+; line offset + 1.
+ScrollToPendingRow:
     rep #$20
 .a16
-    lda TopRow
+    lda PendingRow
     and #$00FF
     asl
     asl

@@ -106,7 +106,8 @@ public:
                << "; top-row byte " << TopRow();
     }
 
-    // Holds up or down for one frame per row to go, then lets go until the picture is still.
+    // Holds Pad for Frames frames (the program moves one row per frame while a key is held), then
+    // lets go until the picture is still.
     ::testing::AssertionResult HoldFor(TJoypad Pad, int Frames) {
         Core->SetJoypad(Pad);
         for (int Frame = 0; Frame < Frames; ++Frame) Core->RunFrame();
@@ -114,14 +115,15 @@ public:
         return Settle();
     }
 
+    // Holds down or up for one frame per row to go.
     ::testing::AssertionResult ScrollTo(int Row) {
         int Now = TopRow();
         return HoldFor(Row > Now ? TJoypad{false, true} : TJoypad{true, false},
                        Row > Now ? Row - Now : Now - Row);
     }
 
-    // The row byte moves in the vertical blank and the picture in the frame after it; two
-    // frames without a change leave both at rest.
+    // The row byte moves in the vertical blank and the picture in the frame after it; a few
+    // frames with nothing held leave both at rest.
     ::testing::AssertionResult Settle() {
         for (int Frame = 0; Frame < 3; ++Frame) Core->RunFrame();
         if (!Core->FrameError().empty()) {
@@ -137,7 +139,7 @@ private:
 };
 
 // Boots Rom and checks the screen at the top rows 0, 100 and 228, holding down, then on the way
-// back up at 100 and 0; down at the last row goes no further.
+// back up at 100 and 0; down at the last row and up at the first go no further.
 void ExpectScreensMatchTheEditor(const std::vector<uint8_t>& Rom, const std::string& Folder) {
     const std::vector<uint32_t> Map = RenderAsTheEditor(Rom);
     TDemoInEmulator Emulator(Folder);
@@ -153,6 +155,9 @@ void ExpectScreensMatchTheEditor(const std::vector<uint8_t>& Rom, const std::str
             EXPECT_TRUE(ShowsMapFromRow(Emulator.Frame(), Map, Row)) << "held at the last row";
         }
     }
+    ASSERT_TRUE(Emulator.HoldFor({true, false}, 10));
+    EXPECT_EQ(Emulator.TopRow(), 0);
+    EXPECT_TRUE(ShowsMapFromRow(Emulator.Frame(), Map, 0)) << "held at the first row";
 }
 
 uint32_t StreamBankOf(const std::vector<uint8_t>& Rom) { return Rom[PlaneBankOffset]; }

@@ -35,14 +35,6 @@ struct TRetroGameInfo {
     const char* Meta;
 };
 
-struct TRetroSystemInfo {
-    const char* LibraryName;
-    const char* LibraryVersion;
-    const char* ValidExtensions;
-    bool NeedFullpath;
-    bool BlockExtract;
-};
-
 using TEnvironmentFn = bool (*)(unsigned, void*);
 using TVideoRefreshFn = void (*)(const void*, unsigned, unsigned, size_t);
 using TAudioSampleFn = void (*)(int16_t, int16_t);
@@ -82,7 +74,6 @@ struct TLibretroCore::TApi {
     void (*SetInputState)(TInputStateFn);
     void (*Init)();
     void (*Deinit)();
-    void (*GetSystemInfo)(TRetroSystemInfo*);
     void (*SetControllerPortDevice)(unsigned, unsigned);
     bool (*LoadGame)(const TRetroGameInfo*);
     void (*UnloadGame)();
@@ -124,7 +115,6 @@ std::unique_ptr<TLibretroCore> TLibretroCore::Open(const std::string& CorePath,
     Bind(Api->SetInputState, "retro_set_input_state");
     Bind(Api->Init, "retro_init");
     Bind(Api->Deinit, "retro_deinit");
-    Bind(Api->GetSystemInfo, "retro_get_system_info");
     Bind(Api->SetControllerPortDevice, "retro_set_controller_port_device");
     Bind(Api->LoadGame, "retro_load_game");
     Bind(Api->UnloadGame, "retro_unload_game");
