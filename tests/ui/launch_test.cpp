@@ -1,7 +1,8 @@
 // The editor started with a ROM on its command line from a file manager or the desktop entry,
 // that is, from any folder: the ROM's folder becomes the current folder and graphics.bin is read
-// from beside the ROM. And what the messages tell a user who has no graphics.bin, or a dump
-// without its copier header.
+// from beside the ROM. What the messages tell a user who has no graphics.bin, or a dump without
+// its copier header; and the README's whole road for a new user, from a headerless dump and a
+// VRAM dump to the editor open on the map.
 
 #include <QAction>
 #include <QDir>
@@ -10,8 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
+#include "cli/commands.h"
 #include "editor_fixture.h"
+#include "formats/snes_tiles.h"
+#include "map/rom_load.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 
@@ -22,6 +27,15 @@ namespace {
 
 bool TileStoreHolds(const std::vector<uint8_t>& Graphics) {
     return std::memcmp(TileStore.Bytes, Graphics.data(), sizeof TileStore.Bytes) == 0;
+}
+
+// The map of the test ROM as a first load decodes it.
+const TLoadedMap& Loaded() {
+    static const TLoadedMap Map = [] {
+        const std::vector<uint8_t> Image = BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes());
+        return LoadMapFromRom(Image, "map.smc", TMapPlanes{}, TPaletteTable{}).value();
+    }();
+    return Map;
 }
 
 QString Canonical(const std::string& Folder) {
@@ -148,6 +162,42 @@ private slots:
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("other")));
+    }
+
+    // The road of the README for a new user with only a dump without its header and a VRAM
+    // dump: a headered copy, graphics.bin from the video memory, the sheet in the ROM's colours,
+    // and the editor opened on the ROM from elsewhere, with those tiles.
+    void aNewUsersRoad() {
+        std::filesystem::create_directory(Editor->File("new user"));
+        const std::string Dump = Editor->File("new user/game.sfc");
+        const std::string Headered = Editor->File("new user/game.smc");
+        const std::string Graphics = Editor->File("new user/graphics.bin");
+        WriteFile(Dump, std::vector<uint8_t>(Rom.begin() + 512, Rom.end()));
+        const std::vector<uint8_t> Tiles = MakeTestGraphics(5);
+        std::vector<uint8_t> Vram(65536, 0x5A);
+        EncodeSnes4bppTiles(
+            std::span<const uint8_t, PixelSheetBytes>(Tiles.data(), Tiles.size()),
+            std::span<uint8_t, Snes4bppSheetBytes>(Vram.data() + 0x4000, Snes4bppSheetBytes));
+        WriteFile(Editor->File("new user/vram.bin"), Vram);
+
+        for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+                 {"add-header", Dump, "-o", Headered},
+                 {"graphics", "from-vram", Editor->File("new user/vram.bin"), "--base", "0x4000",
+                  "-o", Graphics},
+                 {"graphics", "to-png", Graphics, "-o", Editor->File("new user/sheet.png"), "--rom",
+                  Headered},
+             }) {
+            std::ostringstream Out, Err;
+            QCOMPARE(RunCommand(Args, Out, Err), ExitDone);
+            QVERIFY2(Err.str().empty(), Err.str().c_str());
+        }
+        QVERIFY(ReadFile(Graphics) == Tiles);
+
+        Form1->OpenRomOnStart(QString::fromStdString(Headered));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QVERIFY(TileStoreHolds(Tiles));
+        QCOMPARE(QDir::currentPath(), Canonical(Editor->File("new user")));
+        QVERIFY(std::memcmp(&MapPlanes, &Loaded().Planes, sizeof MapPlanes) == 0);
     }
 
     // A save refused for a dump without its header tells the same.
