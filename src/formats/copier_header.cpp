@@ -61,6 +61,11 @@ Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
         return Error{SizeText(FileName, Size) +
                      ", too large for a ROM with a copier header. Nothing was written."};
     }
+    if (Size == 0) {
+        return Error{SizeText(FileName, Size) +
+                     ": it is empty, there is no ROM image to put a header before. Nothing was "
+                     "written."};
+    }
     if (!Force) {
         THeaderShape Shape = HeaderShapeOfSize(Size);
         if (Shape == THeaderShape::Headered) {

@@ -22,7 +22,8 @@ enum class THeaderShape {
 THeaderShape HeaderShapeOfSize(int64_t Size);
 
 // A zero copier header followed by Image. Refuses, unless Force, an image whose size is not a
-// multiple of 1,024 (saying so when it looks like it already has a header).
+// multiple of 1,024 (saying so when it looks like it already has a header), and always an empty
+// one.
 Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
                                              const std::string& FileName, bool Force);
 

@@ -52,6 +52,7 @@ TEST(CopierHeader, RefusalsNameTheFileAndSize) {
         {"add, header already there", true, 0x80200, true, "already has its 512-byte"},
         {"add, odd size", true, 0x80001, true, "not a multiple of 1,024"},
         {"add, 512 bytes", true, 512, true, "already has"},
+        {"add, empty", true, 0, false, "is empty"},
         {"strip, no header", false, 0x80000, true, "looks like it has no copier header"},
         {"strip, odd size", false, 0x80201, true, "not 512 more than a multiple of 1,024"},
         {"strip, only a header", false, 512, false, "nothing would be left"},
