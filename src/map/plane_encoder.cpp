@@ -50,7 +50,7 @@ void MarkRunStarts(const TPlane& Plane, TRunStarts& Starts) {
 
 // Exactly Count bytes, in blocks whose sizes are known when compiled; the last block overlaps
 // the one before it rather than running past the end.
-void CopyBytes(uint8_t* To, const uint8_t* From, int Count) {
+[[gnu::always_inline]] inline void CopyBytes(uint8_t* To, const uint8_t* From, int Count) {
     if (Count >= 16) {
         for (int Done = 0; Done + 16 < Count; Done += 16) std::memcpy(To + Done, From + Done, 16);
         std::memcpy(To + Count - 16, From + Count - 16, 16);
