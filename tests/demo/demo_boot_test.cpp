@@ -165,6 +165,38 @@ uint32_t LowPointerOf(const std::vector<uint8_t>& Rom) {
     return Rom[LowPointerOffset] | (Rom[LowPointerOffset + 1] << 8);
 }
 
+// Streams with every kind of item, which our encoder never writes all of: a first item 0xCF 0xFF
+// (a run of 80), empty items, literals of 128 and 1, runs of 127 and 1, runs of 79, 80 and 81 of
+// other kinds, a last item that reaches past the plane, and an end marker that leaves the rest of
+// the plane as it was (zero). The low stream starts near the end of bank 0x0D and runs on into
+// bank 0x0E, as the file's bytes follow each other.
+std::vector<uint8_t> DemoWithHandMadeStreams() {
+    std::vector<uint8_t> Rom = MakeDemoRom();
+    std::vector<uint8_t> Low = {0xCF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto Literal = [](std::vector<uint8_t>& Stream, int Length, int Seed) {
+        Stream.push_back(static_cast<uint8_t>(Length - 1));
+        for (int I = 0; I < Length; ++I) Stream.push_back(static_cast<uint8_t>(Seed + 7 * I));
+    };
+    Literal(Low, 128, 1);
+    Low.insert(Low.end(), {0xFE, 0x31, 0x80, 0x32, 0x00, 0x33});
+    for (int Produced = 80 + 128 + 127 + 1 + 1; Produced < PlaneSize; Produced += 128) {
+        Literal(Low, 128, Produced);
+    }
+    std::vector<uint8_t> High;
+    for (int Block = 0; Block < 20; ++Block) {
+        Literal(High, 97, Block * 5);
+        High.insert(High.end(), {0xCE, 0xFF, 0xFF, 0xD0, 0xFF, 0xCF, 0x5C});
+    }
+    High.insert(High.end(), {0xCF, 0xFF});  // ends the plane at 20 x (97 + 79 + 81 + 80) bytes
+
+    const int32_t LowOffset = RomToFileOffset(0x0D, 0xFF00);
+    const int32_t HighOffset = RomToFileOffset(0x0D, 0x8000);
+    std::copy(Low.begin(), Low.end(), Rom.begin() + LowOffset);
+    std::copy(High.begin(), High.end(), Rom.begin() + HighOffset);
+    WritePointerBlock(Rom, LowOffset, HighOffset);
+    return Rom;
+}
+
 // The demo as vormel-map demo writes it, saved into with vormel-map write as the steps of the
 // check need it.
 class DemoBoot : public ::testing::Test {
@@ -199,6 +231,17 @@ TEST_F(DemoBoot, AsWrittenShowsTheDemoMap) {
     std::vector<uint8_t> Written = test::ReadFile(Rom());
     ASSERT_EQ(Written, MakeDemoRom());
     ExpectScreensMatchTheEditor(Written, Dir.Path());
+}
+
+TEST_F(DemoBoot, DecodesEveryKindOfItemAsTheEditorDoes) {
+    std::vector<uint8_t> Rom = DemoWithHandMadeStreams();
+    Result<TLoadedMap> Loaded = LoadMapFromRom(Rom, "demo.smc", TMapPlanes{}, TPaletteTable{});
+    ASSERT_TRUE(Loaded) << Loaded.error();
+    EXPECT_EQ(Loaded.value().LowEnd, TDecodeEnd::PlaneFull);
+    EXPECT_EQ(Loaded.value().HighEnd, TDecodeEnd::EndMarker);
+    EXPECT_GT(Loaded.value().Pointers.LowOffset + static_cast<int64_t>(Loaded.value().LowConsumed),
+              RomToFileOffset(0x0E, 0x8000));
+    ExpectScreensMatchTheEditor(Rom, Dir.Path());
 }
 
 TEST_F(DemoBoot, AfterASaveFindsTheStreamsMovedToBank10) {
