@@ -4,8 +4,6 @@
 //
 // Usage: vormel-screenshot OUTPUT.png
 
-#include <stdlib.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -17,26 +15,20 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/demo_data.h"
+#include "support/rom_builder.h"
+#include "support/temp_dir.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/file_dialog.h"
 
 namespace {
-
-bool WriteBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(reinterpret_cast<const char*>(Bytes.data()),
-              static_cast<std::streamsize>(Bytes.size()));
-    return static_cast<bool>(Out);
-}
 
 void Press(QWidget* Target, Qt::MouseButton Button, QPoint At) {
     QMouseEvent Event(QEvent::MouseButtonPress, At, Target->mapToGlobal(At), Button, Button, {});
@@ -54,15 +46,19 @@ int main(int argc, char** argv) {
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vormel Overworld Editor"));
 
-    std::string Folder = (std::filesystem::temp_directory_path() / "vormel-shot-XXXXXX").string();
-    if (mkdtemp(Folder.data()) == nullptr) return 1;
-    std::string Rom = Folder + "/demo.smc";
-    if (!WriteBytes(Rom, vormel::MakeDemoRom()) ||
-        !WriteBytes(Folder + "/graphics.bin", vormel::MakeDemoGraphics())) {
-        std::fprintf(stderr, "cannot write the demo files into %s\n", Folder.c_str());
+    // The tests' temporary folder, removed with the demo files when the tool ends.
+    std::optional<vormel::test::TTempDir> Folder;
+    std::string Rom;
+    try {
+        Folder.emplace();
+        Rom = Folder->File("demo.smc");
+        vormel::test::WriteFile(Rom, vormel::MakeDemoRom());
+        vormel::test::WriteFile(Folder->File("graphics.bin"), vormel::MakeDemoGraphics());
+    } catch (const std::exception& Failure) {
+        std::fprintf(stderr, "cannot write the demo files: %s\n", Failure.what());
         return 1;
     }
-    QDir::setCurrent(QString::fromStdString(Folder));
+    QDir::setCurrent(QString::fromStdString(Folder->Path()));
 
     int Failures = 0;
     vormel::SetErrorBoxHook([&](const QString& Text) {
@@ -99,6 +95,5 @@ int main(int argc, char** argv) {
             Code = 1;
         }
     }
-    std::filesystem::remove_all(Folder);
     return Code;
 }
