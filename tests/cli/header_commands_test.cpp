@@ -27,6 +27,23 @@ std::vector<uint8_t> Numbered(size_t Size) {
     return Bytes;
 }
 
+TEST(CliHeaders, HelpListsEveryNewCommandAndOption) {
+    test::TCommandRun Help = RunVormelMap({"--help"});
+    ASSERT_EQ(Help.Code, ExitDone);
+    for (const char* Synopsis : {
+             "add-header ROM -o HEADERED [--force]",
+             "strip-header ROM -o HEADERLESS [--force]",
+             "graphics from-4bpp FILE --at OFFSET -o GRAPHICS",
+             "graphics from-vram DUMP --base ADDR -o GRAPHICS",
+             "--base-word ADDR",
+             "graphics from-png SHEET -o GRAPHICS",
+             "graphics to-png GRAPHICS -o SHEET [--rom ROM [--palette P]]",
+             "graphics to-4bpp GRAPHICS -o TILES",
+         }) {
+        EXPECT_NE(Help.Out.find(Synopsis), std::string::npos) << Synopsis;
+    }
+}
+
 TEST(CliHeaders, AddAndStripAreInverses) {
     test::TTempDir Dir;
     const std::vector<uint8_t> Image = Numbered(0x40000);
