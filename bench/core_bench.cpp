@@ -254,38 +254,30 @@ TTileEntry PickerEntry(int Step) {
     return Entry;
 }
 
-// The cells go round the map in an order that is not a straight walk, as clicks would.
-void BM_PlaceCell(benchmark::State& State) {
+// One press after another, each with another picker entry. The cells go round the map in an
+// order that is not a straight walk, as clicks would; a block is pressed where all four of its
+// cells lie inside the map.
+void PlaceOnePressAfterAnother(benchmark::State& State, bool Block2x2) {
     auto Drawing = std::make_unique<TDrawing>();
     auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
     const TMapEdit Edit = EditOf(*Drawing, *Planes);
+    const int Columns = Block2x2 ? MapColumns - 1 : MapColumns;
+    const int Rows = Block2x2 ? MapRows - 1 : MapRows;
     int Step = 0;
     for (auto _ : State) {
         int Cell = (Step * 2731) % MapCells;
         Drawing->CurrentEntry = PickerEntry(Step);
-        PlaceEntry(Edit, {Cell % MapColumns, Cell / MapColumns});
+        PlaceEntries(Edit, {Cell % Columns, (Cell / MapColumns) % Rows}, Block2x2);
         benchmark::DoNotOptimize(Drawing->Pixels.data());
         benchmark::ClobberMemory();
         ++Step;
     }
 }
+
+void BM_PlaceCell(benchmark::State& State) { PlaceOnePressAfterAnother(State, false); }
 BENCHMARK(BM_PlaceCell);
 
-void BM_PlaceBlock2x2(benchmark::State& State) {
-    auto Drawing = std::make_unique<TDrawing>();
-    auto Planes = std::make_unique<TMapPlanes>(TypicalPlanes());
-    const TMapEdit Edit = EditOf(*Drawing, *Planes);
-    int Step = 0;
-    for (auto _ : State) {
-        int Cell = (Step * 2731) % MapCells;
-        int Col = Cell % (MapColumns - 1), Row = (Cell / MapColumns) % (MapRows - 1);
-        Drawing->CurrentEntry = PickerEntry(Step);
-        PlaceEntries(Edit, {Col, Row}, true);
-        benchmark::DoNotOptimize(Drawing->Pixels.data());
-        benchmark::ClobberMemory();
-        ++Step;
-    }
-}
+void BM_PlaceBlock2x2(benchmark::State& State) { PlaceOnePressAfterAnother(State, true); }
 BENCHMARK(BM_PlaceBlock2x2);
 
 // Limit: 64 ready pixels copied into one cell of the surface, row by row.
