@@ -43,22 +43,35 @@ std::string CheckSave(std::span<const uint8_t> Input);
 // base (refused for any size but 65,536 bytes, else tile t from base + 32t, wrapping).
 std::string CheckSheet(std::span<const uint8_t> Input);
 
+// A Tiled map in TMX or JSON, read as import reads it (one external tileset, palette3.tsx, can be
+// followed): refused with a message that names the file, or planes that our own TMX export and
+// import give back unchanged.
+std::string CheckTmx(std::span<const uint8_t> Input);
+std::string CheckTiledJson(std::span<const uint8_t> Input);
+
+// A picture of the map, decoded within 256 x 2,048 and matched against fixed tiles and palette:
+// refused with a message that names the file, or planes that draw exactly the picture.
+std::string CheckMapPicture(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
 };
 
 inline constexpr THarness Harnesses[] = {
-    {"load", CheckLoad},
-    {"codec", CheckCodec},
-    {"save", CheckSave},
-    {"sheet", CheckSheet},
+    {"load", CheckLoad},          {"codec", CheckCodec}, {"save", CheckSave},
+    {"sheet", CheckSheet},        {"tmx", CheckTmx},     {"json", CheckTiledJson},
+    {"picture", CheckMapPicture},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
 // (valid ROMs of each size class, short files, pointers at the boundaries, the planes that stress
 // the encoder).
 std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName);
+
+// The seeds of the tmx, json and picture harnesses: small maps of ours (zlib layers, an external
+// tileset, a group) and pictures of them.
+std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessName);
 
 // The sheet harness's seeds: sheet PNGs (good, index 16, small, RGB), typed offsets, VRAM dumps.
 std::vector<std::vector<uint8_t>> SheetSeedInputs();

@@ -6,6 +6,8 @@ get_filename_component(vormel_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${vormel_root}/fuzz/check_sources.cmake)
 target_sources(map_tests PRIVATE ${vormel_fuzz_check_sources})
 target_include_directories(map_tests PRIVATE ${vormel_root})
-target_link_libraries(map_tests PRIVATE vormel_render vormel_formats vormel_image)
+find_package(Qt6 REQUIRED COMPONENTS Core)
+target_link_libraries(map_tests PRIVATE vormel_render vormel_formats vormel_image vormel_exchange
+                      Qt6::Core)
 target_compile_definitions(map_tests PRIVATE
   VORMEL_FUZZ_REGRESSIONS="${vormel_root}/fuzz/regressions")

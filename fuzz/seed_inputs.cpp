@@ -71,6 +71,9 @@ TWriter& Palette(TWriter& W) {
 std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     std::vector<std::vector<uint8_t>> Seeds;
     if (HarnessName == "sheet") return SheetSeedInputs();
+    if (HarnessName == "tmx" || HarnessName == "json" || HarnessName == "picture") {
+        return ExchangeSeedInputs(HarnessName);
+    }
     if (HarnessName == "codec") {
         Seeds.push_back(TWriter().Fill(0x00).Bytes);
         Seeds.push_back(TWriter().Fill(0xFF).Bytes);

@@ -1,0 +1,256 @@
+// The checks of the exchange harnesses: Tiled maps in TMX and JSON, and pictures of the map.
+// Whatever the bytes, a reader either refuses with a message naming the file, or gives planes
+// that survive our own export and import unchanged; a picture is either refused naming the file
+// or matched to planes that draw exactly that picture.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "exchange/map_picture.h"
+#include "exchange/tiled_readers.h"
+#include "exchange/tiled_tilesets.h"
+#include "exchange/tmx_writer.h"
+#include "fuzz/checks.h"
+#include "image/png_image.h"
+#include "render/rasteriser.h"
+
+namespace vormel::fuzz {
+
+namespace {
+
+constexpr const char* TmxName = "fuzz.tmx";
+constexpr const char* JsonName = "fuzz.tmj";
+constexpr const char* PictureName = "fuzz.png";
+
+// The one external tileset the harnesses can follow; every other name cannot be opened.
+constexpr const char* TilesetSource = "palette3.tsx";
+constexpr const char* TilesetText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" name=\"palette3\" "
+    "tilewidth=\"8\" tileheight=\"8\" tilecount=\"1024\" columns=\"16\">\n <image "
+    "source=\"map-palette3.png\" width=\"128\" height=\"512\"/>\n</tileset>\n";
+
+const TTilesetFileReader& FuzzTilesets() {
+    static const TTilesetFileReader Reader = [](const std::string& Source) {
+        if (Source != TilesetSource) {
+            return Result<std::vector<uint8_t>>(Error{"Cannot open file " + Source});
+        }
+        return Result<std::vector<uint8_t>>(
+            std::vector<uint8_t>(TilesetText, TilesetText + std::strlen(TilesetText)));
+    };
+    return Reader;
+}
+
+bool StartsWith(const std::string& Text, const std::string& Start) {
+    return Text.compare(0, Start.size(), Start) == 0;
+}
+
+std::string Bytes(const TMapPlanes& Planes) {
+    return std::string(reinterpret_cast<const char*>(&Planes), sizeof Planes);
+}
+
+std::string CheckTiledMap(const Result<TTiledImport>& Import, const char* Name) {
+    if (!Import) {
+        const std::string Start = std::string("Cannot import \"") + Name + "\": ";
+        return StartsWith(Import.error(), Start)
+                   ? ""
+                   : "a refusal without the file name: " + Import.error();
+    }
+    // What was accepted is a map of ours: exported again and read back, it stays the same.
+    const std::string Again =
+        WriteTmxMap(Import.value().Planes, Import.value().RomName, TilesetPictureNames("again"));
+    Result<TTiledImport> Back =
+        ReadTmxMap({reinterpret_cast<const uint8_t*>(Again.data()), Again.size()}, "again.tmx",
+                   FuzzTilesets());
+    if (!Back) return "an accepted map refused after its own export: " + Back.error();
+    if (Bytes(Back.value().Planes) != Bytes(Import.value().Planes)) {
+        return "an accepted map changed through its own export";
+    }
+    return "";
+}
+
+// Tiles with every colour number 0 to 17 and a palette of distinct colours, fixed for the run.
+struct TPictureSources {
+    TTileStore Tiles;
+    TPaletteTable Palette;
+    TPictureSources() {
+        uint32_t Seed = 7;
+        for (uint8_t& Byte : Tiles.Bytes) {
+            Seed = Seed * 1103515245u + 12345u;
+            Byte = static_cast<uint8_t>((Seed >> 16) % 18);
+        }
+        for (int Number = 1; Number <= PaletteEntries; ++Number) {
+            Palette.Entry(Number) = {static_cast<uint8_t>(Number * 5), static_cast<uint8_t>(Number),
+                                     static_cast<uint8_t>(Number * 3 / 2)};
+        }
+    }
+};
+
+const TPictureSources& Sources() {
+    static const auto Made = std::make_unique<TPictureSources>();
+    return *Made;
+}
+
+std::vector<uint32_t> Draw(const TMapPlanes& Planes) {
+    std::vector<uint32_t> Pixels(size_t{MapSurfaceWidth} * MapSurfaceHeight);
+    TTileBuffer Tile{}, Flip{};
+    TTileEntry Current{};
+    RenderMap({Sources().Tiles, Sources().Palette, Tile, Flip}, Planes, Current,
+              {Pixels.data(), MapSurfaceWidth, MapSurfaceHeight});
+    return Pixels;
+}
+
+// Planes of one or two entries in a pattern, so that the seeds stay small.
+TMapPlanes PatternPlanes(uint8_t HighA, uint8_t LowA, uint8_t HighB, uint8_t LowB, int Period) {
+    TMapPlanes Planes{};
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        const bool A = Cell / Period % 2 == 0;
+        Planes.MapHigh[Cell] = A ? HighA : HighB;
+        Planes.MapLow[Cell] = A ? LowA : LowB;
+    }
+    return Planes;
+}
+
+std::string Compressed(const TMapPlanes& Planes) {
+    QByteArray Raw;
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        const uint32_t Gid = TiledGidOfCell(Planes.MapHigh[Cell], Planes.MapLow[Cell]);
+        for (int Shift = 0; Shift < 32; Shift += 8) Raw.append(static_cast<char>(Gid >> Shift));
+    }
+    // qCompress puts the length before zlib's stream; Tiled's layer data is the stream alone.
+    return qCompress(Raw, 9).mid(4).toBase64().toStdString();
+}
+
+std::vector<uint8_t> Text(const std::string& Value) { return {Value.begin(), Value.end()}; }
+
+std::string SmallTmx(const TMapPlanes& Planes, bool External) {
+    std::string Tmx = WriteTmxMap(Planes, "demo.smc", TilesetPictureNames("map"));
+    const size_t Begin = Tmx.find("<data encoding=\"csv\">");
+    const size_t End = Tmx.find("</data>");
+    Tmx.replace(Begin, End - Begin,
+                "<data encoding=\"base64\" compression=\"zlib\">" + Compressed(Planes));
+    if (External) {
+        const std::string FirstGid =
+            "<tileset firstgid=\"" + std::to_string(TiledFirstGid(6)) + "\"";
+        const std::string Embedded = FirstGid + " name=\"palette3\"";
+        const size_t From = Tmx.find(Embedded);
+        const size_t To = Tmx.find("</tileset>", From) + std::strlen("</tileset>");
+        Tmx.replace(From, To - From, FirstGid + " source=\"palette3.tsx\"/>");
+    }
+    return Tmx;
+}
+
+std::string SmallJson(const TMapPlanes& Planes, bool Csv) {
+    QJsonArray Tilesets;
+    for (int Tileset = 0; Tileset < TiledTilesetCount; ++Tileset) {
+        Tilesets.append(QJsonObject{{"columns", 16},
+                                    {"firstgid", static_cast<double>(TiledFirstGid(Tileset))},
+                                    {"name", QString::fromStdString(TiledTilesetName(Tileset))},
+                                    {"tilecount", 1024},
+                                    {"tileheight", 8},
+                                    {"tilewidth", 8}});
+    }
+    QJsonObject Layer{{"height", 256}, {"name", "map"}, {"type", "tilelayer"}, {"width", 32}};
+    if (Csv) {
+        QJsonArray Data;
+        for (int Cell = 0; Cell < MapCells; ++Cell) {
+            Data.append(
+                static_cast<double>(TiledGidOfCell(Planes.MapHigh[Cell], Planes.MapLow[Cell])));
+        }
+        Layer["data"] = Data;
+    } else {
+        Layer["encoding"] = "base64";
+        Layer["compression"] = "zlib";
+        Layer["data"] = QString::fromStdString(Compressed(Planes));
+    }
+    QJsonObject Map{
+        {"height", 256},
+        {"infinite", false},
+        {"layers", QJsonArray{QJsonObject{{"type", "group"}, {"layers", QJsonArray{Layer}}}}},
+        {"orientation", "orthogonal"},
+        {"properties",
+         QJsonArray{QJsonObject{{"name", "vormel-format"}, {"type", "int"}, {"value", 1}}}},
+        {"tileheight", 8},
+        {"tilesets", Tilesets},
+        {"tilewidth", 8},
+        {"type", "map"},
+        {"width", 32}};
+    return QJsonDocument(Map).toJson(QJsonDocument::Compact).toStdString();
+}
+
+}  // namespace
+
+std::string CheckTmx(std::span<const uint8_t> Input) {
+    return CheckTiledMap(ReadTmxMap(Input, TmxName, FuzzTilesets()), TmxName);
+}
+
+std::string CheckTiledJson(std::span<const uint8_t> Input) {
+    return CheckTiledMap(ReadTiledJsonMap(Input, JsonName, FuzzTilesets()), JsonName);
+}
+
+std::string CheckMapPicture(std::span<const uint8_t> Input) {
+    Result<TPngImage> Png = DecodePng(Input, PictureName, MapSurfaceWidth, MapSurfaceHeight);
+    if (!Png) {
+        return Png.error().find(PictureName) != std::string::npos
+                   ? ""
+                   : "a PNG refusal without the file name";
+    }
+    TPngImage& Image = Png.value();
+    if (Image.Indexed) {
+        Image.Pixels.resize(Image.Indices.size());
+        for (size_t I = 0; I < Image.Indices.size(); ++I) {
+            const uint32_t Colour = Image.Indices[I] < Image.Colours.size()
+                                        ? Image.Colours[Image.Indices[I]]
+                                        : 0xFF000000u;
+            Image.Pixels[I] = Colour ^ 0xFF000000u;
+        }
+    }
+    if (Image.Pixels.size() != static_cast<size_t>(Image.Width) * Image.Height) {
+        return "a decoded picture whose pixels do not fill its size";
+    }
+    static const TMapPlanes NoPlanes{};
+    Result<TMapPlanes> Planes =
+        MatchMapPicture(Image.Pixels.data(), Image.Width, Image.Height, Sources().Tiles,
+                        Sources().Palette, NoPlanes, {PictureName, "tiles.bin", "fuzz.smc"});
+    if (!Planes) {
+        return StartsWith(Planes.error(), std::string("Cannot import \"") + PictureName + "\": ")
+                   ? ""
+                   : "a refusal without the file name: " + Planes.error();
+    }
+    if (Draw(Planes.value()) != Image.Pixels) return "matched planes that draw another picture";
+    return "";
+}
+
+std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessName) {
+    const TMapPlanes Planes[] = {
+        PatternPlanes(0x10, 5, 0xF3, 0xFF, 7),  // palette 4; everything set on tile 1,023
+        PatternPlanes(0x00, 0, 0x2C, 0x80, 32),
+    };
+    std::vector<std::vector<uint8_t>> Seeds;
+    if (HarnessName == "tmx") {
+        for (const TMapPlanes& Map : Planes) {
+            Seeds.push_back(Text(SmallTmx(Map, false)));
+            Seeds.push_back(Text(SmallTmx(Map, true)));
+        }
+        // The CSV form of a few cells: a map of another size, and a cut layer.
+        std::string Tmx = WriteTmxMap(Planes[0], "demo.smc", TilesetPictureNames("map"));
+        Seeds.push_back(Text(Tmx.substr(0, 4000) + "</data></layer></map>"));
+    } else if (HarnessName == "json") {
+        for (const TMapPlanes& Map : Planes) Seeds.push_back(Text(SmallJson(Map, false)));
+        Seeds.push_back(Text(SmallJson(Planes[1], true).substr(0, 6000)));
+    } else if (HarnessName == "picture") {
+        for (const TMapPlanes& Map : Planes) {
+            std::vector<uint32_t> Pixels = Draw(Map);
+            Result<std::vector<uint8_t>> Png =
+                EncodePng({Pixels.data(), MapSurfaceWidth, MapSurfaceHeight});
+            if (Png) Seeds.push_back(Png.value());
+        }
+    }
+    return Seeds;
+}
+
+}  // namespace vormel::fuzz
