@@ -49,8 +49,10 @@ std::string CheckSheet(std::span<const uint8_t> Input);
 std::string CheckTmx(std::span<const uint8_t> Input);
 std::string CheckTiledJson(std::span<const uint8_t> Input);
 
-// A picture of the map, decoded within 256 x 2,048 and matched against fixed tiles and palette:
-// refused with a message that names the file, or planes that draw exactly the picture.
+// A picture of the map, decoded within 256 x 2,048 (or drawn from planes the input describes, with
+// a few pixels changed) and matched against fixed tiles and palette: refused with a message that
+// names the file (never when nothing was changed), or planes that draw exactly the picture, every
+// cell that draws as the ROM's keeping the ROM's bytes.
 std::string CheckMapPicture(std::span<const uint8_t> Input);
 
 struct THarness {

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -192,7 +193,73 @@ std::string CheckTiledJson(std::span<const uint8_t> Input) {
     return CheckTiledMap(ReadTiledJsonMap(Input, JsonName, FuzzTilesets()), JsonName);
 }
 
+namespace {
+
+// Matches Pixels against the fixed sources with Current as the ROM's planes.
+std::string CheckMatch(const std::vector<uint32_t>& Pixels, int Width, int Height,
+                       const TMapPlanes& Current, bool MustMatch) {
+    Result<TMapPlanes> Planes =
+        MatchMapPicture(Pixels.data(), Width, Height, Sources().Tiles, Sources().Palette, Current,
+                        {PictureName, "tiles.bin", "fuzz.smc"});
+    if (!Planes) {
+        if (MustMatch) return "a picture drawn from planes matched nothing: " + Planes.error();
+        return StartsWith(Planes.error(), std::string("Cannot import \"") + PictureName + "\": ")
+                   ? ""
+                   : "a refusal without the file name: " + Planes.error();
+    }
+    if (Draw(Planes.value()) != Pixels) return "matched planes that draw another picture";
+    TTileBuffer Tile{}, Flip{};
+    const TDrawContext Context{Sources().Tiles, Sources().Palette, Tile, Flip};
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        if (Planes.value().MapHigh[Cell] == Current.MapHigh[Cell] &&
+            Planes.value().MapLow[Cell] == Current.MapLow[Cell]) {
+            continue;
+        }
+        // A cell that draws as the ROM's keeps the ROM's bytes.
+        TTileEntry Entry;
+        DecodeTileEntry(Entry, Current.MapHigh[Cell], Current.MapLow[Cell]);
+        uint32_t Block[64];
+        DrawTile(Context, Entry, {Block, 8, 8}, 0, 0);
+        const size_t Origin = static_cast<size_t>(8 * (Cell / MapColumns)) * MapSurfaceWidth +
+                              static_cast<size_t>(8 * (Cell % MapColumns));
+        bool Same = true;
+        for (int Y = 0; Y < 8 && Same; ++Y) {
+            Same =
+                std::equal(Block + 8 * Y, Block + 8 * Y + 8,
+                           Pixels.begin() + static_cast<ptrdiff_t>(Origin) + Y * MapSurfaceWidth);
+        }
+        if (Same) return "a cell that draws as the ROM's did not keep the ROM's bytes";
+    }
+    return "";
+}
+
+}  // namespace
+
+// Input starting with the PNG signature is a picture file; any other input describes planes (its
+// bytes, repeated) drawn into a picture, a ROM's planes (the bytes after the first 16,384) and a
+// few pixels changed (from the end of the input).
 std::string CheckMapPicture(std::span<const uint8_t> Input) {
+    static const uint8_t Signature[] = {0x89, 'P', 'N', 'G'};
+    if (Input.size() < 4 || !std::equal(Signature, Signature + 4, Input.begin())) {
+        if (Input.empty()) return "";
+        TMapPlanes Drawn{}, Current{};
+        auto* DrawnBytes = reinterpret_cast<uint8_t*>(&Drawn);
+        auto* CurrentBytes = reinterpret_cast<uint8_t*>(&Current);
+        for (size_t I = 0; I < sizeof(TMapPlanes); ++I) {
+            DrawnBytes[I] = Input[I % Input.size()];
+            CurrentBytes[I] = Input[(I + sizeof(TMapPlanes)) % Input.size()];
+        }
+        std::vector<uint32_t> Pixels = Draw(Drawn);
+        const uint8_t Changes = Input.back() % 4;
+        for (uint8_t Change = 0; Change < Changes && Input.size() > 4u * Change + 4; ++Change) {
+            const size_t At = Input.size() - 4 - 4u * Change;
+            const size_t Pixel =
+                (size_t{Input[At]} << 16 | size_t{Input[At + 1]} << 8 | Input[At + 2]) %
+                Pixels.size();
+            Pixels[Pixel] ^= Input[At + 3] == 0 ? 0x01000000u : Input[At + 3];
+        }
+        return CheckMatch(Pixels, MapSurfaceWidth, MapSurfaceHeight, Current, Changes == 0);
+    }
     Result<TPngImage> Png = DecodePng(Input, PictureName, MapSurfaceWidth, MapSurfaceHeight);
     if (!Png) {
         return Png.error().find(PictureName) != std::string::npos
@@ -213,16 +280,7 @@ std::string CheckMapPicture(std::span<const uint8_t> Input) {
         return "a decoded picture whose pixels do not fill its size";
     }
     static const TMapPlanes NoPlanes{};
-    Result<TMapPlanes> Planes =
-        MatchMapPicture(Image.Pixels.data(), Image.Width, Image.Height, Sources().Tiles,
-                        Sources().Palette, NoPlanes, {PictureName, "tiles.bin", "fuzz.smc"});
-    if (!Planes) {
-        return StartsWith(Planes.error(), std::string("Cannot import \"") + PictureName + "\": ")
-                   ? ""
-                   : "a refusal without the file name: " + Planes.error();
-    }
-    if (Draw(Planes.value()) != Image.Pixels) return "matched planes that draw another picture";
-    return "";
+    return CheckMatch(Image.Pixels, Image.Width, Image.Height, NoPlanes, false);
 }
 
 std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessName) {
@@ -243,12 +301,22 @@ std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessN
         for (const TMapPlanes& Map : Planes) Seeds.push_back(Text(SmallJson(Map, false)));
         Seeds.push_back(Text(SmallJson(Planes[1], true).substr(0, 6000)));
     } else if (HarnessName == "picture") {
-        for (const TMapPlanes& Map : Planes) {
+        // Whole rows of one entry: pictures small enough for the runs' input size.
+        for (const TMapPlanes& Map :
+             {PatternPlanes(0x10, 5, 0xF3, 0xFF, 32), PatternPlanes(0x00, 0, 0x2C, 0x80, 256)}) {
             std::vector<uint32_t> Pixels = Draw(Map);
             Result<std::vector<uint8_t>> Png =
                 EncodePng({Pixels.data(), MapSurfaceWidth, MapSurfaceHeight});
             if (Png) Seeds.push_back(Png.value());
         }
+        // Described planes: every attribute byte, the ROM's planes the same or shifted by one.
+        std::vector<uint8_t> Described;
+        for (int I = 0; I < 512; ++I) Described.push_back(static_cast<uint8_t>(I * 37 % 256));
+        Seeds.push_back(Described);
+        Described.push_back(0x00);
+        Seeds.push_back(Described);
+        Described.insert(Described.end(), {0x12, 0x34, 0x56, 0x07, 0x00, 0x00, 0x00, 0x01});
+        Seeds.push_back(Described);
     }
     return Seeds;
 }

@@ -62,14 +62,12 @@ private:
     TDrawContext Context;
 };
 
-// The drawings of all entries by hash, entry numbers rising within one hash.
-struct TTableItem {
-    uint64_t Hash;
-    uint32_t Number;
-    friend bool operator<(const TTableItem& A, const TTableItem& B) {
-        return A.Hash != B.Hash ? A.Hash < B.Hash : A.Number < B.Number;
-    }
-};
+using TTableItem = TMapPictureMatcher::TTableItem;
+
+// By hash, entry numbers rising within one hash.
+bool Before(const TTableItem& A, const TTableItem& B) {
+    return A.Hash != B.Hash ? A.Hash < B.Hash : A.Number < B.Number;
+}
 
 std::vector<TTableItem> MakeTable(TDrawings& Drawings) {
     std::vector<TTableItem> Table(Entries);
@@ -79,7 +77,7 @@ std::vector<TTableItem> MakeTable(TDrawings& Drawings) {
         Table[static_cast<size_t>(Number)] = {HashBlock(Block.data(), 8),
                                               static_cast<uint32_t>(Number)};
     }
-    std::sort(Table.begin(), Table.end());
+    std::sort(Table.begin(), Table.end(), Before);
     return Table;
 }
 
@@ -114,6 +112,18 @@ std::string UnmatchedMessage(const std::vector<int>& Listed, size_t Count,
 Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
                                    const TTileStore& Tiles, const TPaletteTable& Palette,
                                    const TMapPlanes& Current, const TPictureSources& Names) {
+    return TMapPictureMatcher(Tiles, Palette).Match(Pixels, Width, Height, Current, Names);
+}
+
+TMapPictureMatcher::TMapPictureMatcher(const TTileStore& Tiles, const TPaletteTable& Palette)
+    : Tiles(Tiles), Palette(Palette) {
+    auto Drawings = std::make_unique<TDrawings>(Tiles, Palette);
+    Table = MakeTable(*Drawings);
+}
+
+Result<TMapPlanes> TMapPictureMatcher::Match(const uint32_t* Pixels, int Width, int Height,
+                                             const TMapPlanes& Current,
+                                             const TPictureSources& Names) const {
     if (Width != MapColumns * 8 || Height != MapRows * 8) {
         return Error{CannotImport(Names.Picture, "the picture is " + std::to_string(Width) + " x " +
                                                      std::to_string(Height) +
@@ -121,8 +131,6 @@ Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height
     }
     const size_t Stride = static_cast<size_t>(Width);
     auto Drawings = std::make_unique<TDrawings>(Tiles, Palette);
-    const std::vector<TTableItem> Table = MakeTable(*Drawings);
-
     auto Planes = std::make_unique<TMapPlanes>();
     std::vector<int> Listed;
     size_t UnmatchedCount = 0;
@@ -140,7 +148,7 @@ Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height
             continue;
         }
         const uint64_t Hash = HashBlock(Block, Stride);
-        auto Item = std::lower_bound(Table.begin(), Table.end(), TTableItem{Hash, 0});
+        auto Item = std::lower_bound(Table.begin(), Table.end(), TTableItem{Hash, 0}, Before);
         bool Found = false;
         for (; Item != Table.end() && Item->Hash == Hash; ++Item) {
             const TTileEntry Candidate = EntryOfNumber(static_cast<int>(Item->Number));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "map/palette.h"
 #include "map/result.h"
@@ -33,5 +34,25 @@ inline constexpr int MaxListedBlocks = 20;
 Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
                                    const TTileStore& Tiles, const TPaletteTable& Palette,
                                    const TMapPlanes& Current, const TPictureSources& Names);
+
+// The same with the table made once for several pictures of the same tiles and palette, which
+// must outlive the matcher.
+class TMapPictureMatcher {
+public:
+    TMapPictureMatcher(const TTileStore& Tiles, const TPaletteTable& Palette);
+    Result<TMapPlanes> Match(const uint32_t* Pixels, int Width, int Height,
+                             const TMapPlanes& Current, const TPictureSources& Names) const;
+
+    // The drawing of each of the 32,768 entries by a hash of its pixels.
+    struct TTableItem {
+        uint64_t Hash;
+        uint32_t Number;
+    };
+
+private:
+    const TTileStore& Tiles;
+    const TPaletteTable& Palette;
+    std::vector<TTableItem> Table;
+};
 
 }  // namespace vormel
