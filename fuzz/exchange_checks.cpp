@@ -74,17 +74,22 @@ std::string CheckTiledMap(const Result<TTiledImport>& Import, const char* Name) 
     return "";
 }
 
-// Tiles with every colour number 0 to 17 and a palette of distinct colours, fixed for the run.
+// Tiles with colour numbers 0 to 17 and a palette as the ROM's rows fill it, fixed for the
+// run.
 struct TPictureSources {
     TTileStore Tiles;
     TPaletteTable Palette;
     TPictureSources() {
         uint32_t Seed = 7;
-        for (uint8_t& Byte : Tiles.Bytes) {
+        // Every 64th tile also has colour numbers 16 and 17 (drawn through the whole table).
+        for (int I = 0; I < TileStoreSize; ++I) {
             Seed = Seed * 1103515245u + 12345u;
-            Byte = static_cast<uint8_t>((Seed >> 16) % 18);
+            const bool Wide = I / TileBytes % 64 == 0;
+            Tiles.Bytes[I] = static_cast<uint8_t>((Seed >> 16) % (Wide ? 18 : 16));
         }
-        for (int Number = 1; Number <= PaletteEntries; ++Number) {
+        // As a load leaves the table: entries 65 to 129 from the ROM, the rest black, so that
+        // palettes 1 to 3 draw tiles of colour numbers 0 to 15 as palette 0 does.
+        for (int Number = 65; Number <= 129; ++Number) {
             Palette.Entry(Number) = {static_cast<uint8_t>(Number * 5), static_cast<uint8_t>(Number),
                                      static_cast<uint8_t>(Number * 3 / 2)};
         }

@@ -38,6 +38,27 @@ std::string FolderOf(const std::string& FileName) {
     return Folder.empty() ? "" : Folder + "/";
 }
 
+// A tileset picture as an indexed PNG: its colour numbers are bytes, so it has at most 256
+// colours, and one byte per pixel encodes faster and smaller than RGB.
+Result<std::vector<uint8_t>> EncodeSurfaceIndexed(const TSurface& Picture) {
+    std::vector<uint32_t> Colours;
+    std::vector<uint8_t> Indices(static_cast<size_t>(Picture.Width) * Picture.Height);
+    size_t Last = 0;
+    for (size_t I = 0; I < Indices.size(); ++I) {
+        const uint32_t Pixel = Picture.Pixels[I];
+        if (Last >= Colours.size() || Colours[Last] != Pixel) {
+            Last = static_cast<size_t>(std::find(Colours.begin(), Colours.end(), Pixel) -
+                                       Colours.begin());
+            if (Last == Colours.size()) {
+                if (Colours.size() == 256) return EncodePng(Picture);
+                Colours.push_back(Pixel);
+            }
+        }
+        Indices[I] = static_cast<uint8_t>(Last);
+    }
+    return EncodeIndexedPng(Picture.Width, Picture.Height, Indices, Colours);
+}
+
 // A picture of the map is at most a few megabytes; a larger file is no picture we drew.
 constexpr size_t MaxPictureFileSize = 64u << 20;
 
@@ -85,10 +106,12 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
     const TSurface Picture{Pixels.data(), TiledTilesetPictureWidth, TiledTilesetPictureHeight};
     for (int Tileset = 0; Tileset < TiledTilesetCount; ++Tileset) {
         // The priority bit is not drawn: both tilesets of a palette have the same picture.
-        if (Tileset % 2 == 0) {
-            DrawTilesetPicture(*Sources.Tiles, Sources.Map->Palette, Tileset / 2, Picture);
+        if (Tileset % 2 == 1) {
+            Contents.push_back(Contents.back());
+            continue;
         }
-        Result<std::vector<uint8_t>> Png = EncodePng(Picture);
+        DrawTilesetPicture(*Sources.Tiles, Sources.Map->Palette, Tileset / 2, Picture);
+        Result<std::vector<uint8_t>> Png = EncodeSurfaceIndexed(Picture);
         if (!Png) {
             return Error{Png.error() + " for " + Files[static_cast<size_t>(Tileset) + 1] +
                          ". Nothing was written."};

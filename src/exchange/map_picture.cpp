@@ -62,22 +62,64 @@ private:
     TDrawContext Context;
 };
 
-using TTableItem = TMapPictureMatcher::TTableItem;
+constexpr uint64_t NumberBits = 0x7FFF;  // entry numbers 0 to 32,767
 
-// By hash, entry numbers rising within one hash.
-bool Before(const TTableItem& A, const TTableItem& B) {
-    return A.Hash != B.Hash ? A.Hash < B.Hash : A.Number < B.Number;
+// For each palette, whether an earlier palette draws every tile of colour numbers 0 to 15
+// (Narrow) or every tile at all (Wide) exactly as it does: such a palette never has the lowest
+// number among the entries that draw a block. Found by drawing probe tiles of every colour
+// number in each palette.
+struct TPaletteEchoes {
+    std::array<bool, Palettes> Narrow{}, Wide{};
+};
+
+TPaletteEchoes FindPaletteEchoes(const TPaletteTable& Palette) {
+    auto Probe = std::make_unique<TTileStore>();
+    for (int I = 0; I < TileBytes; ++I) Probe->Bytes[I] = static_cast<uint8_t>(I % 16);
+    for (int I = 0; I < 256; ++I) Probe->Bytes[TileBytes + I] = static_cast<uint8_t>(I);
+    TDrawings Drawings(*Probe, Palette);
+    std::array<std::array<TBlock, 5>, Palettes> Drawn;
+    for (int P = 0; P < Palettes; ++P) {
+        TTileEntry Entry;
+        Entry.Palette = static_cast<uint8_t>(P);
+        for (int Tile = 0; Tile < 5; ++Tile) {
+            Entry.Tile = static_cast<uint16_t>(Tile);
+            Drawings.Draw(Entry, Drawn[static_cast<size_t>(P)][static_cast<size_t>(Tile)]);
+        }
+    }
+    TPaletteEchoes Echoes;
+    for (size_t P = 1; P < Palettes; ++P) {
+        for (size_t Q = 0; Q < P; ++Q) {
+            Echoes.Narrow[P] = Echoes.Narrow[P] || Drawn[P][0] == Drawn[Q][0];
+            Echoes.Wide[P] = Echoes.Wide[P] ||
+                             std::equal(Drawn[P].begin() + 1, Drawn[P].end(), Drawn[Q].begin() + 1);
+        }
+    }
+    return Echoes;
 }
 
-std::vector<TTableItem> MakeTable(TDrawings& Drawings) {
-    std::vector<TTableItem> Table(Entries);
+bool IsNarrow(const TTileStore& Tiles, int Tile) {
+    const uint8_t* Bytes = Tiles.Bytes + TileBytes * Tile;
+    return std::all_of(Bytes, Bytes + TileBytes, [](uint8_t Colour) { return Colour < 16; });
+}
+
+std::vector<uint64_t> MakeTable(const TTileStore& Tiles, const TPaletteTable& Palette) {
+    const TPaletteEchoes Echoes = FindPaletteEchoes(Palette);
+    std::array<bool, TileCount> Narrow;
+    for (int Tile = 0; Tile < TileCount; ++Tile)
+        Narrow[static_cast<size_t>(Tile)] = IsNarrow(Tiles, Tile);
+    TDrawings Drawings(Tiles, Palette);
+    std::vector<uint64_t> Table;
+    Table.reserve(Entries);
     TBlock Block;
     for (int Number = 0; Number < Entries; ++Number) {
-        Drawings.Draw(EntryOfNumber(Number), Block);
-        Table[static_cast<size_t>(Number)] = {HashBlock(Block.data(), 8),
-                                              static_cast<uint32_t>(Number)};
+        const TTileEntry Entry = EntryOfNumber(Number);
+        const bool Echo =
+            Narrow[Entry.Tile] ? Echoes.Narrow[Entry.Palette] : Echoes.Wide[Entry.Palette];
+        if (Echo) continue;
+        Drawings.Draw(Entry, Block);
+        Table.push_back((HashBlock(Block.data(), 8) & ~NumberBits) | static_cast<uint64_t>(Number));
     }
-    std::sort(Table.begin(), Table.end(), Before);
+    std::sort(Table.begin(), Table.end());
     return Table;
 }
 
@@ -117,8 +159,7 @@ Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height
 
 TMapPictureMatcher::TMapPictureMatcher(const TTileStore& Tiles, const TPaletteTable& Palette)
     : Tiles(Tiles), Palette(Palette) {
-    auto Drawings = std::make_unique<TDrawings>(Tiles, Palette);
-    Table = MakeTable(*Drawings);
+    Table = MakeTable(Tiles, Palette);
 }
 
 Result<TMapPlanes> TMapPictureMatcher::Match(const uint32_t* Pixels, int Width, int Height,
@@ -147,11 +188,11 @@ Result<TMapPlanes> TMapPictureMatcher::Match(const uint32_t* Pixels, int Width, 
             Planes->MapLow[Cell] = Current.MapLow[Cell];
             continue;
         }
-        const uint64_t Hash = HashBlock(Block, Stride);
-        auto Item = std::lower_bound(Table.begin(), Table.end(), TTableItem{Hash, 0}, Before);
+        const uint64_t Hash = HashBlock(Block, Stride) & ~NumberBits;
+        auto Item = std::lower_bound(Table.begin(), Table.end(), Hash);
         bool Found = false;
-        for (; Item != Table.end() && Item->Hash == Hash; ++Item) {
-            const TTileEntry Candidate = EntryOfNumber(static_cast<int>(Item->Number));
+        for (; Item != Table.end() && (*Item & ~NumberBits) == Hash; ++Item) {
+            const TTileEntry Candidate = EntryOfNumber(static_cast<int>(*Item & NumberBits));
             Drawings->Draw(Candidate, Drawn);
             if (!BlockEquals(Drawn, Block, Stride)) continue;
             EncodeTileEntry(Candidate, Planes->MapHigh[Cell], Planes->MapLow[Cell]);

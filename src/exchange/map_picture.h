@@ -43,16 +43,12 @@ public:
     Result<TMapPlanes> Match(const uint32_t* Pixels, int Width, int Height,
                              const TMapPlanes& Current, const TPictureSources& Names) const;
 
-    // The drawing of each of the 32,768 entries by a hash of its pixels.
-    struct TTableItem {
-        uint64_t Hash;
-        uint32_t Number;
-    };
-
 private:
     const TTileStore& Tiles;
     const TPaletteTable& Palette;
-    std::vector<TTableItem> Table;
+    // The drawing of each entry (those of a palette that draws a tile as an earlier palette
+    // does left out) as the high 49 bits of a hash of its pixels above its 15-bit number.
+    std::vector<uint64_t> Table;
 };
 
 }  // namespace vormel
