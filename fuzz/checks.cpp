@@ -253,6 +253,13 @@ std::string CheckCodec(std::span<const uint8_t> Input) {
     }
     std::span<const uint8_t> Stream(Output.data(), static_cast<size_t>(Length));
 
+    // The model's stream, byte for byte, and nothing written after it.
+    static TEncodedBuffer Model;
+    Model.fill(0xA5);
+    if (RefEncode(Plane, Model.data()) != Length || Model != Output) {
+        return "encoder: the stream differs from the one-byte-at-a-time rule";
+    }
+
     TPlane Parsed;
     std::string Failure;
     int Used = ParseEncoderItems(Stream, Parsed, Failure);

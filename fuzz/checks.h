@@ -24,9 +24,9 @@ namespace vormel::fuzz {
 // then draws every pixel from tile, mirror and palette.
 std::string CheckLoad(std::span<const uint8_t> Input);
 
-// The codec on one plane described by the input: the stream is at most 10,923 bytes, holds only
-// the items the encoder may write, and decodes back to the plane, with the decoder stopping at the
-// plane's end and not before.
+// The codec on one plane described by the input: the stream is the model's one-byte-at-a-time
+// stream byte for byte, is at most 10,923 bytes, holds only the items the encoder may write, and
+// decodes back to the plane, with the decoder stopping at the plane's end and not before.
 std::string CheckCodec(std::span<const uint8_t> Input);
 
 // The save plan of two planes into a ROM image: PlanSave refuses with a message naming the file

@@ -73,6 +73,77 @@ TRefDecode RefDecode(std::span<const uint8_t> Image, int64_t Offset, uint8_t* Pl
     return R;
 }
 
+int32_t RefEncode(const uint8_t* Plane, uint8_t* Output) {
+    constexpr int Cap = 120;
+    enum class TState { Start, Run, Literal } State = TState::Start;
+    uint8_t Literal[Cap] = {};
+    int LiteralLength = 0, RunCount = 0, Length = 0;
+    auto Emit = [&](uint8_t Value) { Output[Length++] = Value; };
+    auto EmitRun = [&] {
+        if (RunCount == 80 && Literal[0] == 0xFF && Length > 0) {
+            for (uint8_t Byte : {uint8_t(127 + 79), uint8_t(0xFF), uint8_t(0x00), uint8_t(0xFF)})
+                Emit(Byte);
+            return;
+        }
+        Emit(uint8_t(127 + RunCount));
+        Emit(Literal[0]);
+    };
+    auto EmitLiteral = [&] {
+        Emit(uint8_t(LiteralLength - 1));
+        for (int k = 0; k < LiteralLength; ++k) Emit(Literal[k]);
+    };
+    auto StartPending = [&](uint8_t Value) {
+        LiteralLength = 1;
+        Literal[0] = Value;
+        RunCount = 1;
+    };
+    for (int Index = 0; Index < PlaneSize; ++Index) {
+        const uint8_t Current = Plane[Index];
+        if (State == TState::Start) {
+            if (LiteralLength == 0) {
+                StartPending(Current);
+            } else if (Current == Literal[0]) {
+                RunCount += 1;
+                State = TState::Run;
+            } else {
+                Literal[LiteralLength++] = Current;
+                State = TState::Literal;
+            }
+        } else if (State == TState::Run) {
+            if (Current == Literal[0]) {
+                if (++RunCount == Cap) {
+                    EmitRun();
+                    LiteralLength = RunCount = 0;
+                    State = TState::Start;
+                }
+            } else {
+                EmitRun();
+                StartPending(Current);
+                State = TState::Start;
+            }
+        } else if (Current == Literal[LiteralLength - 1]) {
+            LiteralLength -= 1;
+            EmitLiteral();
+            StartPending(Current);
+            RunCount = 2;
+            State = TState::Run;
+        } else {
+            Literal[LiteralLength++] = Current;
+            if (LiteralLength == Cap) {
+                EmitLiteral();
+                LiteralLength = RunCount = 0;
+                State = TState::Start;
+            }
+        }
+    }
+    if (State == TState::Run) {
+        EmitRun();
+    } else {
+        EmitLiteral();
+    }
+    return Length;
+}
+
 TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Previous) {
     TPaletteTable T = Previous;
     for (int n = 1; n <= 255; ++n) T.Entry(n) = TPaletteColor{};

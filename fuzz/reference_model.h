@@ -1,7 +1,7 @@
 #pragma once
 // The format as an independent model, written from its description and nothing else, for
-// comparison with the code under test: the pointer block, the decoder, the palette rows and the
-// search for room.
+// comparison with the code under test: the pointer block, the decoder, the encoder, the palette
+// rows and the search for room.
 
 #include <cstdint>
 #include <span>
@@ -31,6 +31,11 @@ struct TRefDecode {
 
 // Decodes the stream at Offset of Image into Plane, writing no byte past the plane.
 TRefDecode RefDecode(std::span<const uint8_t> Image, int64_t Offset, uint8_t* Plane);
+
+// The encoder's rule one byte at a time, as its state machine over start, run and literal, with
+// a run of exactly 80 bytes 0xFF after the first item written as a run of 79 and a literal of 1.
+// Writes the stream into Output from index 0 and returns its length; nothing after it.
+int32_t RefEncode(const uint8_t* Plane, uint8_t* Output);
 
 // Previous with entries 1 to 255 cleared and the four palette rows of Image read over it.
 TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Previous);

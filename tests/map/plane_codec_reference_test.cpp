@@ -1,7 +1,8 @@
-// The codec held against the plain byte-at-a-time reading of the format. The item-at-a-time
-// decoder over many generated streams: the same plane bytes, the same count and the same end,
-// however the stream ends (plane full, end marker, end of the file inside any item). The
-// run-at-a-time encoder over many generated planes: the same stream, byte for byte.
+// The codec held against the fuzz harnesses' model of the format, which reads and writes it one
+// byte at a time. The item-at-a-time decoder over many generated streams: the same plane bytes,
+// the same count and the same end, however the stream ends (plane full, end marker, end of the
+// file inside any item). The run-at-a-time encoder over many generated planes: the same stream,
+// byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/reference_model.h"
 #include "map/plane_decoder.h"
 #include "map/plane_encoder.h"
 
@@ -17,110 +19,6 @@ namespace vormel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The format read one byte at a time, every read checked.
-TDecodeEnd ReferenceDecode(TRomStream& Stream, int32_t Offset, TPlane& Plane, uint32_t& Consumed) {
-    Seek(Stream, Offset);
-    Consumed = 0;
-    int Index = 0;
-    auto Store = [&](uint8_t Value) {
-        if (Index < PlaneSize) Plane[Index] = Value;
-        ++Index;
-    };
-    while (Index < PlaneSize) {
-        uint8_t Header = 0;
-        if (!ReadByte(Stream, Header)) return TDecodeEnd::EndOfFile;
-        ++Consumed;
-        int Count = (Header + 1) & 0xFF;
-        if (Count > 128) {
-            uint8_t Value = 0;
-            if (!ReadByte(Stream, Value)) return TDecodeEnd::EndOfFile;
-            ++Consumed;
-            if (Value == 0xFF && Count - 128 == 80 && Index > 0) return TDecodeEnd::EndMarker;
-            for (int k = 0; k < Count - 128; ++k) Store(Value);
-        } else {
-            for (int k = 0; k < Count; ++k) {
-                uint8_t Value = 0;
-                if (!ReadByte(Stream, Value)) return TDecodeEnd::EndOfFile;
-                ++Consumed;
-                Store(Value);
-            }
-        }
-    }
-    return TDecodeEnd::PlaneFull;
-}
-
-// The encoder's rule one byte at a time, as a state machine over start, run and literal.
-int32_t ReferenceEncode(const TPlane& Plane, TEncodedBuffer& Output) {
-    constexpr int Cap = 120;
-    enum class TState { Start, Run, Literal } State = TState::Start;
-    uint8_t Literal[Cap] = {};
-    int LiteralLength = 0, RunCount = 0, Length = 0;
-    auto Emit = [&](uint8_t Value) { Output[static_cast<size_t>(Length++)] = Value; };
-    auto EmitRun = [&] {
-        if (RunCount == 80 && Literal[0] == 0xFF && Length > 0) {
-            for (uint8_t Byte : {uint8_t(127 + 79), uint8_t(0xFF), uint8_t(0x00), uint8_t(0xFF)})
-                Emit(Byte);
-            return;
-        }
-        Emit(uint8_t(127 + RunCount));
-        Emit(Literal[0]);
-    };
-    auto EmitLiteral = [&] {
-        Emit(uint8_t(LiteralLength - 1));
-        for (int k = 0; k < LiteralLength; ++k) Emit(Literal[k]);
-    };
-    auto StartPending = [&](uint8_t Value) {
-        LiteralLength = 1;
-        Literal[0] = Value;
-        RunCount = 1;
-    };
-    for (int Index = 0; Index < PlaneSize; ++Index) {
-        const uint8_t Current = Plane[Index];
-        if (State == TState::Start) {
-            if (LiteralLength == 0) {
-                StartPending(Current);
-            } else if (Current == Literal[0]) {
-                RunCount += 1;
-                State = TState::Run;
-            } else {
-                Literal[LiteralLength++] = Current;
-                State = TState::Literal;
-            }
-        } else if (State == TState::Run) {
-            if (Current == Literal[0]) {
-                if (++RunCount == Cap) {
-                    EmitRun();
-                    LiteralLength = RunCount = 0;
-                    State = TState::Start;
-                }
-            } else {
-                EmitRun();
-                StartPending(Current);
-                State = TState::Start;
-            }
-        } else if (Current == Literal[LiteralLength - 1]) {
-            LiteralLength -= 1;
-            EmitLiteral();
-            StartPending(Current);
-            RunCount = 2;
-            State = TState::Run;
-        } else {
-            Literal[LiteralLength++] = Current;
-            if (LiteralLength == Cap) {
-                EmitLiteral();
-                LiteralLength = RunCount = 0;
-                State = TState::Start;
-            }
-        }
-    }
-    if (State == TState::Run) {
-        EmitRun();
-    } else {
-        EmitLiteral();
-    }
-    return Length;
-}
 
 // A stream of random items: literals and runs of every length, empty items, end markers now
 // and then, run values that are often 0xFF, and enough bytes to reach past the plane's end.
@@ -156,21 +54,33 @@ struct TOutcome {
     TDecodeEnd End = TDecodeEnd::PlaneFull;
 };
 
-template <typename Decoder>
-TOutcome DecodeWith(Decoder Decode, const Bytes& Image, int32_t Offset, uint8_t Fill) {
+TOutcome Decode(const Bytes& Image, int32_t Offset, uint8_t Fill) {
     TPlane Plane;
     std::memset(Plane, Fill, sizeof Plane);
     TRomStream Stream{Image};
     TOutcome Outcome;
     Outcome.Consumed = 0xDEAD;
-    Outcome.End = Decode(Stream, Offset, Plane, Outcome.Consumed);
+    Outcome.End = DecodeMapPlane(Stream, Offset, Plane, Outcome.Consumed);
+    Outcome.Plane.assign(Plane, Plane + PlaneSize);
+    return Outcome;
+}
+
+TOutcome ModelDecode(const Bytes& Image, int32_t Offset, uint8_t Fill) {
+    TPlane Plane;
+    std::memset(Plane, Fill, sizeof Plane);
+    const fuzz::TRefDecode Model = fuzz::RefDecode(Image, Offset, Plane);
+    TOutcome Outcome;
+    Outcome.Consumed = Model.Consumed;
+    Outcome.End = Model.EndMarker   ? TDecodeEnd::EndMarker
+                  : Model.EndOfFile ? TDecodeEnd::EndOfFile
+                                    : TDecodeEnd::PlaneFull;
     Outcome.Plane.assign(Plane, Plane + PlaneSize);
     return Outcome;
 }
 
 void ExpectSameDecode(const Bytes& Image, int32_t Offset, const std::string& Name) {
-    const TOutcome Want = DecodeWith(ReferenceDecode, Image, Offset, 0x5C);
-    const TOutcome Got = DecodeWith(DecodeMapPlane, Image, Offset, 0x5C);
+    const TOutcome Want = ModelDecode(Image, Offset, 0x5C);
+    const TOutcome Got = Decode(Image, Offset, 0x5C);
     EXPECT_EQ(Got.End, Want.End) << Name;
     EXPECT_EQ(Got.Consumed, Want.Consumed) << Name;
     EXPECT_TRUE(Got.Plane == Want.Plane) << Name;
@@ -191,7 +101,7 @@ TEST(PlaneDecoderReference, AgreesOnRandomStreamsEndedEveryWay) {
             ExpectSameDecode(Short, Lead, Name + " cut at " + std::to_string(Short.size()));
         }
         // Cut at every byte of the stream's last items, the one that fills the plane among them.
-        const uint32_t Used = DecodeWith(ReferenceDecode, Image, Lead, 0).Consumed;
+        const uint32_t Used = ModelDecode(Image, Lead, 0).Consumed;
         for (uint32_t Back = 1; Round % 4 == 0 && Back <= 130 && Back <= Used; ++Back) {
             Bytes Short(Image.begin(), Image.begin() + Lead + long(Used - Back));
             ExpectSameDecode(Short, Lead,
@@ -242,7 +152,7 @@ void ExpectSameStream(const Bytes& Plane, const std::string& Name) {
     TEncodedBuffer Want, Got;
     Want.fill(0xEE);
     Got.fill(0xEE);
-    const int32_t WantLength = ReferenceEncode(Input, Want);
+    const int32_t WantLength = fuzz::RefEncode(Input, Want.data());
     const int32_t GotLength = EncodeMapPlane(Input, Got);
     ASSERT_EQ(GotLength, WantLength) << Name;
     // The bytes after the stream are left as they were, too.
