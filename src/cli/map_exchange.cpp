@@ -118,14 +118,31 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         }
         Contents.push_back(std::move(Png.value()));
     }
+    // A target the writer would refuse (a folder, a FIFO) is refused before any file is written.
+    for (const std::string& File : Files) {
+        std::error_code Failure;
+        const auto Kind = std::filesystem::status(File, Failure).type();
+        if (Kind != std::filesystem::file_type::not_found &&
+            Kind != std::filesystem::file_type::regular && !Failure) {
+            return Error{"Cannot write file " + File +
+                         ": it is no regular file. Nothing was written."};
+        }
+    }
     const std::string RomFile = std::filesystem::path(Sources.RomName).filename().string();
     const std::string Tmx = WriteTmxMap(Sources.Map->Planes, RomFile, Pictures);
     for (size_t I = 0; I < Contents.size(); ++I) {
-        if (Status Written = WriteOutputFile(Files[I + 1], Contents[I]); !Written) return Written;
+        if (Status Written = WriteOutputFile(Files[I + 1], Contents[I]); !Written) {
+            if (I == 0) return Written;
+            // The pictures before it are in place; the map that would name them is not.
+            return Error{Written.error() + " The " + std::to_string(I) +
+                         " tileset pictures before it were written; " + TmxName + " was not."};
+        }
     }
     const std::span<const uint8_t> TmxBytes(reinterpret_cast<const uint8_t*>(Tmx.data()),
                                             Tmx.size());
-    if (Status Written = WriteOutputFile(TmxName, TmxBytes); !Written) return Written;
+    if (Status Written = WriteOutputFile(TmxName, TmxBytes); !Written) {
+        return Error{Written.error() + " Its 16 tileset pictures were written."};
+    }
     Out << "Wrote " << TmxName << " (a Tiled map of 32 x 256 cells) and its 16 tileset pictures "
         << FolderOf(TmxName) << BaseName(TmxName) << "-palette*.png from " << Sources.RomName
         << " with the tiles of " << Sources.GraphicsName << "\n";

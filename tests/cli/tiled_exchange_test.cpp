@@ -244,6 +244,18 @@ TEST_F(CliTiled, RefusedMapsLeaveTheRomAndTheOutputUntouched) {
     }
 }
 
+TEST_F(CliTiled, ExportToTmxOverAFolderWritesNoPicture) {
+    std::filesystem::create_directory(Dir.File("map.tmx"));
+    const auto Before = test::SnapshotFolder(Dir.Path());
+    TCommandRun Run = RunVormelMap({"export", Dir.File("demo.smc"), "--graphics",
+                                    Dir.File("graphics.bin"), "-o", Dir.File("map.tmx")});
+    EXPECT_EQ(Run.Code, ExitRefused);
+    EXPECT_NE(Run.Err.find(Dir.File("map.tmx") + ": it is no regular file. Nothing was written."),
+              std::string::npos)
+        << Run.Err;
+    EXPECT_EQ(test::SnapshotFolder(Dir.Path()), Before);
+}
+
 TEST_F(CliTiled, UsageErrorsWriteNothing) {
     const std::vector<std::string> Lines[] = {
         {"export", Dir.File("demo.smc"), "-o", Dir.File("map.txt")},
