@@ -94,6 +94,10 @@ Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     if (int Code = Temp.Link()) return Fail("naming the temporary file", Code);
     io::AnnounceStep("linked-temporary");
     if (int Code = io::AnnounceStep("replace")) return Fail("replacing the file", Code);
+    // As late as can be: another program may have written the file since it was read.
+    if (std::string Changed = io::ChangedSinceRead(Target, Say); !Changed.empty()) {
+        return Error{Changed};
+    }
     if (::rename(Temp.Name().c_str(), Target.RealName.c_str()) != 0) {
         return Fail("replacing the file", errno);
     }
@@ -168,6 +172,15 @@ std::string BesideNamePattern(const std::string& Base, const std::string& Kind, 
     return std::string(".vormel-") + Text + "." + Kind + "-XXXXXX";
 }
 
+std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say) {
+    if (!Target.Expected) return {};
+    struct stat Now;
+    if (::stat(Target.RealName.c_str(), &Now) == 0 && IdentityOf(Now) == *Target.Expected) {
+        return {};
+    }
+    return Say.Failed + "the file changed while it was being saved; nothing was written.";
+}
+
 int SyncFolder(const std::string& Folder) {
     TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!Dir.IsOpen()) return errno;
@@ -182,13 +195,14 @@ std::string TemporaryNamePattern(const std::string& Base, long NameMax) {
 }
 
 Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
-                           const std::string& ShownName) {
+                           const std::string& ShownName, std::optional<TFileIdentity> Expected) {
     const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
     TWriteTarget Target;
     Target.RealName = RealName;
     Target.ShownName = ShownName;
     Target.Parts = io::SplitName(RealName);
     Target.Exists = true;
+    Target.Expected = Expected;
     if (::lstat(RealName.c_str(), &Target.Original) != 0) {
         return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(errno)};
     }

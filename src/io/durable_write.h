@@ -11,9 +11,11 @@
 // (in_place_write.h); it then keeps its inode and everything that hangs on it.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "io/file_identity.h"
 #include "map/result.h"
 
 namespace vormel {
@@ -24,8 +26,12 @@ namespace vormel {
 // rename the temporary file is removed and RealName is untouched. The one failure after the
 // rename, a folder that cannot be synced, is reported with a message that says the new contents
 // are in place.
+// Expected, when given, is the file as it was read: if it is no longer that file, or its size or
+// modification time changed, another program wrote it meanwhile, and the save is refused ("the
+// file changed while it was being saved; nothing was written.") just before the replacement.
 Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
-                           const std::string& ShownName);
+                           const std::string& ShownName,
+                           std::optional<TFileIdentity> Expected = std::nullopt);
 
 // Creates or replaces FileName with Bytes. An existing file keeps its permission bits (and, where
 // allowed, its owner), and a symbolic link is followed to the file it names (the link stays); a

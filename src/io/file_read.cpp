@@ -66,6 +66,13 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName, int64_t 
 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
                                            const std::string& ShownName, int64_t MaxBytes) {
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(FileName, ShownName, MaxBytes);
+    if (!Read) return Error{Read.error()};
+    return std::move(Read.value().Bytes);
+}
+
+Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
+                                            const std::string& ShownName, int64_t MaxBytes) {
     struct stat Info;
     Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
     if (!Opened) return Error{Opened.error()};
@@ -97,7 +104,16 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
         Done += static_cast<size_t>(Got);
     }
     Bytes.resize(Done);
-    return Bytes;
+    // Written while it was read, the bytes may be half old and half new.
+    struct stat After;
+    if (::fstat(File.Get(), &After) != 0) {
+        return Error{"Cannot read file " + ShownName + ": " + SystemReason(errno)};
+    }
+    const TFileIdentity Identity = IdentityOf(After);
+    if (!(Identity == IdentityOf(Info))) {
+        return Error{"Cannot read file " + ShownName + ": it changed while it was read."};
+    }
+    return TFileRead{std::move(Bytes), Identity};
 }
 
 Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,

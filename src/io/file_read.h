@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_identity.h"
 #include "map/result.h"
 
 namespace vormel {
@@ -39,6 +40,18 @@ struct TFileStart {
 // errors of ReadWholeFile (but for the size cap, which a read of its start needs none of).
 Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
                                  size_t Count);
+
+struct TFileRead {
+    std::vector<uint8_t> Bytes;
+    TFileIdentity Identity;  // of the file as it was read
+};
+
+// ReadWholeFile that also gives the identity of what was read, for a write that must not replace
+// a file another program has written since. A file that changes while it is read is refused
+// ("Cannot read file NAME: it changed while it was read.").
+Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
+                                            const std::string& ShownName,
+                                            int64_t MaxBytes = DefaultReadCap);
 
 // Resolves symbolic links (and relative parts) to the absolute name of the file they lead to;
 // the absolute name itself when it is no link. Fails with "Cannot open file NAME" and the

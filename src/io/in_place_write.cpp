@@ -105,6 +105,16 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     if (Code == 0) Code = SyncFolder(Folder);
     if (Code == 0) Code = AnnounceStep("backup-made");
     if (Code != 0) return DropBackup("making the backup copy " + BackupName, Code);
+    // As late as can be (the reservation itself changes the modification time): another program
+    // may have written the file since it was read.
+    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+        Backup.Close();
+        ::unlink(BackupName.c_str());
+        Guard.Forget();
+        Guard.Release();
+        return Error{Changed};
+    }
+
     if (int Reserved = Reserve(File.Get(), Bytes.size())) {
         return DropBackup("reserving " + std::to_string(Bytes.size()) + " bytes for the file",
                           Reserved);

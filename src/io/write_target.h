@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
+#include "io/file_identity.h"
 #include "io/posix_file.h"
 
 namespace vormel::io {
@@ -21,9 +23,14 @@ struct TWriteTarget {
     std::string ShownName;
     TNameParts Parts;  // of RealName
     bool Exists = false;
-    struct stat Original {};  // when it exists
-    mode_t Mode = 0;          // the permission bits the new contents get
+    struct stat Original {};                // when it exists
+    mode_t Mode = 0;                        // the permission bits the new contents get
+    std::optional<TFileIdentity> Expected;  // the file as it was read, when it was
 };
+
+// The refusal when the file is no longer what was read ("the file changed while it was being
+// saved; nothing was written."); empty when it is, or when nothing was read.
+std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say);
 
 // The longest name the folder takes.
 long FolderNameMax(const std::string& Folder);

@@ -167,12 +167,13 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
     if (!RealName) return Error{RealName.error()};
     Status Writable = CheckWritable(RealName.value(), FileName);
     if (!Writable) return Error{Writable.error()};
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(RealName.value(), FileName);
-    if (!Bytes) return Error{Bytes.error()};
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName.value(), FileName);
+    if (!Read) return Error{Read.error()};
     Result<TSavePlan> Plan =
-        PlanSave(std::move(Bytes.value()), Planes, FileName, EncodedLow, EncodedHigh);
+        PlanSave(std::move(Read.value().Bytes), Planes, FileName, EncodedLow, EncodedHigh);
     if (!Plan) return Plan;
-    Status Written = ReplaceFileContents(RealName.value(), Plan.value().Image, FileName);
+    Status Written =
+        ReplaceFileContents(RealName.value(), Plan.value().Image, FileName, Read.value().Identity);
     if (!Written) return Error{Written.error()};
     return Plan;
 }

@@ -52,10 +52,12 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 
 // The save of a ROM file on disk: the file must exist, be a regular file (a symbolic link is
 // followed and stays a link) and be writable ("Cannot open file %s" otherwise, before anything is
-// written). The new contents go to a temporary file in the same folder, are synced and renamed
-// over the original with its permission bits, so any failure leaves the original as it was.
-// A folder in which no temporary file can be created is reported; the file is then not written
-// in place, since that could leave it half written.
+// written). The file is written by the durable writer (io/durable_write.h): renamed into place
+// with its owner, permission bits and extended attributes, or written in place after a backup
+// when its identity cannot move, so any failure leaves the original as it was. A folder in which
+// no temporary file can be created is reported. When another program has written or replaced
+// the file since it was read here, the save is refused ("the file changed while it was being
+// saved; nothing was written.").
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
                                    TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh);
 

@@ -1,12 +1,13 @@
-// `vormel-map write` interrupted: SIGINT, SIGTERM and SIGHUP at every step of the write and at
-// random moments end the program with the signal's status, and the ROM holds its old or its new
-// contents with nothing left beside it. A SIGKILL can leave only a temporary file (after it is
-// named, just before the rename) or the backup of a write in place; the next save removes the
-// temporary file.
+// `vormel-map write` interrupted or overtaken. SIGINT, SIGTERM and SIGHUP at every step of the
+// write and at random moments end the program with the signal's status, and the ROM holds its old
+// or its new contents with nothing left beside it. A SIGKILL can leave only a temporary file (after
+// it is named, just before the rename) or the backup of a write in place; the next save removes the
+// temporary file. A file another program writes while the save runs is never overwritten.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,12 +32,14 @@ using test::TTempDir;
 using test::WriteFile;
 
 // Starts `vormel-map write Rom Planes`, stopping itself at StopAt when that is not empty.
-pid_t StartWrite(const std::string& Rom, const std::string& Planes, const std::string& StopAt) {
+// Its standard error goes to ErrorFile when that is given.
+pid_t StartWrite(const std::string& Rom, const std::string& Planes, const std::string& StopAt,
+                 const std::string& ErrorFile = "") {
     pid_t Child = ::fork();
     if (Child != 0) return Child;
     int Null = ::open("/dev/null", O_WRONLY);
     ::dup2(Null, 1);
-    ::dup2(Null, 2);
+    ::dup2(ErrorFile.empty() ? Null : ::open(ErrorFile.c_str(), O_WRONLY | O_CREAT, 0644), 2);
     for (int Signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(Signal, SIG_DFL);
     sigset_t None;
     sigemptyset(&None);
@@ -189,6 +192,87 @@ TEST(InterruptedSave, ASignalAtARandomMomentLeavesOldOrNewAndNothingElse) {
             }
         }
     }
+}
+
+// Another program writes the ROM while the save is stopped just before its replacement.
+TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
+    struct Case {
+        const char* Name;
+        const char* StopAt;
+        bool InPlace;
+        void (*Meanwhile)(const std::string& Rom, const std::string& Spare);
+    };
+    // Same size, other bytes, written a second later than the save read it.
+    auto Rewrite = +[](const std::string& Rom, const std::string&) {
+        struct stat Info;
+        ::stat(Rom.c_str(), &Info);
+        std::vector<uint8_t> Bytes = ReadFile(Rom);
+        Bytes[0x100] ^= 0x5A;
+        WriteFile(Rom, Bytes);
+        timespec Times[2] = {Info.st_atim, Info.st_mtim};
+        Times[1].tv_sec += 1;
+        ::utimensat(AT_FDCWD, Rom.c_str(), Times, 0);
+    };
+    // One byte longer, the modification time put back.
+    auto Append = +[](const std::string& Rom, const std::string&) {
+        struct stat Info;
+        ::stat(Rom.c_str(), &Info);
+        std::vector<uint8_t> Bytes = ReadFile(Rom);
+        Bytes.push_back(0x01);
+        WriteFile(Rom, Bytes);
+        timespec Times[2] = {Info.st_atim, Info.st_mtim};
+        ::utimensat(AT_FDCWD, Rom.c_str(), Times, 0);
+    };
+    // Replaced by another file of the same size and modification time, as a save by rename does.
+    auto Replace = +[](const std::string& Rom, const std::string& Spare) {
+        struct stat Info;
+        ::stat(Rom.c_str(), &Info);
+        std::vector<uint8_t> Bytes = ReadFile(Rom);
+        Bytes[0x100] ^= 0x5A;
+        WriteFile(Spare, Bytes);
+        timespec Times[2] = {Info.st_atim, Info.st_mtim};
+        ::utimensat(AT_FDCWD, Spare.c_str(), Times, 0);
+        ::rename(Spare.c_str(), Rom.c_str());
+    };
+    const Case Cases[] = {
+        {"rewritten, then renamed over", "replace", false, Rewrite},
+        {"grown, then renamed over", "replace", false, Append},
+        {"replaced, then renamed over", "replace", false, Replace},
+        {"rewritten, then written in place", "backup-made", true, Rewrite},
+        {"grown, then written in place", "backup-made", true, Append},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScene Scene(SizeClass512K, C.InPlace);
+        const std::string Errors = Scene.Dir.File("stderr.txt");
+        pid_t Child = StartWrite(Scene.Rom, Scene.Planes, C.StopAt, Errors);
+        ASSERT_TRUE(WaitUntilStopped(Child)) << "the step was never reached";
+        C.Meanwhile(Scene.Rom, Scene.Dir.File("spare.smc"));
+        const std::vector<uint8_t> Theirs = ReadFile(Scene.Rom);
+        ::kill(Child, SIGCONT);
+        const int Status = WaitForEnd(Child);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+        const std::vector<uint8_t> Said = ReadFile(Errors);
+        const std::string Message(Said.begin(), Said.end());
+        EXPECT_NE(Message.find("Cannot save \"" + Scene.Rom +
+                               "\": the file changed while it was being saved; nothing was "
+                               "written."),
+                  std::string::npos)
+            << Message;
+        EXPECT_EQ(ReadFile(Scene.Rom), Theirs);
+        std::vector<std::string> Names = Scene.Names;
+        Names.push_back("stderr.txt");
+        std::sort(Names.begin(), Names.end());
+        EXPECT_EQ(ListFolder(Scene.Dir.Path()), Names);
+    }
+    // Left alone, the same stop saves.
+    TScene Scene(SizeClass512K, false);
+    pid_t Child = StartWrite(Scene.Rom, Scene.Planes, "replace");
+    ASSERT_TRUE(WaitUntilStopped(Child));
+    ::kill(Child, SIGCONT);
+    const int Status = WaitForEnd(Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
 }
 
 }  // namespace
