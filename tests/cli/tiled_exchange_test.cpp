@@ -173,6 +173,34 @@ TEST_F(CliTiled, PictureMatchedAgainstAnotherRomNamesTheBlocksAndWritesNothing) 
     EXPECT_FALSE(test::PathExists(Dir.File("p.bin")));
 }
 
+// A second ROM whose cells draw as the demo's but have the priority bit set: every block of the
+// demo's picture matches its cell there, so each cell keeps that ROM's bytes.
+TEST_F(CliTiled, PictureImportedAgainstASecondRomKeepsItsLookAlikeEntries) {
+    Export("demo.smc", "graphics.bin", "map.png");
+    std::vector<uint8_t> Planes = Dumped("demo.smc");
+    for (size_t I = 8192; I < Planes.size(); ++I) Planes[I] |= 0x20;
+    test::WriteFile(Dir.File("priority.bin"), Planes);
+    std::filesystem::copy_file(Dir.File("demo.smc"), Dir.File("second.smc"));
+    ASSERT_EQ(RunVormelMap({"write", Dir.File("second.smc"), Dir.File("priority.bin")}).Code,
+              ExitDone);
+    EXPECT_EQ(Imported({Dir.File("map.png"), "--graphics", Dir.File("graphics.bin"), "--rom",
+                        Dir.File("second.smc")}),
+              Planes);
+}
+
+TEST_F(CliTiled, WriteOfAMapExportedFromAnotherRomSaysSo) {
+    Export("demo.smc", "graphics.bin", "map.tmx");
+    std::filesystem::copy_file(Dir.File("demo.smc"), Dir.File("copy.smc"));
+    TCommandRun Run = RunVormelMap({"write", Dir.File("copy.smc"), Dir.File("map.tmx")});
+    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+    EXPECT_NE(Run.Err.find("note: " + Dir.File("map.tmx") +
+                           " was exported from demo.smc, not from "
+                           "copy.smc"),
+              std::string::npos)
+        << Run.Err;
+    EXPECT_EQ(Dumped("copy.smc"), Dumped("demo.smc"));
+}
+
 // GIDs as Tiled's stamp brush leaves them: cells changed, one mirrored, one on a priority tileset.
 std::string PaintCells(std::string Tmx, const std::vector<std::pair<int, uint32_t>>& Cells) {
     const std::string Begin = "<data encoding=\"csv\">";
