@@ -130,11 +130,16 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     if (!First.empty() && First[0] == '-') return UsageError(Err, "unknown option " + First);
     std::string Named = First;
     if (Args.size() > 1 && !Args[1].empty() && Args[1][0] != '-') Named += " " + Args[1];
+    // A family name alone ("graphics") or with an unknown second word: name the words it takes.
+    std::string SubCommands;
     for (const TCommand& Command : AllCommands()) {
-        // A family name alone ("graphics") or with an unknown second word.
-        if (Command.Name.starts_with(First + " ")) {
-            return UsageError(Err, Join({"unknown command '", Named, "'"}));
-        }
+        if (!Command.Name.starts_with(First + " ")) continue;
+        if (!SubCommands.empty()) SubCommands += ", ";
+        SubCommands += Command.Name.substr(First.size() + 1);
+    }
+    if (!SubCommands.empty()) {
+        return UsageError(Err, Join({"unknown command '", Named, "'; '", First,
+                                     "' is followed by one of: ", SubCommands}));
     }
     return UsageError(Err, Join({"unknown command '", First, "'"}));
 }

@@ -425,6 +425,10 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
          "is the input file"},
         // the family
         {{"graphics"}, ExitUsage, nullptr, "unknown command 'graphics'"},
+        {{"graphics"},
+         ExitUsage,
+         nullptr,
+         "'graphics' is followed by one of: from-4bpp, from-vram, from-png, to-png, to-4bpp"},
         {{"graphics", "from-gif", "@x.gif"},
          ExitUsage,
          nullptr,
