@@ -219,7 +219,10 @@ int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     }
     Out << "Wrote " << RomName << " (" << FormatHex(Rom.size()) << " bytes) and " << GraphicsName
         << " (" << FormatCount(Graphics.size()) << " bytes)\n"
-        << "The editor reads graphics.bin from its current folder: start it in " << Dir << "\n";
+        << "The editor reads graphics.bin from its current folder: start it in " << Dir
+        << ",\nor open the ROM with it, which makes the ROM's folder its current one: "
+           "vormel-editor "
+        << RomName << "\n";
     return ExitDone;
 }
 

@@ -19,6 +19,8 @@ TEST(CliDemo, WritesTheSameDemoBytesOnEveryRun) {
     test::TCommandRun Run = test::RunVormelMap({"demo", First});
     ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
     EXPECT_NE(Run.Out.find(First + "/demo.smc"), std::string::npos) << Run.Out;
+    // The hint names the command that opens the demo from wherever the user is.
+    EXPECT_NE(Run.Out.find("vormel-editor " + First + "/demo.smc\n"), std::string::npos) << Run.Out;
     ASSERT_EQ(test::RunVormelMap({"demo", Second}).Code, ExitDone);
 
     std::vector<uint8_t> Rom = test::ReadFile(First + "/demo.smc");
