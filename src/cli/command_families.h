@@ -19,4 +19,10 @@ const std::vector<TCommand>& HeaderCommands();
 // import (exchange_commands.cpp).
 const std::vector<TCommand>& ExchangeCommands();
 
+// patch, apply (patch_commands.cpp).
+const std::vector<TCommand>& PatchCommands();
+
+// checksum (checksum_commands.cpp).
+const std::vector<TCommand>& ChecksumCommands();
+
 }  // namespace vormel

@@ -14,7 +14,8 @@ constexpr size_t SynopsisColumn = 24;
 std::vector<TCommand> CollectCommands() {
     std::vector<TCommand> All;
     for (const std::vector<TCommand>* Family :
-         {&MapCommands(), &ExchangeCommands(), &GraphicsCommands(), &HeaderCommands()}) {
+         {&MapCommands(), &ExchangeCommands(), &GraphicsCommands(), &HeaderCommands(),
+          &PatchCommands(), &ChecksumCommands()}) {
         All.insert(All.end(), Family->begin(), Family->end());
     }
     return All;

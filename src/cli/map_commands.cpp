@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "cli/map_exchange.h"
 #include "cli/rom_info.h"
 #include "demo/demo_data.h"
+#include "formats/internal_header.h"
 #include "image/png_image.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
@@ -33,6 +35,7 @@ namespace {
 constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption GraphicsOption{"--graphics", "FILE", "a file name"};
 constexpr TOption JsonOption{"--json", "", ""};
+constexpr TOption FixChecksumOption{"--fix-checksum", "", ""};
 
 Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
@@ -133,7 +136,17 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<TMapPlanes> Planes = ReadPlanesToWrite(A, Err);
     if (!Planes) return Refuse(Err, Planes.error());
     TEncodedBuffer Low, High;
-    Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High);
+    // With --fix-checksum the internal header's fields are set in the saved image, so that the
+    // one durable write holds both the map and the checksum.
+    std::optional<TInternalHeaderCheck> HeaderBefore;
+    TBeforeWrite FixChecksum = [&](std::vector<uint8_t>& Image) -> Status {
+        Result<TInternalHeaderCheck> Check = FixInternalHeader(Image, RomName);
+        if (!Check) return Error{Check.error() + " Nothing was written."};
+        HeaderBefore = Check.value();
+        return Ok{};
+    };
+    Result<TSavePlan> Saved = SaveMapToRomFile(
+        RomName, Planes.value(), Low, High, A.Has("--fix-checksum") ? FixChecksum : TBeforeWrite{});
     if (!Saved) return RefuseRom(Err, Saved.error(), RomName);
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
@@ -149,6 +162,12 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
             << " to " << FormatHex(Plan.Image.size()) << " bytes\n";
     } else {
         Out << "The file kept its size of " << FormatHex(Plan.Image.size()) << " bytes\n";
+    }
+    if (HeaderBefore) {
+        const TInternalHeaderFields& Set = HeaderBefore->Expected;
+        Out << "Internal header set in the same write: ROM size " << FormatHex(Set.RomSizeByte, 2)
+            << ", complement " << FormatHex(Set.Complement, 4) << ", checksum "
+            << FormatHex(Set.Checksum, 4) << "\n";
     }
     return ExitDone;
 }
@@ -260,14 +279,16 @@ const std::vector<TCommand>& MapCommands() {
          {"-o"},
          RunEncode},
         {"write",
-         "write ROM FILE [--graphics FILE]",
+         "write ROM FILE [--graphics FILE] [--fix-checksum]",
          "save a MapPlanes file into ROM as the editor's File > Save Rom\n"
          "does, growing the file when it has no room; a .tmx, .tmj, .json\n"
          "or .png FILE is read as import reads it (a picture with the\n"
-         "tiles of --graphics and the palette and cells of ROM)",
+         "tiles of --graphics and the palette and cells of ROM);\n"
+         "--fix-checksum also sets the internal header's ROM-size byte,\n"
+         "complement and checksum in the same write",
          2,
          2,
-         {GraphicsOption},
+         {GraphicsOption, FixChecksumOption},
          {},
          RunWrite},
         {"export",

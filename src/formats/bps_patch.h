@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/patch_names.h"
+#include "formats/patch_files.h"
 #include "map/result.h"
 
 namespace vormel {

@@ -115,4 +115,11 @@ void WriteInternalHeaderFields(std::span<uint8_t> Image, const TInternalHeaderFi
     StoreWord(Image, ChecksumOffset, Fields.Checksum);
 }
 
+Result<TInternalHeaderCheck> FixInternalHeader(std::span<uint8_t> Image,
+                                               const std::string& FileName) {
+    Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, FileName);
+    if (Check) WriteInternalHeaderFields(Image, Check.value().Expected);
+    return Check;
+}
+
 }  // namespace vormel

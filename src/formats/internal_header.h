@@ -48,6 +48,11 @@ uint16_t RomChecksum(std::span<const uint8_t> Image, uint8_t RomSizeByte);
 Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
                                                  const std::string& FileName);
 
+// Checks Image as CheckInternalHeader does and writes the expected fields into their five bytes,
+// changing nothing else. Returns the check made before the change.
+Result<TInternalHeaderCheck> FixInternalHeader(std::span<uint8_t> Image,
+                                               const std::string& FileName);
+
 // Writes Fields into their five bytes of Image and changes nothing else.
 // Precondition: Image reaches InternalHeaderEnd.
 void WriteInternalHeaderFields(std::span<uint8_t> Image, const TInternalHeaderFields& Fields);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/patch_names.h"
+#include "formats/patch_files.h"
 #include "map/result.h"
 
 namespace vormel {

@@ -161,7 +161,8 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 }
 
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
-                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh) {
+                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh,
+                                   const TBeforeWrite& BeforeWrite) {
     // The real file is read and replaced; a link to it stays a link and sees the new contents.
     Result<std::string> RealName = ResolveFileName(FileName);
     if (!RealName) return Error{RealName.error()};
@@ -172,6 +173,10 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
     Result<TSavePlan> Plan =
         PlanSave(std::move(Read.value().Bytes), Planes, FileName, EncodedLow, EncodedHigh);
     if (!Plan) return Plan;
+    if (BeforeWrite) {
+        Status Changed = BeforeWrite(Plan.value().Image);
+        if (!Changed) return Error{Changed.error()};
+    }
     Status Written =
         ReplaceFileContents(RealName.value(), Plan.value().Image, FileName, Read.value().Identity);
     if (!Written) return Error{Written.error()};

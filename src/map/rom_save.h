@@ -5,6 +5,7 @@
 // so a refusal changes nothing; the file itself is written by SaveMapToRomFile in one safe step.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,7 +59,11 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 // no temporary file can be created is reported. When another program has written or replaced
 // the file since it was read here, the save is refused ("the file changed while it was being
 // saved; nothing was written.").
+// BeforeWrite, when given, makes a last change to the planned image (the companion sets the
+// internal header's checksum fields in the same write); when it refuses, nothing is written.
+using TBeforeWrite = std::function<Status(std::vector<uint8_t>& Image)>;
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
-                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh);
+                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh,
+                                   const TBeforeWrite& BeforeWrite = {});
 
 }  // namespace vormel
