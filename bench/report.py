@@ -65,6 +65,14 @@ ROWS = [
      "BM_QXmlStreamReaderPass/real_time", "QXmlStreamReader pass over the file", ("ratio", 3.0)),
     ("export to TMX (map and 16 tileset PNGs, durable)", "BM_ExportTmx/real_time",
      "BM_ExportPicture/real_time", "export to PNG (one picture, durable)", ("ratio", 3.0)),
+    ("make a BPS patch of two 3 MiB ROMs (a saved map edit)", "BM_CreateBpsPatch3M",
+     "BM_MemcmpAndCrc3M", "memcmp + CRC32 of both images", ("ratio", 3.0)),
+    ("apply that BPS patch", "BM_ApplyBpsPatch3M",
+     "BM_CopyAndCrc3M", "copy of the target + CRC32 of both", ("ratio", 3.0)),
+    ("make an IPS patch of the same ROMs", "BM_CreateIpsPatch3M",
+     "BM_MemcmpAndCrc3M", "memcmp + CRC32 of both images", None),
+    ("apply that IPS patch", "BM_ApplyIpsPatch3M",
+     "BM_CopyAndCrc3M", "copy of the target + CRC32 of both", None),
     ("repaint of the whole main window at its size", "BM_RepaintMainWindow/real_time",
      "BM_DrawImageSurface/real_time", "QPainter::drawImage 256 x 2,048", ("ratio", 1.5)),
     ("  of which the map area (what a load or an edit repaints)", "BM_RepaintMapArea/real_time",
@@ -82,6 +90,16 @@ ROWS = [
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
+# Benchmarks whose counters say how large a patch came out: (benchmark, what it patches).
+PATCH_SIZES = [
+    ("BM_DemoEditPatchSizes", "the demo edit (a 2 x 2 block; the save grows the demo ROM to 1 MiB "
+     "and moves both streams)"),
+    ("BM_CreateBpsPatch3M", "the 3 MiB pair (BPS)"),
+    ("BM_CreateIpsPatch3M", "the 3 MiB pair (IPS)"),
+]
+COUNTERS = {}
+
+
 def load_medians(paths):
     medians, context = {}, {}
     for path in paths:
@@ -94,6 +112,8 @@ def load_medians(paths):
             if run.get("error_occurred"):
                 continue
             medians[run["run_name"]] = run["real_time"] * UNIT_SECONDS[run["time_unit"]]
+            COUNTERS[run["run_name"]] = {key: value for key, value in run.items()
+                                         if key.endswith("_bytes")}
     return medians, context
 
 
@@ -148,6 +168,14 @@ def main(paths):
     if absent:
         print()
         print("Not measured in this run: " + ", ".join(absent))
+    sizes = [(bench, what) for bench, what in PATCH_SIZES if COUNTERS.get(bench)]
+    if sizes:
+        print()
+        for bench, what in sizes:
+            counters = COUNTERS[bench]
+            parts = [f"{key[:-6].replace('_', ' ')}: {int(value):,}"
+                     for key, value in sorted(counters.items())]
+            print(f"- Patch size, {what}: " + ", ".join(parts) + " bytes")
     print()
     print(f"Goals missed: {missed}" if missed else "Every goal measured here was met.")
     return 0

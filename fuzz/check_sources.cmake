@@ -3,6 +3,8 @@ set(vormel_fuzz_check_sources
   ${CMAKE_CURRENT_LIST_DIR}/checks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_checks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/patch_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/patch_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reference_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seed_inputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_checks.cpp

@@ -55,6 +55,14 @@ std::string CheckTiledJson(std::span<const uint8_t> Input);
 // cell that draws as the ROM's keeping the ROM's bytes.
 std::string CheckMapPicture(std::span<const uint8_t> Input);
 
+// Patches from outside and our own: a BPS or IPS patch applied to a source, both described by the
+// input, is accepted exactly when the format written out on its own accepts it, with the same
+// result, and a refusal names both files; and for a source and a target made from it by the
+// input's edits (bytes set, runs, stretches moved, growth, cuts), the patches our writers make
+// give the target back through our units and through the written-out formats alike (an IPS patch
+// exactly when the target is not shorter).
+std::string CheckPatch(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
@@ -63,7 +71,7 @@ struct THarness {
 inline constexpr THarness Harnesses[] = {
     {"load", CheckLoad},          {"codec", CheckCodec}, {"save", CheckSave},
     {"sheet", CheckSheet},        {"tmx", CheckTmx},     {"json", CheckTiledJson},
-    {"picture", CheckMapPicture},
+    {"picture", CheckMapPicture}, {"patch", CheckPatch},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
@@ -77,5 +85,9 @@ std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessN
 
 // The sheet harness's seeds: sheet PNGs (good, index 16, small, RGB), typed offsets, VRAM dumps.
 std::vector<std::vector<uint8_t>> SheetSeedInputs();
+
+// The patch harness's seeds: patches our writers make for a small edit, with and without their
+// magic, and round trips with edits of each kind.
+std::vector<std::vector<uint8_t>> PatchSeedInputs();
 
 }  // namespace vormel::fuzz

@@ -68,7 +68,10 @@ int RunChecksum(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!Read) return Refuse(Err, Read.error());
     std::vector<uint8_t>& Image = Read.value().Bytes;
     Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, RomName);
-    if (!Check) return Refuse(Err, Check.error() + " Nothing was written.");
+    if (!Check) {
+        return RefuseRom(Err, Check.error() + " Nothing was written.", RomName,
+                         static_cast<int64_t>(Image.size()));
+    }
     PrintCheck(Out, RomName, Check.value());
     const bool Right = AllRight(Check.value());
     if (A.Has("--check") && !Right) {
@@ -82,7 +85,10 @@ int RunChecksum(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         Out << "Nothing to fix: " << RomName << " was not written.\n";
         return ExitDone;
     }
-    WriteInternalHeaderFields(Image, Check.value().Expected);
+    if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {
+        return RefuseRom(Err, Fixed.error() + " Nothing was written.", RomName,
+                         static_cast<int64_t>(Image.size()));
+    }
     Status Written = ReplaceFileContents(RealName.value(), Image, RomName, Read.value().Identity);
     if (!Written) return Refuse(Err, Written.error());
     Out << "Fixed: wrote the ROM-size byte, the complement and the checksum (5 bytes) into "

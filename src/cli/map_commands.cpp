@@ -142,6 +142,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     TBeforeWrite FixChecksum = [&](std::vector<uint8_t>& Image) -> Status {
         Result<TInternalHeaderCheck> Check = FixInternalHeader(Image, RomName);
         if (!Check) return Error{Check.error() + " Nothing was written."};
+        // (A refusal goes out through RefuseRom below, with the headerless-dump sentence.)
         HeaderBefore = Check.value();
         return Ok{};
     };

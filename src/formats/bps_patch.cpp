@@ -92,7 +92,7 @@ struct TSourceMatch {
 class TSourceIndex {
 public:
     static constexpr size_t KeySize = 16;
-    static constexpr size_t Step = 16;
+    static constexpr size_t Step = 32;
 
     explicit TSourceIndex(std::span<const uint8_t> Source) : Source(Source) {
         size_t Entries = Source.size() / Step + 1;

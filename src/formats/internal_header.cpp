@@ -3,6 +3,7 @@
 #include <bit>
 #include <numeric>
 
+#include "formats/copier_header.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -118,7 +119,15 @@ void WriteInternalHeaderFields(std::span<uint8_t> Image, const TInternalHeaderFi
 Result<TInternalHeaderCheck> FixInternalHeader(std::span<uint8_t> Image,
                                                const std::string& FileName) {
     Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, FileName);
-    if (Check) WriteInternalHeaderFields(Image, Check.value().Expected);
+    if (!Check) return Check;
+    if (HeaderShapeOfSize(static_cast<int64_t>(Image.size())) == THeaderShape::Headerless) {
+        return Error{"Cannot fix the internal header of \"" + FileName + "\": it is " +
+                     FormatCount(Image.size()) +
+                     " bytes long, a multiple of 1,024, as a dump without its copier header is; "
+                     "its internal header would then lie 512 bytes before the five bytes the "
+                     "fix writes."};
+    }
+    WriteInternalHeaderFields(Image, Check.value().Expected);
     return Check;
 }
 

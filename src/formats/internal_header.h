@@ -49,7 +49,10 @@ Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
                                                  const std::string& FileName);
 
 // Checks Image as CheckInternalHeader does and writes the expected fields into their five bytes,
-// changing nothing else. Returns the check made before the change.
+// changing nothing else. Returns the check made before the change. Refuses, naming FileName and
+// changing nothing, an image whose size is a multiple of 1,024 (a dump without its copier header,
+// by the copier header's size rule): its internal header lies 512 bytes before the bytes the fix
+// would change, which belong to its ROM data.
 Result<TInternalHeaderCheck> FixInternalHeader(std::span<uint8_t> Image,
                                                const std::string& FileName);
 

@@ -105,6 +105,28 @@ TEST(CliChecksum, FixFollowsALinkAndRefusesAShortFile) {
     }
 }
 
+// A file whose size says it has no copier header: --fix would write into its ROM data.
+TEST(CliChecksum, FixRefusesADumpWithoutCopierHeader) {
+    test::TTempDir Dir;
+    const std::vector<uint8_t> Dump(0x100000, 0x00);
+    WriteFile(Dir.File("game.sfc"), Dump);
+    test::TCommandRun Fix = RunVormelMap({"checksum", Dir.File("game.sfc"), "--fix"});
+    EXPECT_EQ(Fix.Code, 1);
+    EXPECT_TRUE(Contains(Fix.Err, "a multiple of 1,024")) << Fix.Err;
+    EXPECT_TRUE(Contains(Fix.Err, "add-header")) << Fix.Err;
+    EXPECT_TRUE(ReadFile(Dir.File("game.sfc")) == Dump);
+
+    // A save into such a file is the save's business; with --fix-checksum nothing is written.
+    const std::vector<uint8_t> Rom = test::BuildSaveTestRom(0x100000, 0x00);
+    WriteFile(Dir.File("rom.sfc"), Rom);
+    ASSERT_EQ(RunVormelMap({"dump", Dir.File("rom.sfc"), "-o", Dir.File("map.bin")}).Code, 0);
+    test::TCommandRun Write =
+        RunVormelMap({"write", Dir.File("rom.sfc"), Dir.File("map.bin"), "--fix-checksum"});
+    EXPECT_EQ(Write.Code, 1);
+    EXPECT_TRUE(Contains(Write.Err, "Nothing was written.")) << Write.Err;
+    EXPECT_TRUE(ReadFile(Dir.File("rom.sfc")) == Rom);
+}
+
 TEST(CliChecksum, WriteFixChecksumSetsTheFieldsInTheSaveItself) {
     test::TTempDir Dir;
     const std::vector<uint8_t> Rom = test::BuildSaveTestRom(SizeClass512K, 0x00);
