@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <new>
 #include <ostream>
 
 #include "cli/command_support.h"
@@ -97,6 +98,33 @@ const TCommand* FindCommand(const std::vector<std::string>& Args, size_t& Words)
     return Found;
 }
 
+// The files a command line names (its words and the values of its options), for a message
+// that cannot say which of them the command was working on.
+std::string NamedFiles(const TCommand& Command, const TCommandLine& Line) {
+    std::string Names;
+    auto Add = [&Names](const std::string& Name) { Names += (Names.empty() ? "" : ", ") + Name; };
+    for (const std::string& Name : Line.Positional) Add(Name);
+    for (const TOption& Option : Command.Options) {
+        if (const std::string* Value = Line.Value(Option.Name);
+            Value && !Option.ValueName.empty()) {
+            Add(*Value);
+        }
+    }
+    return Names;
+}
+
+// Every command's work ends here: running out of memory is a refusal like any other. Each
+// command makes its large allocations (file contents, images) before it writes anything.
+int RunGuarded(const TCommand& Command, const TCommandLine& Line, std::ostream& Out,
+               std::ostream& Err) {
+    try {
+        return Command.Run(Line, Out, Err);
+    } catch (const std::bad_alloc&) {
+        return Refuse(Err, "not enough memory to work on " + NamedFiles(Command, Line) +
+                               ". Nothing was written.");
+    }
+}
+
 }  // namespace
 
 const char* VormelVersion() { return VORMEL_VERSION; }
@@ -125,7 +153,7 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
             Out << UsageText();
             return ExitDone;
         }
-        return Command->Run(Line, Out, Err);
+        return RunGuarded(*Command, Line, Out, Err);
     }
     if (!First.empty() && First[0] == '-') return UsageError(Err, "unknown option " + First);
     std::string Named = First;

@@ -20,6 +20,7 @@
 #include "io/file_read.h"
 #include "map/number_format.h"
 #include "map/rom_load.h"
+#include "map/rom_read.h"
 #include "render/rasteriser.h"
 #include "render/tile_store.h"
 
@@ -84,7 +85,7 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<TFileOffset> At = ParseFileOffset(*A.Value("--at"), "--at");
     if (!At) return UsageError(Err, At.error());
     if (auto Clash = OutputOverInput(OutputName, {FileName})) return Refuse(Err, *Clash);
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    Result<std::vector<uint8_t>> Bytes = ReadRomFile(FileName);
     if (!Bytes) return Refuse(Err, Bytes.error());
     const std::vector<uint8_t>& File = Bytes.value();
     const int64_t Size = static_cast<int64_t>(File.size());
@@ -197,7 +198,7 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!Tiles) return Refuse(Err, Tiles.error());
     std::array<uint32_t, SheetColourNumbers> Colours = GreyLevels();
     if (RomName) {
-        Result<std::vector<uint8_t>> Image = ReadWholeFile(*RomName);
+        Result<std::vector<uint8_t>> Image = ReadRomFile(*RomName);
         if (!Image) return Refuse(Err, Image.error());
         Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), *RomName);
         if (!Loaded) {

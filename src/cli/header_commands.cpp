@@ -8,6 +8,7 @@
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
+#include "map/rom_read.h"
 
 namespace vormel {
 
@@ -24,7 +25,7 @@ int RunHeaderChange(const TCommandLine& A, std::ostream& Out, std::ostream& Err,
     const std::string& InputName = A.Positional[0];
     const std::string& OutputName = *A.Value("-o");
     if (auto Clash = OutputOverInput(OutputName, {InputName})) return Refuse(Err, *Clash);
-    Result<std::vector<uint8_t>> Input = ReadWholeFile(InputName);
+    Result<std::vector<uint8_t>> Input = ReadRomFile(InputName);
     if (!Input) return Refuse(Err, Input.error());
     Result<std::vector<uint8_t>> Changed = Change(Input.value(), InputName, A.Has("--force"));
     if (!Changed) return Refuse(Err, Changed.error());

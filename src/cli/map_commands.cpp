@@ -22,6 +22,7 @@
 #include "map/palette.h"
 #include "map/plane_encoder.h"
 #include "map/rom_load.h"
+#include "map/rom_read.h"
 #include "map/rom_save.h"
 #include "render/graphics_file.h"
 #include "render/rasteriser.h"
@@ -38,7 +39,8 @@ constexpr TOption JsonOption{"--json", "", ""};
 constexpr TOption FixChecksumOption{"--fix-checksum", "", ""};
 
 Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName);
+    // The exact size is known, so a larger file is refused before a byte of it is read.
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, sizeof(TMapPlanes));
     if (!Bytes) return Error{Bytes.error()};
     if (Bytes.value().size() != sizeof(TMapPlanes)) {
         return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
@@ -58,7 +60,7 @@ std::span<const uint8_t> BytesOf(const TMapPlanes& Planes) {
 
 int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
-    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
     if (!Info) return RefuseRom(Err, Info.error(), RomName, Size(Image.value()));
@@ -70,7 +72,7 @@ int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     const std::string& PlanesName = *A.Value("-o");
     if (auto Clash = OutputOverInput(PlanesName, {RomName})) return Refuse(Err, *Clash);
-    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));

@@ -16,6 +16,7 @@
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
+#include "map/rom_read.h"
 #include "render/surface.h"
 
 namespace vormel {
@@ -74,7 +75,7 @@ TMapFileKind MapFileKindOfName(const std::string& FileName) {
 
 Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::string& GraphicsName,
                                      std::ostream& Err) {
-    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName);
+    Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Error{Image.error()};
     Result<TGraphicsFile> Graphics = ReadTilesFile(GraphicsName);
     if (!Graphics) return Error{Graphics.error()};

@@ -35,7 +35,10 @@ std::string RomSizeProblem(int64_t Size) {
         return Length + "too short for the map pointer block and the palette rows" + Needed;
     }
     if (Size < PointerBlockEnd) return Length + "too short for the map pointer block" + Needed;
-    if (Size > MaxRomFileSize) return Length + "larger than any ROM the editor can address.";
+    if (Size > MaxRomFileSize) {
+        return Length + "larger than the " + std::to_string(MaxRomFileSize) +
+               " bytes (16 MiB and the copier header) of the largest ROM the editor reads.";
+    }
     return {};
 }
 

@@ -9,8 +9,8 @@
 
 namespace vormel {
 
-// Empty when a file of Size bytes can hold the palette rows and the pointer block and its
-// offsets fit the 32-bit file offsets of the format; otherwise a sentence saying why not.
+// Empty when a file of Size bytes can hold the palette rows and the pointer block and is no
+// larger than MaxRomFileSize; otherwise a sentence saying why not.
 std::string RomSizeProblem(int64_t Size);
 
 // Empty when both pointers name bytes inside a file of FileSize bytes; otherwise a sentence

@@ -34,8 +34,10 @@ inline constexpr int64_t SizeClass512K = 0x80200;
 inline constexpr int64_t SizeClass1M = 0x100200;
 inline constexpr int64_t SizeClass2M = 0x200200;
 inline constexpr int64_t SizeClass3M = 0x300200;
-// File offsets are signed 32-bit numbers: no larger file can be addressed.
-inline constexpr int64_t MaxRomFileSize = 0x7FFFFFFF;
+// 16 MiB of ROM and the copier header, more than any SNES ROM: no larger file is read, loaded or
+// saved. The size classes a save grows through all lie below it.
+inline constexpr int64_t MaxRomFileSize = 0x1000200;
+static_assert(SizeClass3M <= MaxRomFileSize);
 
 struct TRomAddress {
     uint8_t Bank = 0;

@@ -168,7 +168,8 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
     if (!RealName) return Error{RealName.error()};
     Status Writable = CheckWritable(RealName.value(), FileName);
     if (!Writable) return Error{Writable.error()};
-    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName.value(), FileName);
+    // No larger file is a ROM the editor reads: it is refused before a byte of it is read.
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName.value(), FileName, MaxRomFileSize);
     if (!Read) return Error{Read.error()};
     Result<TSavePlan> Plan =
         PlanSave(std::move(Read.value().Bytes), Planes, FileName, EncodedLow, EncodedHigh);

@@ -209,10 +209,14 @@ void TForm1::OpenRomOnStart(const QString& FileName) {
 }
 
 void TForm1::LoadRomFile(const std::string& RomName) {
+    RunOnFile(RomName, "load", "loaded", [this, &RomName] { LoadFromFiles(RomName); });
+}
+
+void TForm1::LoadFromFiles(const std::string& RomName) {
     // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
     // here; everything below works on the copies, and nothing of the editor changes until the
     // whole load has passed every check.
-    TFileStream Rom(RomName);
+    TFileStream Rom = TFileStream::Rom(RomName);
     const TGraphicsFile Graphics = ReadEditorGraphics();
     Result<TLoadedMap> Loaded = RomLoaded == 1
                                     ? LoadMapFromRom(Rom.Bytes(), RomName, MapPlanes, PaletteTable)
@@ -234,8 +238,12 @@ void TForm1::LoadRomFile(const std::string& RomName) {
 void TForm1::SaveRom1Click() {
     if (!SaveDialog1.Execute(this)) return;
     std::string RomName = FileSystemName(SaveDialog1.FileName);
-    Result<TSavePlan> Saved = SaveMapToRomFile(RomName, MapPlanes, EncodedLow, EncodedHigh);
-    if (!Saved) throw RomRefusal(Saved.error(), RomName, QFileInfo(SaveDialog1.FileName).size());
+    RunOnFile(RomName, "save the map into", "written", [this, &RomName] {
+        Result<TSavePlan> Saved = SaveMapToRomFile(RomName, MapPlanes, EncodedLow, EncodedHigh);
+        if (!Saved) {
+            throw RomRefusal(Saved.error(), RomName, QFileInfo(SaveDialog1.FileName).size());
+        }
+    });
 }
 
 // The scroll area moves PaintBox1 with its content, so the surface always goes to the paint

@@ -79,8 +79,9 @@ protected:
 
 private:
     // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
-    // graphics.bin.
+    // graphics.bin. Running out of memory ends it with a message naming the ROM, nothing loaded.
     void LoadRomFile(const std::string& RomName);
+    void LoadFromFiles(const std::string& RomName);
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
 

@@ -1,5 +1,7 @@
 #include "support/rom_builder.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -101,6 +103,11 @@ void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
     Out.write(reinterpret_cast<const char*>(Bytes.data()),
               static_cast<std::streamsize>(Bytes.size()));
     if (!Out) throw std::runtime_error("cannot write test file " + Path);
+}
+
+void WriteSparseFile(const std::string& Path, int64_t Size) {
+    WriteFile(Path, {});
+    if (::truncate(Path.c_str(), Size) != 0) throw std::runtime_error("cannot size " + Path);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& Path) {

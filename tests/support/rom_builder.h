@@ -47,6 +47,8 @@ TMapPlanes MakeVariedPlanes();
 std::vector<uint8_t> EncodePlane(const TPlane& Plane);
 
 void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
+// A file of Size zero bytes that takes no room on disk (truncate), for huge inputs.
+void WriteSparseFile(const std::string& Path, int64_t Size);
 std::vector<uint8_t> ReadFile(const std::string& Path);
 
 }  // namespace vormel::test

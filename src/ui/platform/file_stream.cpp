@@ -1,13 +1,13 @@
 #include "ui/platform/file_stream.h"
 
-#include "io/file_read.h"
+#include "map/rom_read.h"
 
 namespace vormel {
 
-TFileStream::TFileStream(const std::string& FileName) : Name(FileName) {
-    Result<std::vector<uint8_t>> Read = ReadWholeFile(FileName);
+TFileStream TFileStream::Rom(const std::string& FileName) {
+    Result<std::vector<uint8_t>> Read = ReadRomFile(FileName);
     if (!Read) throw EFileError(Read.error());
-    Contents = std::move(Read.value());
+    return TFileStream(FileName, std::move(Read.value()));
 }
 
 }  // namespace vormel

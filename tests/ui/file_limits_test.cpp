@@ -1,0 +1,128 @@
+// The editor's loads and saves with files too large to read and with memory running out: one
+// message naming the file, nothing loaded or written. This program's operator new can be told
+// to fail large requests.
+
+#include <sys/stat.h>
+
+#include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "editor_fixture.h"
+#include "map/rom_layout.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+namespace {
+// Requests of this many bytes or more fail with std::bad_alloc; none while it is the maximum.
+std::atomic<size_t> FailFrom{SIZE_MAX};
+
+struct TFileStamp {
+    off_t Size = -1;
+    ino_t Inode = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp StampOf(const std::string& Name) {
+    struct stat Info;
+    if (::stat(Name.c_str(), &Info) != 0) return {};
+    return {Info.st_size, Info.st_ino,
+            int64_t{Info.st_mtim.tv_sec} * 1000000000 + Info.st_mtim.tv_nsec};
+}
+}  // namespace
+
+void* operator new(std::size_t Size) {
+    if (Size >= FailFrom.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
+    throw std::bad_alloc();
+}
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+
+class FileLimitsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TEditorFixture> Editor;
+
+    void ExpectOneError(const std::string& Named, const QString& Problem) {
+        QCOMPARE(Editor->Errors.size(), 1);
+        QVERIFY2(Editor->Errors[0].contains(QString::fromStdString(Named)) &&
+                     Editor->Errors[0].contains(Problem),
+                 qPrintable(Editor->Errors[0]));
+        QCOMPARE(RomLoaded, uint8_t{0});
+        QCOMPARE(OpenDescriptorsOf(Named), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+    }
+    void cleanupTestCase() { Editor.reset(); }
+    void init() { Editor->Errors.clear(); }
+    void cleanup() { FailFrom = SIZE_MAX; }
+
+    // 2 GiB (a sparse file) and one byte past the cap: refused from the size alone.
+    void romLargerThanTheCapIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("2 GiB") << (qint64{2} << 30);
+        QTest::newRow("one byte past the cap") << qint64{MaxRomFileSize + 1};
+    }
+    void romLargerThanTheCapIsRefused() {
+        QFETCH(qint64, size);
+        const std::string Rom = Editor->File("huge.smc");
+        WriteSparseFile(Rom, size);
+        const TFileStamp Before = StampOf(Rom);
+        QCOMPARE(Before.Size, off_t{size});
+        Editor->Load(Rom);
+        const QString Problem =
+            QString("it is %1 bytes long, larger than the 16777728 bytes").arg(size);
+        ExpectOneError(Rom, Problem);
+        if (QTest::currentTestFailed()) return;
+        Editor->Errors.clear();
+        Editor->Save(Rom);
+        ExpectOneError(Rom, Problem);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(StampOf(Rom) == Before);
+    }
+
+    void outOfMemoryNamesTheFileAndChangesNothing() {
+        const std::string Rom = Editor->File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
+        const std::vector<uint8_t> Bytes = ReadFile(Rom);
+        FailFrom = 1 << 20;
+        Editor->Load(Rom);
+        FailFrom = SIZE_MAX;
+        ExpectOneError(Rom, "Not enough memory to load " + QString::fromStdString(Rom) +
+                                ". Nothing was loaded.");
+        if (QTest::currentTestFailed()) return;
+        Editor->Errors.clear();
+        FailFrom = 1 << 20;
+        Editor->Save(Rom);
+        FailFrom = SIZE_MAX;
+        ExpectOneError(Rom, "Not enough memory to save the map into " +
+                                QString::fromStdString(Rom) + ". Nothing was written.");
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(ReadFile(Rom) == Bytes);
+    }
+
+    // Only the tiles' bytes of graphics.bin are read, however long it is. Kept last: it loads.
+    void hugeGraphicsFileLoads() {
+        const std::string Rom = Editor->File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
+        const std::vector<uint8_t> Tiles = MakeTestGraphics(5);
+        WriteFile(Editor->File("graphics.bin"), Tiles);
+        QCOMPARE(::truncate(Editor->File("graphics.bin").c_str(), off_t{2} << 30), 0);
+        Editor->Load(Rom);
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QCOMPARE(RomLoaded, uint8_t{1});
+        QCOMPARE(std::memcmp(TileStore.Bytes, Tiles.data(), Tiles.size()), 0);
+    }
+};
+
+QTEST_MAIN(FileLimitsTest)
+#include "file_limits_test.moc"
