@@ -25,6 +25,11 @@ void* operator new(std::size_t Size) {
     if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
     throw std::bad_alloc();
 }
+// Qt allocates with the nothrow form too: it must come from malloc as well, for the deletes.
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+    if (Size >= FailFrom.load(std::memory_order_relaxed)) return nullptr;
+    return std::malloc(Size == 0 ? 1 : Size);
+}
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
