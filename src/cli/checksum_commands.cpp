@@ -110,7 +110,8 @@ const std::vector<TCommand>& ChecksumCommands() {
          1,
          {FixOption, CheckOption},
          {},
-         RunChecksum},
+         RunChecksum,
+         [](const TCommandLine& Line) { return Line.Has("--fix"); }},
     };
     return Commands;
 }

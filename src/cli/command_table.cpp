@@ -56,6 +56,8 @@ void TCommandLine::Set(std::string_view Option, std::string Value) {
     Given.emplace_back(std::string(Option), std::move(Value));
 }
 
+bool AlwaysWritesFiles(const TCommandLine&) { return true; }
+
 const std::vector<TCommand>& AllCommands() {
     static const std::vector<TCommand> All = CollectCommands();
     return All;
@@ -74,7 +76,9 @@ std::string UsageText() {
         "\n"
         "Files written are replaced in one step, so a refused or failed command leaves them as\n"
         "they were. Exit status: 0 done, 1 an input was refused or a file could not be written\n"
-        "(the message names the file), 2 the command line was wrong.\n");
+        "(the message names the file; nothing was written), 2 the command line was wrong, 3 the\n"
+        "files were written but the report could not be printed (standard output full or\n"
+        "closed).\n");
     return Text;
 }
 

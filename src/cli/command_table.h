@@ -43,7 +43,13 @@ struct TCommand {
     std::vector<TOption> Options;            // besides --help, which every command takes
     std::vector<std::string_view> Required;  // options that must be given: "-o"
     TRunCommand Run;
+    // Whether a successful run of this command line wrote files (nullptr: never), so that a
+    // report that cannot be printed afterwards ends in ExitWrittenUnreported, not ExitRefused.
+    bool (*WritesFiles)(const TCommandLine& Line) = nullptr;
 };
+
+// For WritesFiles: the command writes its files whenever it succeeds.
+bool AlwaysWritesFiles(const TCommandLine& Line);
 
 // Every command in the order --help lists them.
 const std::vector<TCommand>& AllCommands();

@@ -125,6 +125,21 @@ int RunGuarded(const TCommand& Command, const TCommandLine& Line, std::ostream& 
     }
 }
 
+// A successful command whose report did not reach its reader (a full disk, a closed pipe) is no
+// success; whether its files were written decides between ExitRefused and the status that says
+// they were.
+int ReportStatus(const TCommand& Command, const TCommandLine& Line, int Status, std::ostream& Out,
+                 std::ostream& Err) {
+    if (Status != ExitDone || Out.flush()) return Status;
+    if (Command.WritesFiles && Command.WritesFiles(Line)) {
+        Err << "vormel-map: the files were written, but the report could not be printed to "
+               "standard output\n";
+        return ExitWrittenUnreported;
+    }
+    Err << "vormel-map: cannot write to standard output\n";
+    return ExitRefused;
+}
+
 }  // namespace
 
 const char* VormelVersion() { return VORMEL_VERSION; }
@@ -153,7 +168,7 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
             Out << UsageText();
             return ExitDone;
         }
-        return RunGuarded(*Command, Line, Out, Err);
+        return ReportStatus(*Command, Line, RunGuarded(*Command, Line, Out, Err), Out, Err);
     }
     if (!First.empty() && First[0] == '-') return UsageError(Err, "unknown option " + First);
     std::string Named = First;

@@ -10,6 +10,9 @@ namespace vormel {
 inline constexpr int ExitDone = 0;
 inline constexpr int ExitRefused = 1;  // an input was refused or an output could not be written
 inline constexpr int ExitUsage = 2;
+// The command wrote its files, but its report could not be printed (standard output full or
+// closed): not "nothing was written", which ExitRefused promises.
+inline constexpr int ExitWrittenUnreported = 3;
 
 // The version printed by --version, the build's project version.
 const char* VormelVersion();

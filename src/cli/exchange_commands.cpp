@@ -69,7 +69,8 @@ const std::vector<TCommand>& ExchangeCommands() {
          1,
          {GraphicsOption, RomOption, OutputOption},
          {"-o"},
-         RunImport},
+         RunImport,
+         AlwaysWritesFiles},
     };
     return Commands;
 }

@@ -260,7 +260,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          1,
          {AtOption, OutputOption},
          {"--at", "-o"},
-         RunFrom4bpp},
+         RunFrom4bpp,
+         AlwaysWritesFiles},
         {"graphics from-vram",
          "graphics from-vram DUMP --base ADDR -o GRAPHICS",
          "make a graphics.bin from a 65,536-byte VRAM dump of an emulator's\n"
@@ -271,7 +272,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          1,
          {BaseOption, BaseWordOption, OutputOption},
          {"-o"},
-         RunFromVram},
+         RunFromVram,
+         AlwaysWritesFiles},
         {"graphics from-png",
          "graphics from-png SHEET -o GRAPHICS",
          "make a graphics.bin from an indexed-colour PNG of 128 x 512\n"
@@ -282,7 +284,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          1,
          {OutputOption},
          {"-o"},
-         RunFromPng},
+         RunFromPng,
+         AlwaysWritesFiles},
         {"graphics to-png",
          "graphics to-png GRAPHICS -o SHEET [--rom ROM [--palette P]]",
          "draw the tiles of GRAPHICS as such a sheet, in grey levels, or\n"
@@ -292,7 +295,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          1,
          {OutputOption, RomOption, PaletteOption},
          {"-o"},
-         RunToPng},
+         RunToPng,
+         AlwaysWritesFiles},
         {"graphics to-4bpp",
          "graphics to-4bpp GRAPHICS -o TILES",
          "write the tiles of GRAPHICS as 32,768 bytes of SNES 4bpp planar\n"
@@ -301,7 +305,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          1,
          {OutputOption},
          {"-o"},
-         RunTo4bpp},
+         RunTo4bpp,
+         AlwaysWritesFiles},
     };
     return Commands;
 }

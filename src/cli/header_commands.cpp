@@ -58,7 +58,8 @@ const std::vector<TCommand>& HeaderCommands() {
          1,
          {OutputOption, ForceOption},
          {"-o"},
-         RunAddHeader},
+         RunAddHeader,
+         AlwaysWritesFiles},
         {"strip-header",
          "strip-header ROM -o HEADERLESS [--force]",
          "write ROM without its 512-byte copier header (its size 512 more\n"
@@ -67,7 +68,8 @@ const std::vector<TCommand>& HeaderCommands() {
          1,
          {OutputOption, ForceOption},
          {"-o"},
-         RunStripHeader},
+         RunStripHeader,
+         AlwaysWritesFiles},
     };
     return Commands;
 }

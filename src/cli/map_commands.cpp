@@ -271,7 +271,8 @@ const std::vector<TCommand>& MapCommands() {
          1,
          {OutputOption},
          {"-o"},
-         RunDump},
+         RunDump,
+         AlwaysWritesFiles},
         {"encode",
          "encode PLANES -o STREAMS",
          "compress MapLow and MapHigh of a MapPlanes file and write the\n"
@@ -280,7 +281,8 @@ const std::vector<TCommand>& MapCommands() {
          1,
          {OutputOption},
          {"-o"},
-         RunEncode},
+         RunEncode,
+         AlwaysWritesFiles},
         {"write",
          "write ROM FILE [--graphics FILE] [--fix-checksum]",
          "save a MapPlanes file into ROM as the editor's File > Save Rom\n"
@@ -293,7 +295,8 @@ const std::vector<TCommand>& MapCommands() {
          2,
          {GraphicsOption, FixChecksumOption},
          {},
-         RunWrite},
+         RunWrite,
+         AlwaysWritesFiles},
         {"export",
          "export ROM [--graphics FILE] -o PNG|TMX",
          "draw the whole 256 x 2,048 map as the editor does into a PNG;\n"
@@ -304,7 +307,8 @@ const std::vector<TCommand>& MapCommands() {
          1,
          {GraphicsOption, OutputOption},
          {"-o"},
-         RunExport},
+         RunExport,
+         AlwaysWritesFiles},
         {"demo",
          "demo DIR",
          "write DIR/demo.smc and DIR/graphics.bin, a demo map of our own",
@@ -312,7 +316,8 @@ const std::vector<TCommand>& MapCommands() {
          1,
          {},
          {},
-         RunDemo},
+         RunDemo,
+         AlwaysWritesFiles},
     };
     return Commands;
 }

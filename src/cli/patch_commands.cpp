@@ -223,7 +223,8 @@ const std::vector<TCommand>& PatchCommands() {
          2,
          {OutputOption, FormatOption, NoteOption},
          {"-o"},
-         RunPatch},
+         RunPatch,
+         AlwaysWritesFiles},
         {"apply",
          "apply ORIGINAL PATCH -o OUT",
          "apply a BPS or IPS patch to ORIGINAL and write the result to OUT;\n"
@@ -232,7 +233,8 @@ const std::vector<TCommand>& PatchCommands() {
          2,
          {OutputOption},
          {"-o"},
-         RunApply},
+         RunApply,
+         AlwaysWritesFiles},
     };
     return Commands;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "formats/copier_header.h"
 #include "map/number_format.h"
@@ -68,18 +69,58 @@ const char* EndText(TDecodeEnd End) {
     return "";
 }
 
+// The length of the well-formed UTF-8 sequence at Text[At], or 0 when the byte there starts
+// none (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF or a cut
+// sequence).
+size_t Utf8SequenceLength(std::string_view Text, size_t At) {
+    const auto Byte = [&](size_t i) { return static_cast<unsigned char>(Text[At + i]); };
+    const unsigned char Lead = Byte(0);
+    size_t Length = 0;
+    unsigned char Low = 0x80, High = 0xBF;  // the allowed range of the second byte
+    if (Lead < 0x80) return 1;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        if (Lead == 0xE0) Low = 0xA0;
+        if (Lead == 0xED) High = 0x9F;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        if (Lead == 0xF0) Low = 0x90;
+        if (Lead == 0xF4) High = 0x8F;
+    } else {
+        return 0;
+    }
+    if (At + Length > Text.size()) return 0;
+    if (Byte(1) < Low || Byte(1) > High) return 0;
+    for (size_t i = 2; i < Length; ++i) {
+        if (Byte(i) < 0x80 || Byte(i) > 0xBF) return 0;
+    }
+    return Length;
+}
+
+// A JSON string of Text. File names on Linux are bytes, not always UTF-8: each byte that is no
+// part of a well-formed UTF-8 sequence becomes U+FFFD, so the output is always valid JSON text.
 std::string JsonString(const std::string& Text) {
     std::string Quoted = "\"";
-    for (unsigned char C : Text) {
-        if (C == '"' || C == '\\') {
+    for (size_t At = 0; At < Text.size();) {
+        const unsigned char C = static_cast<unsigned char>(Text[At]);
+        const size_t Length = Utf8SequenceLength(Text, At);
+        if (Length == 0) {
+            Quoted += "\\uFFFD";
+            ++At;
+        } else if (C == '"' || C == '\\') {
             Quoted += '\\';
             Quoted += static_cast<char>(C);
+            ++At;
         } else if (C < 0x20) {
             char Escape[8];
             std::snprintf(Escape, sizeof Escape, "\\u%04X", C);
             Quoted += Escape;
+            ++At;
         } else {
-            Quoted += static_cast<char>(C);
+            Quoted.append(Text, At, Length);
+            At += Length;
         }
     }
     return Quoted + "\"";

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "command_run.h"
+#include "map/tile_entry.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +82,51 @@ TEST(CliProgram, OutputThatCannotBeWrittenIsNoSuccess) {
     TProgramRun Run = RunProgram(Dir, "--help", "/dev/full");
     EXPECT_EQ(Run.Code, 1);
     EXPECT_NE(Run.Err.find("cannot write to standard output"), std::string::npos) << Run.Err;
+}
+
+// A command that wrote its files but could not print its report must not claim that nothing was
+// written: exit 3, with the files in place; a command that writes nothing still exits 1.
+TEST(CliProgram, WrittenFilesWithAReportThatCannotBePrintedExitThree) {
+    if (!test::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    test::TTempDir Dir;
+    const std::vector<uint8_t> Rom =
+        test::BuildRomWithPlanes(test::TRomRecipe{}, test::MakeVariedPlanes());
+    test::WriteFile(Dir.File("map.smc"), Rom);
+    TMapPlanes Planes = test::MakeVariedPlanes();
+    Planes.MapLow[0] ^= 0x5A;
+    const auto* PlaneBytes = reinterpret_cast<const uint8_t*>(&Planes);
+    test::WriteFile(Dir.File("planes.bin"),
+                    std::vector<uint8_t>(PlaneBytes, PlaneBytes + sizeof Planes));
+    struct Case {
+        std::string Stdout;  // how standard output is given to the program
+        std::string Arguments;
+        int Code;
+        const char* InErr;
+    };
+    const std::string Write = "write " + Dir.File("map.smc") + " " + Dir.File("planes.bin");
+    const Case Cases[] = {
+        {"/dev/full", Write, 3, "the files were written"},
+        {"&-", Write, 3, "the files were written"},
+        {"/dev/full", "dump " + Dir.File("map.smc") + " -o " + Dir.File("dump.bin"), 3,
+         "the files were written"},
+        {"/dev/full", "info " + Dir.File("map.smc"), 1, "cannot write to standard output"},
+        {"&-", "info " + Dir.File("map.smc"), 1, "cannot write to standard output"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Stdout + " " + C.Arguments);
+        test::WriteFile(Dir.File("map.smc"), Rom);
+        const std::string Command = std::string("'") + VORMEL_MAP_BINARY + "' " + C.Arguments +
+                                    " >" + C.Stdout + " 2>" + Dir.File("stderr.txt");
+        const int Status = std::system(Command.c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), C.Code);
+        EXPECT_NE(ReadText(Dir.File("stderr.txt")).find(C.InErr), std::string::npos)
+            << ReadText(Dir.File("stderr.txt"));
+        if (C.Arguments == Write) {
+            EXPECT_NE(test::ReadFile(Dir.File("map.smc")), Rom) << "the save was not written";
+        }
+    }
+    EXPECT_EQ(test::ReadFile(Dir.File("dump.bin")).size(), 16384u);
 }
 
 }  // namespace

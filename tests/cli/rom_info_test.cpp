@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,40 @@ TEST_F(CliInfo, JsonIsOneObjectWithTheRequiredFields) {
              std::string("\"notes\": []"),
          }) {
         EXPECT_NE(Run.Out.find(Field), std::string::npos) << Field << "\n" << Run.Out;
+    }
+}
+
+// File names are bytes: whatever they hold, --json prints valid UTF-8, each byte of a broken
+// sequence as U+FFFD and every well-formed character as it is.
+TEST_F(CliInfo, JsonNamesAreValidUtf8ForAnyFileName) {
+    struct Case {
+        const char* Name;
+        const char* Shown;
+    };
+    const Case Cases[] = {
+        {"stray-\xFF.smc", "stray-\uFFFD.smc"},
+        {"overlong-\xC0\xAF.smc", "overlong-\uFFFD\uFFFD.smc"},
+        {"surrogate-\xED\xA0\x80.smc", "surrogate-\uFFFD\uFFFD\uFFFD.smc"},
+        {"cut-\xE2\x82.smc", "cut-\uFFFD\uFFFD.smc"},
+        {"past-max-\xF4\x90\x80\x80.smc", "past-max-\uFFFD\uFFFD\uFFFD\uFFFD.smc"},
+        {"caf\xC3\xA9-\xE2\x82\xAC-\xF0\x9F\x97\xBA.smc", "caf\u00E9-\u20AC-\U0001F5FA.smc"},
+    };
+    for (const Case& C : Cases) {
+        const std::string Name = Dir.File(C.Name);
+        std::filesystem::copy_file(Dir.File("map.smc"), Name);
+        test::TCommandRun Run = test::RunVormelMap({"info", Name, "--json"});
+        ASSERT_EQ(Run.Code, 0) << Run.Err;
+        QJsonParseError Problem;
+        const QJsonDocument Document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(Run.Out), &Problem);
+        ASSERT_EQ(Problem.error, QJsonParseError::NoError) << C.Name;
+        const QString Shown = Document.object().value("file").toString();
+        EXPECT_TRUE(Shown.endsWith(QString::fromUtf8(C.Shown))) << Shown.toStdString();
+        EXPECT_EQ(QString::fromUtf8(Run.Out.data(), static_cast<qsizetype>(Run.Out.size()))
+                      .toUtf8()
+                      .toStdString(),
+                  Run.Out)
+            << "not valid UTF-8: " << C.Name;
     }
 }
 
