@@ -19,6 +19,7 @@
 #include "app/start_options.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
+#include "ui/platform/error_box.h"
 
 int main(int argc, char** argv) {
     const vormel::TStartOptions Options =
@@ -41,7 +42,6 @@ int main(int argc, char** argv) {
     // halfway through it.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication Application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vormel Overworld Editor"));
     std::unique_ptr<vormel::TForm1> MainWindow;
     std::unique_ptr<vormel::TForm2> Picker;
     try {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         Picker = std::make_unique<vormel::TForm2>();
     } catch (const std::exception& Failure) {
         // Only the surfaces' memory can fail here; without it there is nothing to show.
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+        QMessageBox::critical(nullptr, vormel::MessageBoxTitle(),
                               QStringLiteral("The editor cannot start: %1")
                                   .arg(QString::fromLocal8Bit(Failure.what())));
         return 1;

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,8 +151,9 @@ private slots:
         }
         QCOMPARE(Form1->OpenDialog1.Kind, TFileDialogKind::Open);
         QCOMPARE(Form1->SaveDialog1.Kind, TFileDialogKind::Save);
+        // "*.*" would hide every name without a dot from Qt's dialog.
         QCOMPARE(NameFiltersFromFilter(Form1->OpenDialog1.Filter),
-                 (QStringList{"SNES Roms (*.smc)", "All Files (*.*)"}));
+                 (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
         QCOMPARE(NameFiltersFromFilter("Roms|*.smc;*.sfc"), QStringList{"Roms (*.smc *.sfc)"});
     }
 
@@ -200,14 +203,57 @@ private slots:
         Editor->RestoreDialogHook();
         QVERIFY(Shown.Seen);
         QCOMPARE(Shown.Title, QString("Select Rom"));
-        QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc)", "All Files (*.*)"}));
+        QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
         QCOMPARE(Shown.SelectedFilter, QString("SNES Roms (*.smc)"));
-        QCOMPARE(Shown.Suffix, QString("smc"));
+        // The extension is added by the dialog itself, only where it is needed (see below).
+        QCOMPARE(Shown.Suffix, QString());
         QCOMPARE(Shown.Mode, QFileDialog::ExistingFile);
         QCOMPARE(Shown.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QVERIFY(Shown.NoOverwriteQuestion);
         QCOMPARE(Executed, accept);
         if (accept) QCOMPARE(Dialog.FileName, Chosen);
+    }
+
+    // A typed name gets ".smc" only when it does not exist as typed, so an existing ROM without
+    // an extension can be chosen; each dialog opens in the folder of the file last chosen.
+    void realDialogsAddTheExtensionOnlyWhenNeededAndRememberTheFolder() {
+        const QString Folder = QString::fromStdString(Editor->File("roms"));
+        QVERIFY(QDir().mkpath(Folder));
+        for (const char* Name : {"demorom", "other.smc"}) {
+            QFile File(Folder + "/" + Name);
+            QVERIFY(File.open(QIODevice::WriteOnly));
+        }
+        struct Case {
+            TFileDialog* Dialog;
+            const char* Typed;
+            const char* Chosen;
+        };
+        const Case Cases[] = {
+            {&Form1->OpenDialog1, "demorom", "demorom"},
+            {&Form1->SaveDialog1, "other", "other.smc"},
+            {&Form1->OpenDialog1, "other.smc", "other.smc"},
+        };
+        SetFileDialogHook({});
+        bool First = true;
+        for (const Case& C : Cases) {
+            QString OpenedIn;
+            QTimer::singleShot(0, [&] {
+                auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!D) return;
+                OpenedIn = D->directory().absolutePath();
+                if (First) D->setDirectory(Folder);
+                D->selectFile(C.Typed);
+                static_cast<QDialog*>(D)->accept();
+                if (D->isVisible()) D->reject();
+            });
+            TFileDialog Dialog = *C.Dialog;
+            const bool Executed = Dialog.Execute(Form1);
+            QVERIFY2(Executed, C.Typed);
+            QCOMPARE(Dialog.FileName, Folder + "/" + C.Chosen);
+            if (!First) QCOMPARE(OpenedIn, Folder);
+            First = false;
+        }
+        Editor->RestoreDialogHook();
     }
 
     void pressesBeforeLoadAreIgnored() {

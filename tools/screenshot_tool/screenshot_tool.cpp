@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     }
     QString Output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QApplication Application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vormel Overworld Editor"));
 
     // The tests' temporary folder, removed with the demo files when the tool ends.
     std::optional<vormel::test::TTempDir> Folder;

@@ -1,6 +1,5 @@
 #include "ui/platform/error_box.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace vormel {
@@ -12,6 +11,8 @@ TErrorBoxHook& Hook() {
 }
 }  // namespace
 
+QString MessageBoxTitle() { return QStringLiteral("Vormel Overworld Editor"); }
+
 void SetErrorBoxHook(TErrorBoxHook NewHook) { Hook() = std::move(NewHook); }
 
 void ShowErrorBox(QWidget* Owner, const QString& Text) {
@@ -19,7 +20,7 @@ void ShowErrorBox(QWidget* Owner, const QString& Text) {
         Hook()(Text);
         return;
     }
-    QMessageBox::critical(Owner, QGuiApplication::applicationDisplayName(), Text);
+    QMessageBox::critical(Owner, MessageBoxTitle(), Text);
 }
 
 }  // namespace vormel

@@ -12,6 +12,10 @@ class QWidget;
 
 namespace vormel {
 
+// The title of the editor's message boxes. The program sets no application display name: Linux
+// window systems append it to every window title, and the windows' titles are exactly theirs.
+QString MessageBoxTitle();
+
 // Receives the text instead of a modal box (tests); an empty hook restores the box.
 using TErrorBoxHook = std::function<void(const QString& Text)>;
 void SetErrorBoxHook(TErrorBoxHook Hook);

@@ -1,6 +1,7 @@
 #include "ui/platform/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace vormel {
 
@@ -9,6 +10,38 @@ TFileDialogHook& Hook() {
     static TFileDialogHook Instance;
     return Instance;
 }
+// The folder of the file last chosen in either dialog: the next dialog opens there, as the
+// platform's own dialogs remember their last folder. Empty until a file was chosen: the current
+// folder then.
+QString& LastFolder() {
+    static QString Folder;
+    return Folder;
+}
+
+// Qt's dialog with the default extension added as the form means it: only to a typed name that
+// does not exist as typed and has no extension of its own, so an existing file without one can
+// still be chosen (Qt's own default suffix is added to every name without a dot).
+class TExtensionDialog : public QFileDialog {
+public:
+    TExtensionDialog(QWidget* Owner, const QString& Title, QString Extension)
+        : QFileDialog(Owner, Title), Extension(std::move(Extension)) {}
+
+protected:
+    void accept() override {
+        const QStringList Typed = selectedFiles();
+        if (!Extension.isEmpty() && Typed.size() == 1) {
+            const QFileInfo Name(Typed.first());
+            if (!Name.exists() && Name.suffix().isEmpty()) {
+                selectFile(Typed.first() + QLatin1Char('.') + Extension);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString Extension;
+};
+
 }  // namespace
 
 void SetFileDialogHook(TFileDialogHook NewHook) { Hook() = std::move(NewHook); }
@@ -20,6 +53,11 @@ QStringList NameFiltersFromFilter(const QString& Filter) {
         QString Label = Parts[i];
         QString Patterns = Parts[i + 1];
         Patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" means every file where it comes from; here it would leave out names without a dot.
+        if (Patterns == QStringLiteral("*.*")) {
+            Patterns = QStringLiteral("*");
+            Label.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+        }
         QString Bracketed = QStringLiteral("(") + Patterns + QStringLiteral(")");
         Result << (Label.endsWith(Bracketed) ? Label : Label + QLatin1Char(' ') + Bracketed);
     }
@@ -33,7 +71,7 @@ bool TFileDialog::Execute(QWidget* Owner) {
         FileName = *Answer;
         return true;
     }
-    QFileDialog Dialog(Owner, Title);
+    TExtensionDialog Dialog(Owner, Title, DefaultExt);
     // Qt's own dialog, because platform dialogs may ignore ExistingFile in save mode.
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave
@@ -45,9 +83,10 @@ bool TFileDialog::Execute(QWidget* Owner) {
     if (FilterIndex >= 1 && FilterIndex <= Filters.size()) {
         Dialog.selectNameFilter(Filters[FilterIndex - 1]);
     }
-    Dialog.setDefaultSuffix(DefaultExt);
+    if (!LastFolder().isEmpty()) Dialog.setDirectory(LastFolder());
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
     FileName = Dialog.selectedFiles().first();
+    LastFolder() = QFileInfo(FileName).absolutePath();
     return true;
 }
 

@@ -20,17 +20,20 @@ struct TFileDialog {
     QString Title;
     QString Filter;       // "Label|pattern|Label|pattern"
     int FilterIndex = 1;  // the initial choice, counted from 1
-    QString DefaultExt;   // appended, with a dot, to a typed name that has no extension
+    QString DefaultExt;   // appended, with a dot, to a typed name that has no extension and
+                          // does not exist as typed
     bool FileMustExist = true;
 
     QString FileName;  // the chosen file after Execute returned true
 
-    // Shows the dialog modally; false when the user cancels.
+    // Shows the dialog modally, in the folder of the file last chosen in a dialog (the current
+    // folder before the first); false when the user cancels.
     bool Execute(QWidget* Owner);
 };
 
 // "Label|pattern|..." as Qt name filters: each label with its patterns in brackets (a label
-// that already ends in them is kept as it stands; ';' between patterns becomes a space).
+// that already ends in them is kept as it stands; ';' between patterns becomes a space, and
+// "*.*", every file, becomes "*", which also matches names without a dot).
 QStringList NameFiltersFromFilter(const QString& Filter);
 
 // Answers Execute in place of the dialog: a file name, or std::nullopt for a cancel. The hook
