@@ -16,17 +16,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr int64_t TestCap = 0x1000200;
 const TPatchNames Names{"original.smc", "edit.ips"};
 
-Bytes Concat(std::initializer_list<Bytes> Parts) {
-    Bytes All;
-    for (const Bytes& Part : Parts) All.insert(All.end(), Part.begin(), Part.end());
-    return All;
-}
-
-Bytes Counting(uint8_t First, size_t Count) {
-    Bytes Out(Count);
-    for (size_t i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(First + i);
-    return Out;
-}
+using test::Concat;
+using test::Counting;
 
 const Bytes Magic = {'P', 'A', 'T', 'C', 'H'};
 const Bytes End = {'E', 'O', 'F'};

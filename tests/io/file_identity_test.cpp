@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "injected_failures.h"
 #include "io/durable_write.h"
 #include "io/write_steps.h"
 #include "map/rom_layout.h"
@@ -27,34 +28,9 @@ namespace {
 
 using test::ListFolder;
 using test::ReadFile;
+using test::TInjected;
 using test::TTempDir;
 using test::WriteFile;
-
-// Steps of the write that fail with the given error, for the in-process hook.
-std::map<std::string, int>& InjectedFailures() {
-    static std::map<std::string, int> Failures;
-    return Failures;
-}
-
-int InjectFailure(const char* Step) {
-    auto Found = InjectedFailures().find(Step);
-    return Found == InjectedFailures().end() ? 0 : Found->second;
-}
-
-class TInjected {
-public:
-    explicit TInjected(std::map<std::string, int> Failures) {
-        InjectedFailures() = std::move(Failures);
-        Saved = SetWriteStepHook(&InjectFailure);
-    }
-    ~TInjected() {
-        SetWriteStepHook(Saved);
-        InjectedFailures().clear();
-    }
-
-private:
-    TWriteStepHook Saved = nullptr;
-};
 
 // What a program prints on standard output.
 std::string Output(const std::string& Command) {

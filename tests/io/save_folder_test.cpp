@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "injected_failures.h"
 #include "io/durable_write.h"
 #include "io/write_steps.h"
 #include "map/rom_layout.h"
@@ -28,33 +29,9 @@ namespace {
 
 using test::ListFolder;
 using test::ReadFile;
+using test::TInjected;
 using test::TTempDir;
 using test::WriteFile;
-
-std::map<std::string, int>& Failures() {
-    static std::map<std::string, int> Steps;
-    return Steps;
-}
-
-int FailStep(const char* Step) {
-    auto Found = Failures().find(Step);
-    return Found == Failures().end() ? 0 : Found->second;
-}
-
-class TInjected {
-public:
-    explicit TInjected(std::map<std::string, int> Steps) {
-        Failures() = std::move(Steps);
-        Saved = SetWriteStepHook(&FailStep);
-    }
-    ~TInjected() {
-        SetWriteStepHook(Saved);
-        Failures().clear();
-    }
-
-private:
-    TWriteStepHook Saved = nullptr;
-};
 
 // Sets (or clears) Flag on the folder; empty, or why it cannot be set here.
 std::string SetFolderFlag(const std::string& Folder, int Flag, bool On) {
