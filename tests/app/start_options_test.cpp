@@ -4,13 +4,11 @@
 #include "app/start_options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "support/rom_builder.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace vormel {
@@ -49,51 +47,50 @@ TEST(StartOptions, Table) {
 }
 
 struct TProgramRun {
-    int Code = -1;
+    test::TChildEnd End;
     std::string Out;
     std::string Err;
 };
 
 // The real editor, with no display of any kind in its environment: a window would fail to
 // open and end the program with an error instead of these answers.
-TProgramRun RunEditor(const std::string& Arguments) {
+TProgramRun RunEditor(const std::vector<std::string>& Arguments) {
     test::TTempDir Dir;
-    const std::string Command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 " +
-                                std::string(VORMEL_EDITOR_BINARY) + " " + Arguments + " >" +
-                                Dir.File("out") + " 2>" + Dir.File("err");
-    const int Status = std::system(Command.c_str());
+    test::TChildStart Start;
+    Start.Arguments = Arguments;
+    Start.StdoutFile = Dir.File("out");
+    Start.StderrFile = Dir.File("err");
+    Start.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     TProgramRun Run;
-    Run.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    const std::vector<uint8_t> Out = test::ReadFile(Dir.File("out"));
-    const std::vector<uint8_t> Err = test::ReadFile(Dir.File("err"));
-    Run.Out.assign(Out.begin(), Out.end());
-    Run.Err.assign(Err.begin(), Err.end());
+    Run.End = test::RunChild(VORMEL_EDITOR_BINARY, Start);
+    Run.Out = test::ReadTextFile(Start.StdoutFile);
+    Run.Err = test::ReadTextFile(Start.StderrFile);
     return Run;
 }
 
 TEST(EditorProgram, HelpAndVersionNeedNoDisplay) {
-    TProgramRun Help = RunEditor("--help");
-    EXPECT_EQ(Help.Code, 0) << Help.Err;
+    TProgramRun Help = RunEditor({"--help"});
+    EXPECT_TRUE(Help.End.ExitedWith(0)) << Help.End.Describe() << Help.Err;
     EXPECT_EQ(Help.Out, EditorHelpText());
     EXPECT_NE(Help.Out.find("its folder becomes the editor's current"), std::string::npos);
     EXPECT_EQ(Help.Err, "");
 
-    TProgramRun Version = RunEditor("--version");
-    EXPECT_EQ(Version.Code, 0) << Version.Err;
+    TProgramRun Version = RunEditor({"--version"});
+    EXPECT_TRUE(Version.End.ExitedWith(0)) << Version.End.Describe() << Version.Err;
     EXPECT_EQ(Version.Out, std::string("vormel-editor ") + VORMEL_VERSION + "\n");
     EXPECT_EQ(Version.Err, "");
 }
 
 TEST(EditorProgram, UnknownOptionIsAUsageError) {
-    TProgramRun Run = RunEditor("--frobnicate");
-    EXPECT_EQ(Run.Code, 2);
+    TProgramRun Run = RunEditor({"--frobnicate"});
+    EXPECT_TRUE(Run.End.ExitedWith(2)) << Run.End.Describe();
     EXPECT_EQ(Run.Out, "");
     EXPECT_NE(Run.Err.find("vormel-editor: unknown option --frobnicate"), std::string::npos)
         << Run.Err;
     EXPECT_NE(Run.Err.find("vormel-editor --help"), std::string::npos);
 
-    TProgramRun Two = RunEditor("a.smc b.smc");
-    EXPECT_EQ(Two.Code, 2);
+    TProgramRun Two = RunEditor({"a.smc", "b.smc"});
+    EXPECT_TRUE(Two.End.ExitedWith(2)) << Two.End.Describe();
     EXPECT_NE(Two.Err.find("unexpected argument 'b.smc'"), std::string::npos) << Two.Err;
 }
 

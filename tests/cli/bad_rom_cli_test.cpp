@@ -3,14 +3,13 @@
 // standard output and leaves every file in the folder as it was.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
 #include "support/bad_roms.h"
+#include "support/child_process.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -21,14 +20,12 @@ using test::TBadRom;
 
 class CliBadRom : public testing::TestWithParam<TBadRom> {};
 
-// Runs the real program with the shell; the folder of a temporary directory has no spaces.
-int ProgramExitCode(const test::TTempDir& Dir, const std::string& Arguments) {
-    std::string Command = std::string("'") + VORMEL_MAP_BINARY + "' " + Arguments + " >" +
-                          Dir.File("stdout.txt") + " 2>" + Dir.File("stderr.txt");
-    int Status = std::system(Command.c_str());
-    std::remove(Dir.File("stdout.txt").c_str());
-    std::remove(Dir.File("stderr.txt").c_str());
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+// The real program's exit status (-1 when it did not exit), its streams going nowhere.
+int ProgramExitCode(const std::vector<std::string>& Arguments) {
+    test::TChildStart Start;
+    Start.Arguments = Arguments;
+    const test::TChildEnd End = test::RunChild(VORMEL_MAP_BINARY, Start);
+    return End.Exited ? End.Code : -1;
 }
 
 TEST_P(CliBadRom, EveryRomCommandRefusesABadRomAndChangesNothing) {
@@ -70,8 +67,8 @@ TEST_P(CliBadRom, EveryRomCommandRefusesABadRomAndChangesNothing) {
         EXPECT_NE(Write.Err.find(Case.SaveProblem), std::string::npos) << Write.Err;
         EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
         // The program itself ends with status 1.
-        EXPECT_EQ(ProgramExitCode(Dir, "info " + Rom), Case.LoadProblem ? 1 : 0);
-        EXPECT_EQ(ProgramExitCode(Dir, "write " + Rom + " " + Dir.File("planes.bin")), 1);
+        EXPECT_EQ(ProgramExitCode({"info", Rom}), Case.LoadProblem ? 1 : 0);
+        EXPECT_EQ(ProgramExitCode({"write", Rom, Dir.File("planes.bin")}), 1);
         EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
     }
 }

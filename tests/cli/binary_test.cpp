@@ -1,16 +1,13 @@
 // The real vormel-map program: exit status, standard output and standard error.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
 #include "map/tile_entry.h"
+#include "support/child_process.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -18,29 +15,23 @@ namespace vormel {
 namespace {
 
 struct TProgramRun {
-    int Code = -1;
+    test::TChildEnd End;
     std::string Out;
     std::string Err;
 };
 
-std::string ReadText(const std::string& Path) {
-    std::ifstream In(Path);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-// Runs the program through the shell; Arguments are pasted as they are (no spaces in them).
-TProgramRun RunProgram(const test::TTempDir& Dir, const std::string& Arguments,
+// Runs the program with its standard output in StdoutTarget when given (then not read back),
+// or in a file of Dir.
+TProgramRun RunProgram(const test::TTempDir& Dir, const std::vector<std::string>& Arguments,
                        const std::string& StdoutTarget = "") {
-    std::string Out = StdoutTarget.empty() ? Dir.File("stdout.txt") : StdoutTarget;
-    std::string Command = std::string("'") + VORMEL_MAP_BINARY + "' " + Arguments + " >" + Out +
-                          " 2>" + Dir.File("stderr.txt");
-    int Status = std::system(Command.c_str());
+    test::TChildStart Start;
+    Start.Arguments = Arguments;
+    Start.StdoutFile = StdoutTarget.empty() ? Dir.File("stdout.txt") : StdoutTarget;
+    Start.StderrFile = Dir.File("stderr.txt");
     TProgramRun Run;
-    Run.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    if (StdoutTarget.empty()) Run.Out = ReadText(Out);
-    Run.Err = ReadText(Dir.File("stderr.txt"));
+    Run.End = test::RunChild(VORMEL_MAP_BINARY, Start);
+    if (StdoutTarget.empty()) Run.Out = test::ReadTextFile(Start.StdoutFile);
+    Run.Err = test::ReadTextFile(Start.StderrFile);
     return Run;
 }
 
@@ -49,24 +40,24 @@ TEST(CliProgram, ExitStatusAndStreams) {
     test::WriteFile(Dir.File("map.smc"),
                     test::BuildRomWithPlanes(test::TRomRecipe{}, test::MakeVariedPlanes()));
     struct Case {
-        std::string Arguments;
+        std::vector<std::string> Arguments;
         int Code;
         const char* InOut;  // part of standard output
         const char* InErr;  // part of standard error
     };
     const Case Cases[] = {
-        {"--version", 0, "vormel-map " VORMEL_VERSION "\n", ""},
-        {"--help", 0, "Usage: vormel-map", ""},
-        {"", 2, "", "Usage: vormel-map"},
-        {"dump " + Dir.File("map.smc"), 2, "", "needs -o"},
-        {"info " + Dir.File("missing.smc"), 1, "", "Cannot open file"},
-        {"info " + Dir.File("map.smc") + " --json", 0, "\"low_offset\": 131584", ""},
-        {"dump " + Dir.File("map.smc") + " -o " + Dir.File("p.bin"), 0, "Wrote", ""},
+        {{"--version"}, 0, "vormel-map " VORMEL_VERSION "\n", ""},
+        {{"--help"}, 0, "Usage: vormel-map", ""},
+        {{}, 2, "", "Usage: vormel-map"},
+        {{"dump", Dir.File("map.smc")}, 2, "", "needs -o"},
+        {{"info", Dir.File("missing.smc")}, 1, "", "Cannot open file"},
+        {{"info", Dir.File("map.smc"), "--json"}, 0, "\"low_offset\": 131584", ""},
+        {{"dump", Dir.File("map.smc"), "-o", Dir.File("p.bin")}, 0, "Wrote", ""},
     };
     for (const Case& C : Cases) {
         TProgramRun Run = RunProgram(Dir, C.Arguments);
-        SCOPED_TRACE(C.Arguments);
-        EXPECT_EQ(Run.Code, C.Code) << Run.Err;
+        SCOPED_TRACE(C.Arguments.empty() ? "(none)" : C.Arguments[0]);
+        EXPECT_TRUE(Run.End.ExitedWith(C.Code)) << Run.End.Describe() << "\n" << Run.Err;
         EXPECT_NE(Run.Out.find(C.InOut), std::string::npos) << Run.Out;
         EXPECT_NE(Run.Err.find(C.InErr), std::string::npos) << Run.Err;
         if (C.Code != 0) {
@@ -79,8 +70,8 @@ TEST(CliProgram, ExitStatusAndStreams) {
 TEST(CliProgram, OutputThatCannotBeWrittenIsNoSuccess) {
     if (!test::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
     test::TTempDir Dir;
-    TProgramRun Run = RunProgram(Dir, "--help", "/dev/full");
-    EXPECT_EQ(Run.Code, 1);
+    TProgramRun Run = RunProgram(Dir, {"--help"}, "/dev/full");
+    EXPECT_TRUE(Run.End.ExitedWith(1)) << Run.End.Describe();
     EXPECT_NE(Run.Err.find("cannot write to standard output"), std::string::npos) << Run.Err;
 }
 
@@ -98,30 +89,34 @@ TEST(CliProgram, WrittenFilesWithAReportThatCannotBePrintedExitThree) {
     test::WriteFile(Dir.File("planes.bin"),
                     std::vector<uint8_t>(PlaneBytes, PlaneBytes + sizeof Planes));
     struct Case {
-        std::string Stdout;  // how standard output is given to the program
-        std::string Arguments;
+        std::string Stdout;  // the file standard output goes to; empty: none at all (closed)
+        std::vector<std::string> Arguments;
         int Code;
         const char* InErr;
     };
-    const std::string Write = "write " + Dir.File("map.smc") + " " + Dir.File("planes.bin");
+    const std::vector<std::string> Write = {"write", Dir.File("map.smc"), Dir.File("planes.bin")};
     const Case Cases[] = {
         {"/dev/full", Write, 3, "the files were written"},
-        {"&-", Write, 3, "the files were written"},
-        {"/dev/full", "dump " + Dir.File("map.smc") + " -o " + Dir.File("dump.bin"), 3,
+        {"", Write, 3, "the files were written"},
+        {"/dev/full",
+         {"dump", Dir.File("map.smc"), "-o", Dir.File("dump.bin")},
+         3,
          "the files were written"},
-        {"/dev/full", "info " + Dir.File("map.smc"), 1, "cannot write to standard output"},
-        {"&-", "info " + Dir.File("map.smc"), 1, "cannot write to standard output"},
+        {"/dev/full", {"info", Dir.File("map.smc")}, 1, "cannot write to standard output"},
+        {"", {"info", Dir.File("map.smc")}, 1, "cannot write to standard output"},
     };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Stdout + " " + C.Arguments);
+        SCOPED_TRACE((C.Stdout.empty() ? "closed" : C.Stdout) + " " + C.Arguments[0]);
         test::WriteFile(Dir.File("map.smc"), Rom);
-        const std::string Command = std::string("'") + VORMEL_MAP_BINARY + "' " + C.Arguments +
-                                    " >" + C.Stdout + " 2>" + Dir.File("stderr.txt");
-        const int Status = std::system(Command.c_str());
-        ASSERT_TRUE(WIFEXITED(Status));
-        EXPECT_EQ(WEXITSTATUS(Status), C.Code);
-        EXPECT_NE(ReadText(Dir.File("stderr.txt")).find(C.InErr), std::string::npos)
-            << ReadText(Dir.File("stderr.txt"));
+        test::TChildStart Start;
+        Start.Arguments = C.Arguments;
+        Start.StdoutFile = C.Stdout;
+        Start.StdoutClosed = C.Stdout.empty();
+        Start.StderrFile = Dir.File("stderr.txt");
+        const test::TChildEnd End = test::RunChild(VORMEL_MAP_BINARY, Start);
+        EXPECT_TRUE(End.ExitedWith(C.Code)) << End.Describe();
+        EXPECT_NE(test::ReadTextFile(Start.StderrFile).find(C.InErr), std::string::npos)
+            << test::ReadTextFile(Start.StderrFile);
         if (C.Arguments == Write) {
             EXPECT_NE(test::ReadFile(Dir.File("map.smc")), Rom) << "the save was not written";
         }

@@ -90,9 +90,7 @@ TEST(CliChecksum, FixFollowsALinkAndRefusesAShortFile) {
     WriteFile(Rom, StaleRom());
     ASSERT_EQ(symlink("rom.smc", Dir.File("link.smc").c_str()), 0);
     ASSERT_EQ(RunVormelMap({"checksum", Dir.File("link.smc"), "--fix"}).Code, 0);
-    struct stat Info {};
-    ASSERT_EQ(lstat(Dir.File("link.smc").c_str(), &Info), 0);
-    EXPECT_TRUE(S_ISLNK(Info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.smc")));
     EXPECT_EQ(RunVormelMap({"checksum", Rom, "--check"}).Code, 0);
 
     const std::vector<uint8_t> Short(InternalHeaderEnd - 1, 0x00);

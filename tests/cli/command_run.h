@@ -1,8 +1,6 @@
 #pragma once
 // Running vormel-map commands in-process and looking at the files they leave behind.
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,9 +35,10 @@ inline std::string Grouped(size_t Value) {
     return Digits;
 }
 
+// Whether there is an entry of that name (a link that leads nowhere counts).
 inline bool PathExists(const std::string& Path) {
-    struct stat Info;
-    return lstat(Path.c_str(), &Info) == 0;
+    std::error_code Failure;
+    return std::filesystem::exists(std::filesystem::symlink_status(Path, Failure));
 }
 
 // Every entry below Root (hidden ones too) with the bytes of each regular file, so that a test

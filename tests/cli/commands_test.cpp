@@ -250,9 +250,8 @@ TEST(CliOutput, ReplacesAnExistingOutputAndKeepsItsPermissionsAndLink) {
 
     ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("link.bin")}).Code,
               ExitDone);
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.bin")));
     struct stat Info;
-    ASSERT_EQ(lstat(Dir.File("link.bin").c_str(), &Info), 0);
-    EXPECT_TRUE(S_ISLNK(Info.st_mode));
     ASSERT_EQ(stat(Dir.File("p.bin").c_str(), &Info), 0);
     EXPECT_EQ(Info.st_mode & 07777, 0640u);
     EXPECT_EQ(test::ReadFile(Dir.File("p.bin")), PlanesBytes(Planes));

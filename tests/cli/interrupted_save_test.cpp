@@ -4,22 +4,21 @@
 // it is named, just before the rename) or the backup of a write in place; the next save removes the
 // temporary file. A file another program writes while the save runs is never overwritten.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "map/rom_layout.h"
 #include "map/rom_save.h"
+#include "support/child_process.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -31,36 +30,18 @@ using test::ReadFile;
 using test::TTempDir;
 using test::WriteFile;
 
+using test::TChild;
+using test::TInterruption;
+
 // Starts `vormel-map write Rom Planes`, stopping itself at StopAt when that is not empty.
 // Its standard error goes to ErrorFile when that is given.
-pid_t StartWrite(const std::string& Rom, const std::string& Planes, const std::string& StopAt,
-                 const std::string& ErrorFile = "") {
-    pid_t Child = ::fork();
-    if (Child != 0) return Child;
-    int Null = ::open("/dev/null", O_WRONLY);
-    ::dup2(Null, 1);
-    ::dup2(ErrorFile.empty() ? Null : ::open(ErrorFile.c_str(), O_WRONLY | O_CREAT, 0644), 2);
-    for (int Signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(Signal, SIG_DFL);
-    sigset_t None;
-    sigemptyset(&None);
-    ::sigprocmask(SIG_SETMASK, &None, nullptr);
-    if (!StopAt.empty()) ::setenv("VORMEL_TEST_STOP_AT", StopAt.c_str(), 1);
-    ::execl(VORMEL_MAP_BINARY, "vormel-map", "write", Rom.c_str(), Planes.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-}
-
-// Waits for the child to stop itself at its step; false when it ended instead.
-bool WaitUntilStopped(pid_t Child) {
-    int Status = 0;
-    if (::waitpid(Child, &Status, WUNTRACED) != Child) return false;
-    return WIFSTOPPED(Status);
-}
-
-int WaitForEnd(pid_t Child) {
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    return Status;
+std::unique_ptr<TChild> StartWrite(const std::string& Rom, const std::string& Planes,
+                                   const std::string& StopAt, const std::string& ErrorFile = "") {
+    test::TChildStart Start;
+    Start.Arguments = {"write", Rom, Planes};
+    Start.StderrFile = ErrorFile;
+    if (!StopAt.empty()) Start.Environment = {{"VORMEL_TEST_STOP_AT", StopAt}};
+    return std::make_unique<TChild>(VORMEL_MAP_BINARY, Start);
 }
 
 struct TScene {
@@ -83,7 +64,7 @@ struct TScene {
         TEncodedBuffer Low{}, High{};
         New = PlanSave(Old, Map, Rom, Low, High).value().Image;
         if (InPlace) {
-            ::link(Rom.c_str(), Dir.File("other.smc").c_str());
+            std::filesystem::create_hard_link(Rom, Dir.File("other.smc"));
             Names = {"map.smc", "other.smc", "planes.bin"};
         }
     }
@@ -114,15 +95,14 @@ const TStep Steps[] = {
 
 TEST(InterruptedSave, ASignalAtEveryStepLeavesOldOrNewAndNothingElse) {
     for (const TStep& Step : Steps) {
-        for (int Signal : {SIGINT, SIGTERM, SIGHUP}) {
-            SCOPED_TRACE(testing::Message() << Step.Name << ", signal " << Signal);
+        for (TInterruption How : test::EveryInterruption) {
+            SCOPED_TRACE(testing::Message() << Step.Name << ", " << test::NameOf(How));
             TScene Scene(SizeClass512K, Step.InPlace);
-            pid_t Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
-            ASSERT_TRUE(WaitUntilStopped(Child)) << "the step was never reached";
-            ::kill(Child, Signal);
-            ::kill(Child, SIGCONT);
-            const int Status = WaitForEnd(Child);
-            EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << Status;
+            auto Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
+            ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+            Child->Interrupt(How);
+            const test::TChildEnd End = Child->Wait();
+            EXPECT_TRUE(End.EndedBy(How)) << End.Describe();
             EXPECT_TRUE(Scene.OldOrNew());
             EXPECT_EQ(ListFolder(Scene.Dir.Path()), Scene.Names);
         }
@@ -133,11 +113,11 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
     for (const TStep& Step : Steps) {
         SCOPED_TRACE(Step.Name);
         TScene Scene(SizeClass512K, Step.InPlace);
-        pid_t Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
-        ASSERT_TRUE(WaitUntilStopped(Child)) << "the step was never reached";
-        ::kill(Child, SIGKILL);
-        const int Status = WaitForEnd(Child);
-        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
+        auto Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
+        ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+        Child->Kill();
+        const test::TChildEnd End = Child->Wait();
+        EXPECT_TRUE(End.Killed) << End.Describe();
         EXPECT_TRUE(Scene.OldOrNew());
         std::string Backup;
         bool Temporary = false;
@@ -157,9 +137,8 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
         const std::string Named = Step.Name;
         EXPECT_EQ(Temporary, Named == "linked-temporary" || Named == "replace");
         // The next save, not stopped anywhere, removes the temporary file the kill left.
-        pid_t Again = StartWrite(Scene.Rom, Scene.Planes, "");
-        const int AgainStatus = WaitForEnd(Again);
-        EXPECT_TRUE(WIFEXITED(AgainStatus) && WEXITSTATUS(AgainStatus) == 0) << AgainStatus;
+        const test::TChildEnd Again = StartWrite(Scene.Rom, Scene.Planes, "")->Wait();
+        EXPECT_TRUE(Again.ExitedWith(0)) << Again.Describe();
         std::vector<std::string> Expected = Scene.Names;
         if (!Backup.empty()) Expected.insert(Expected.begin(), Backup);
         EXPECT_EQ(ListFolder(Scene.Dir.Path()), Expected);
@@ -170,20 +149,19 @@ TEST(InterruptedSave, ASignalAtARandomMomentLeavesOldOrNewAndNothingElse) {
     std::mt19937 Random(20261221);
     std::uniform_int_distribution<int> Delay(0, 20000);  // microseconds
     for (bool InPlace : {false, true}) {
-        for (int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (TInterruption How : test::EveryInterruption) {
             for (int Try = 0; Try < 6; ++Try) {
                 const int Wait = Delay(Random);
-                SCOPED_TRACE(testing::Message() << (InPlace ? "in place" : "renamed") << ", signal "
-                                                << Signal << " after " << Wait << " us");
+                SCOPED_TRACE(testing::Message() << (InPlace ? "in place" : "renamed") << ", "
+                                                << test::NameOf(How) << " after " << Wait << " us");
                 // Grows to 3 MiB: long enough a write for the signal to land inside it.
                 TScene Scene(SizeClass2M, InPlace);
-                pid_t Child = StartWrite(Scene.Rom, Scene.Planes, "");
-                ::usleep(static_cast<useconds_t>(Wait));
-                ::kill(Child, Signal);
-                const int Status = WaitForEnd(Child);
-                const bool Ended = WIFSIGNALED(Status) && WTERMSIG(Status) == Signal;
-                const bool Done = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-                EXPECT_TRUE(Ended || Done) << Status;
+                auto Child = StartWrite(Scene.Rom, Scene.Planes, "");
+                std::this_thread::sleep_for(std::chrono::microseconds(Wait));
+                Child->Interrupt(How);
+                const test::TChildEnd End = Child->Wait();
+                const bool Done = End.ExitedWith(0);
+                EXPECT_TRUE(End.EndedBy(How) || Done) << End.Describe();
                 EXPECT_TRUE(Scene.OldOrNew());
                 if (Done) {
                     EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
@@ -202,37 +180,31 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         bool InPlace;
         void (*Meanwhile)(const std::string& Rom, const std::string& Spare);
     };
+    namespace fs = std::filesystem;
     // Same size, other bytes, written a second later than the save read it.
     auto Rewrite = +[](const std::string& Rom, const std::string&) {
-        struct stat Info;
-        ::stat(Rom.c_str(), &Info);
+        const fs::file_time_type Read = fs::last_write_time(Rom);
         std::vector<uint8_t> Bytes = ReadFile(Rom);
         Bytes[0x100] ^= 0x5A;
         WriteFile(Rom, Bytes);
-        timespec Times[2] = {Info.st_atim, Info.st_mtim};
-        Times[1].tv_sec += 1;
-        ::utimensat(AT_FDCWD, Rom.c_str(), Times, 0);
+        fs::last_write_time(Rom, Read + std::chrono::seconds(1));
     };
     // One byte longer, the modification time put back.
     auto Append = +[](const std::string& Rom, const std::string&) {
-        struct stat Info;
-        ::stat(Rom.c_str(), &Info);
+        const fs::file_time_type Read = fs::last_write_time(Rom);
         std::vector<uint8_t> Bytes = ReadFile(Rom);
         Bytes.push_back(0x01);
         WriteFile(Rom, Bytes);
-        timespec Times[2] = {Info.st_atim, Info.st_mtim};
-        ::utimensat(AT_FDCWD, Rom.c_str(), Times, 0);
+        fs::last_write_time(Rom, Read);
     };
     // Replaced by another file of the same size and modification time, as a save by rename does.
     auto Replace = +[](const std::string& Rom, const std::string& Spare) {
-        struct stat Info;
-        ::stat(Rom.c_str(), &Info);
+        const fs::file_time_type Read = fs::last_write_time(Rom);
         std::vector<uint8_t> Bytes = ReadFile(Rom);
         Bytes[0x100] ^= 0x5A;
         WriteFile(Spare, Bytes);
-        timespec Times[2] = {Info.st_atim, Info.st_mtim};
-        ::utimensat(AT_FDCWD, Spare.c_str(), Times, 0);
-        ::rename(Spare.c_str(), Rom.c_str());
+        fs::last_write_time(Spare, Read);
+        fs::rename(Spare, Rom);
     };
     const Case Cases[] = {
         {"rewritten, then renamed over", "replace", false, Rewrite},
@@ -245,13 +217,13 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         SCOPED_TRACE(C.Name);
         TScene Scene(SizeClass512K, C.InPlace);
         const std::string Errors = Scene.Dir.File("stderr.txt");
-        pid_t Child = StartWrite(Scene.Rom, Scene.Planes, C.StopAt, Errors);
-        ASSERT_TRUE(WaitUntilStopped(Child)) << "the step was never reached";
+        auto Child = StartWrite(Scene.Rom, Scene.Planes, C.StopAt, Errors);
+        ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
         C.Meanwhile(Scene.Rom, Scene.Dir.File("spare.smc"));
         const std::vector<uint8_t> Theirs = ReadFile(Scene.Rom);
-        ::kill(Child, SIGCONT);
-        const int Status = WaitForEnd(Child);
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+        Child->Continue();
+        const test::TChildEnd End = Child->Wait();
+        EXPECT_TRUE(End.ExitedWith(1)) << End.Describe();
         const std::vector<uint8_t> Said = ReadFile(Errors);
         const std::string Message(Said.begin(), Said.end());
         EXPECT_NE(Message.find("Cannot save \"" + Scene.Rom +
@@ -267,11 +239,11 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
     }
     // Left alone, the same stop saves.
     TScene Scene(SizeClass512K, false);
-    pid_t Child = StartWrite(Scene.Rom, Scene.Planes, "replace");
-    ASSERT_TRUE(WaitUntilStopped(Child));
-    ::kill(Child, SIGCONT);
-    const int Status = WaitForEnd(Child);
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    auto Child = StartWrite(Scene.Rom, Scene.Planes, "replace");
+    ASSERT_TRUE(Child->WaitUntilStopped());
+    Child->Continue();
+    const test::TChildEnd End = Child->Wait();
+    EXPECT_TRUE(End.ExitedWith(0)) << End.Describe();
     EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
 }
 

@@ -1,0 +1,39 @@
+#include "support/child_process.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vormel::test {
+
+std::string NameOf(TInterruption How) {
+    switch (How) {
+        case TInterruption::Interrupt:
+            return "interrupt";
+        case TInterruption::Terminate:
+            return "terminate";
+        case TInterruption::HangUp:
+            return "hang-up";
+    }
+    return "?";
+}
+
+std::string TChildEnd::Describe() const {
+    if (Exited) return "exit status " + std::to_string(Code);
+    if (Interrupted) return "ended by " + NameOf(*Interrupted);
+    if (Killed) return "killed";
+    return "ended in another way (" + std::to_string(Code) + ")";
+}
+
+TChildEnd RunChild(const std::string& Program, const TChildStart& Start) {
+    TChild Child(Program, Start);
+    return Child.Wait();
+}
+
+std::string ReadTextFile(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+}  // namespace vormel::test
