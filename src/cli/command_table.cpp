@@ -75,10 +75,13 @@ std::string UsageText() {
         "  --version               show the version\n"
         "\n"
         "Files written are replaced in one step, so a refused or failed command leaves them as\n"
-        "they were. Exit status: 0 done, 1 an input was refused or a file could not be written\n"
-        "(the message names the file; nothing was written), 2 the command line was wrong, 3 the\n"
-        "files were written but the report could not be printed (standard output full or\n"
-        "closed).\n");
+        "they were. An output named /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N is\n"
+        "written through that descriptor as a stream (a redirect that appends appends, a pipe\n"
+        "gets the bytes); when it is standard output, the report goes to standard error.\n"
+        "Exit status: 0 done, 1 an input was refused or a file could not be written (the\n"
+        "message names the file; nothing was written), 2 the command line was wrong, 3 the\n"
+        "files were written but the report could not be printed (standard output full,\n"
+        "closed, or a pipe nobody reads any more).\n");
     return Text;
 }
 

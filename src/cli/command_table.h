@@ -15,7 +15,11 @@ struct TOption {
     std::string_view Name;          // "-o", "--graphics"
     std::string_view ValueName;     // "FILE"; empty for a flag
     std::string_view ValueMeaning;  // how a missing value is reported: "a file name"
+    bool NamesOutput = false;       // its value is a file the command writes
 };
+
+// The -o FILE of every command that writes one file or one set of files.
+inline constexpr TOption OutputOption{"-o", "FILE", "a file name", true};
 
 // A parsed command line: the words that are no options, and the options given.
 class TCommandLine {

@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/command_table.h"
+#include "io/descriptor_output.h"
 
 namespace vormel {
 
@@ -140,6 +141,17 @@ int ReportStatus(const TCommand& Command, const TCommandLine& Line, int Status, 
     return ExitRefused;
 }
 
+// Where the report of a command line goes: standard output, unless one of its outputs is written
+// there, whose bytes the report would corrupt; then standard error.
+std::ostream& ReportStream(const TCommand& Command, const TCommandLine& Line, std::ostream& Out,
+                           std::ostream& Err) {
+    for (const TOption& Option : Command.Options) {
+        const std::string* Value = Line.Value(Option.Name);
+        if (Option.NamesOutput && Value && IsStandardOutputName(*Value)) return Err;
+    }
+    return Out;
+}
+
 }  // namespace
 
 const char* VormelVersion() { return VORMEL_VERSION; }
@@ -168,7 +180,8 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
             Out << UsageText();
             return ExitDone;
         }
-        return ReportStatus(*Command, Line, RunGuarded(*Command, Line, Out, Err), Out, Err);
+        std::ostream& Report = ReportStream(*Command, Line, Out, Err);
+        return ReportStatus(*Command, Line, RunGuarded(*Command, Line, Report, Err), Report, Err);
     }
     if (!First.empty() && First[0] == '-') return UsageError(Err, "unknown option " + First);
     std::string Named = First;

@@ -51,7 +51,6 @@ int RunImport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     return ExitDone;
 }
 
-constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption GraphicsOption{"--graphics", "FILE", "a file name"};
 constexpr TOption RomOption{"--rom", "ROM", "a file name"};
 

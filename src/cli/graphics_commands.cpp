@@ -28,7 +28,6 @@ namespace vormel {
 
 namespace {
 
-constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption AtOption{"--at", "OFFSET", "an offset"};
 constexpr TOption BaseOption{"--base", "ADDR", "an address"};
 constexpr TOption BaseWordOption{"--base-word", "ADDR", "an address"};

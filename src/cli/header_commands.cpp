@@ -14,7 +14,6 @@ namespace vormel {
 
 namespace {
 
-constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption ForceOption{"--force", "", ""};
 
 using THeaderChange = Result<std::vector<uint8_t>> (*)(std::span<const uint8_t>, const std::string&,

@@ -33,7 +33,6 @@ namespace vormel {
 
 namespace {
 
-constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption GraphicsOption{"--graphics", "FILE", "a file name"};
 constexpr TOption JsonOption{"--json", "", ""};
 constexpr TOption FixChecksumOption{"--fix-checksum", "", ""};

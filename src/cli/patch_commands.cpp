@@ -22,7 +22,6 @@ namespace {
 
 enum class TPatchFormat { Bps, Ips };
 
-constexpr TOption OutputOption{"-o", "FILE", "a file name"};
 constexpr TOption FormatOption{"--format", "bps|ips", "a format: bps or ips"};
 constexpr TOption NoteOption{"--note", "TEXT", "a text"};
 

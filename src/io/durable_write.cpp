@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "io/descriptor_output.h"
 #include "io/extended_attributes.h"
 #include "io/file_read.h"
 #include "io/in_place_write.h"
@@ -220,6 +221,10 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
 
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
     if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
+    // Replacing the file behind a redirect would lose what it held and bypass a pipe.
+    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
+        return WriteToDescriptor(*Fd, FileName, Bytes);
+    }
     const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
     TWriteTarget Target;
     Target.RealName = FileName;

@@ -33,13 +33,14 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
                            const std::string& ShownName,
                            std::optional<TFileIdentity> Expected = std::nullopt);
 
-// Creates or replaces FileName with Bytes. An existing file keeps its permission bits (and, where
-// allowed, its owner), and a symbolic link is followed to the file it names (the link stays); a
-// new file gets the usual permissions (0666 less the umask). Refuses, naming the file, a target
-// that exists but is no regular file (a folder, FIFO or device: never opened, so nothing blocks),
-// and reports every failed create, write, sync or rename with the system's reason ("Cannot write
-// file NAME: ... Nothing was written."). On failure the target is as it was and no temporary file
-// is left behind.
+// Creates or replaces FileName with Bytes; a name that stands for a descriptor (/dev/stdout, ...)
+// is written through it as a stream instead (descriptor_output.h). An existing file keeps its
+// permission bits (and, where allowed, its owner), and a symbolic link is followed to the file it
+// names (the link stays); a new file gets the usual permissions (0666 less the umask). Refuses,
+// naming the file, a target that exists but is no regular file (a folder, FIFO or device: never
+// opened, so nothing blocks), and reports every failed create, write, sync or rename with the
+// system's reason ("Cannot write file NAME: ... Nothing was written."). On failure the target is as
+// it was and no temporary file is left behind.
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes);
 
 // The name pattern of the temporary files of a save of Base, with mkstemp's "XXXXXX" at its end:
