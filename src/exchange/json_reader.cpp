@@ -13,6 +13,7 @@
 #include "exchange/layer_data.h"
 #include "exchange/tiled_readers.h"
 #include "map/tile_entry.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -143,8 +144,7 @@ private:
                                                std::vector<TTiledProperty>& Properties) const {
         const QJsonArray List = Object["properties"].toArray();
         if (static_cast<size_t>(List.size()) > TiledMaxProperties) {
-            return Fail("the map has more than " + std::to_string(TiledMaxProperties) +
-                        " properties");
+            return Fail("the map has more than " + FormatCount(TiledMaxProperties) + " properties");
         }
         for (const QJsonValue& Item : List) {
             const QJsonObject Property = Item.toObject();
@@ -223,8 +223,9 @@ private:
 
     static Result<std::vector<uint32_t>> GidsOfArray(const QJsonArray& Array, size_t Cells) {
         if (static_cast<size_t>(Array.size()) != Cells) {
-            return Error{"the layer's data holds " + std::to_string(Array.size()) +
-                         " cells instead of " + std::to_string(Cells)};
+            return Error{"the layer's data holds " +
+                         FormatCount(static_cast<uint64_t>(Array.size())) + " cells instead of " +
+                         FormatCount(Cells)};
         }
         std::vector<uint32_t> Gids(Cells);
         for (size_t I = 0; I < Cells; ++I) {

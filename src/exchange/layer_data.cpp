@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <string>
 
+#include "text/count_format.h"
+
 namespace vormel {
 
 namespace {
@@ -73,7 +75,7 @@ Result<std::vector<uint32_t>> ParseCsvGids(std::string_view Text, size_t Cells) 
             }
         }
         if (Gids.size() == Cells) {
-            return Error{"the layer's CSV data holds more than its " + std::to_string(Cells) +
+            return Error{"the layer's CSV data holds more than its " + FormatCount(Cells) +
                          " cells"};
         }
         Gids.push_back(static_cast<uint32_t>(Value));
@@ -89,8 +91,8 @@ Result<std::vector<uint32_t>> ParseCsvGids(std::string_view Text, size_t Cells) 
         }
     }
     if (Gids.size() != Cells) {
-        return Error{"the layer's CSV data holds " + std::to_string(Gids.size()) +
-                     " cells instead of " + std::to_string(Cells)};
+        return Error{"the layer's CSV data holds " + FormatCount(Gids.size()) +
+                     " cells instead of " + FormatCount(Cells)};
     }
     return Gids;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "exchange/tiled_tilesets.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -70,7 +71,7 @@ std::optional<std::string> CheckShape(const TTiledMap& Map) {
     }
     if (Map.Gids.size() != static_cast<size_t>(MapCells)) {
         return "the tile layer " + Quoted(Map.LayerName) + " holds " +
-               std::to_string(Map.Gids.size()) + " cells instead of 8,192";
+               FormatCount(Map.Gids.size()) + " cells instead of 8,192";
     }
     return std::nullopt;
 }
@@ -106,8 +107,8 @@ std::string CannotImport(const std::string& FileName, const std::string& Problem
 }
 
 std::string FileTooLargeProblem(size_t Size) {
-    return "is " + std::to_string(Size) + " bytes long, more than the " +
-           std::to_string(TiledMapMaxFileSize) + " bytes a map of 32 x 256 cells can need";
+    return "is " + FormatCount(Size) + " bytes long, more than the " +
+           FormatCount(TiledMapMaxFileSize) + " bytes a map of 32 x 256 cells can need";
 }
 
 Result<TTiledImport> PlanesOfTiledMap(const TTiledMap& Map, const std::string& FileName) {

@@ -9,6 +9,7 @@
 #include "exchange/layer_data.h"
 #include "exchange/tiled_readers.h"
 #include "map/tile_entry.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -158,7 +159,7 @@ private:
                 continue;
             }
             if (Properties.size() == TiledMaxProperties) {
-                return Fail("the map has more than " + std::to_string(TiledMaxProperties) +
+                return Fail("the map has more than " + FormatCount(TiledMaxProperties) +
                             " properties");
             }
             TTiledProperty Property{Text("name"), Text("type"), Text("value")};
@@ -276,7 +277,7 @@ private:
                             ">, which Tiled does not write there");
             }
             if (Gids.size() == Cells) {
-                return Fail("the layer's data holds more than its " + std::to_string(Cells) +
+                return Fail("the layer's data holds more than its " + FormatCount(Cells) +
                             " cells");
             }
             uint32_t Gid = 0;
@@ -294,8 +295,8 @@ private:
         }
         if (auto Failed = ReaderError()) return Failed;
         if (Gids.size() != Cells) {
-            return Fail("the layer's data holds " + std::to_string(Gids.size()) +
-                        " cells instead of " + std::to_string(Cells));
+            return Fail("the layer's data holds " + FormatCount(Gids.size()) +
+                        " cells instead of " + FormatCount(Cells));
         }
         Map.Gids = std::move(Gids);
         return std::nullopt;

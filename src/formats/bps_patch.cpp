@@ -287,9 +287,9 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
         return Refuse("it is no BPS patch (it does not start with \"BPS1\").");
     }
     if (Patch.size() < MinBpsPatchSize) {
-        return Refuse("the patch is cut short: it is " + std::to_string(Patch.size()) +
+        return Refuse("the patch is cut short: it is " + FormatCount(Patch.size()) +
                       " bytes long, and the smallest BPS patch has " +
-                      std::to_string(MinBpsPatchSize) + ".");
+                      FormatCount(MinBpsPatchSize) + ".");
     }
     const size_t FooterStart = Patch.size() - BpsFooterSize;
     const uint32_t StoredPatchCrc = ReadWord32(Patch, FooterStart + 8);
@@ -310,7 +310,7 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
         return Damaged("its sizes at the start cannot be read.");
     }
     if (*MetadataSize > Reader.Left()) {
-        return Damaged("its metadata of " + std::to_string(*MetadataSize) +
+        return Damaged("its metadata of " + FormatCount(*MetadataSize) +
                        " bytes runs past the end of the patch.");
     }
     const std::span<const uint8_t> Metadata = Reader.Take(*MetadataSize);
@@ -323,15 +323,15 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     const uint32_t ActualSourceCrc = Crc32(Source);
     if (Header.SourceSize != Source.size() || Header.SourceCrc != ActualSourceCrc) {
         return Refuse("this patch is for another file: it expects a source of " +
-                      std::to_string(Header.SourceSize) + " bytes with CRC32 " +
+                      FormatCount(Header.SourceSize) + " bytes with CRC32 " +
                       CrcText(Header.SourceCrc) + ", but \"" + Names.Source + "\" is " +
-                      std::to_string(Source.size()) + " bytes long with CRC32 " +
+                      FormatCount(Source.size()) + " bytes long with CRC32 " +
                       CrcText(ActualSourceCrc) + ".");
     }
     if (Header.TargetSize > static_cast<uint64_t>(MaxTargetSize)) {
-        return Refuse("the patch would make a file of " + std::to_string(Header.TargetSize) +
+        return Refuse("the patch would make a file of " + FormatCount(Header.TargetSize) +
                       " bytes, larger than the largest ROM file accepted (" +
-                      std::to_string(MaxTargetSize) + " bytes).");
+                      FormatCount(MaxTargetSize) + " bytes).");
     }
 
     TBpsResult Applied;
@@ -343,14 +343,14 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     uint64_t TargetCursor = 0;
     while (!Reader.AtEnd()) {
         const size_t ActionOffset = Reader.Offset();
-        const std::string Where = "the action at patch byte " + std::to_string(ActionOffset);
+        const std::string Where = "the action at patch byte " + FormatCount(ActionOffset);
         std::optional<uint64_t> Command = Reader.Number();
         if (!Command) return Damaged(Where + " cannot be read.");
         const uint64_t Kind = *Command & 3;
         const uint64_t Length = (*Command >> 2) + 1;
         if (Length > TargetEnd - Output) {
-            return Damaged(Where + " writes past the end of the target (" +
-                           std::to_string(TargetEnd) + " bytes).");
+            return Damaged(Where + " writes past the end of the target (" + FormatCount(TargetEnd) +
+                           " bytes).");
         }
         if (Kind == SourceRead) {
             if (Output + Length > Source.size()) {
@@ -389,8 +389,8 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
         Output += Length;
     }
     if (Output != TargetEnd) {
-        return Damaged("its actions make " + std::to_string(Output) + " of the " +
-                       std::to_string(TargetEnd) + " bytes of the target.");
+        return Damaged("its actions make " + FormatCount(Output) + " of the " +
+                       FormatCount(TargetEnd) + " bytes of the target.");
     }
     const uint32_t ActualTargetCrc = Crc32(Target);
     if (ActualTargetCrc != Header.TargetCrc) {

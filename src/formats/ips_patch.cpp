@@ -112,13 +112,13 @@ Result<std::vector<uint8_t>> CreateIpsPatch(std::span<const uint8_t> Source,
                                             const std::string& TargetName) {
     if (Target.size() < Source.size()) {
         return Error{"Cannot make an IPS patch: \"" + TargetName + "\" (" +
-                     std::to_string(Target.size()) + " bytes) is shorter than \"" + SourceName +
-                     "\" (" + std::to_string(Source.size()) +
+                     FormatCount(Target.size()) + " bytes) is shorter than \"" + SourceName +
+                     "\" (" + FormatCount(Source.size()) +
                      " bytes), and an IPS patch cannot shorten a file. Make a BPS patch."};
     }
     if (Target.size() > IpsReach) {
         return Error{"Cannot make an IPS patch: \"" + TargetName + "\" is " +
-                     std::to_string(Target.size()) +
+                     FormatCount(Target.size()) +
                      " bytes long, and IPS offsets reach only the first 16 MiB (16,777,216 "
                      "bytes). Make a BPS patch."};
     }
@@ -156,7 +156,7 @@ Result<std::vector<uint8_t>> ApplyIpsPatch(std::span<const uint8_t> Source,
     size_t Position = sizeof IpsMagic;
     auto CutShort = [&](const std::string& What) {
         return Refuse("the patch is cut short: " + What + " at patch byte " +
-                      std::to_string(Position) + " ends with the file.");
+                      FormatCount(Position) + " ends with the file.");
     };
     for (;;) {
         if (Patch.size() - Position < sizeof IpsEnd) {
@@ -174,21 +174,21 @@ Result<std::vector<uint8_t>> ApplyIpsPatch(std::span<const uint8_t> Source,
             Length = BigEndian(Patch.subspan(Position + 5, 2));
             if (Length == 0) {
                 return Refuse("the patch is damaged: the run record at patch byte " +
-                              std::to_string(RecordStart) + " repeats its value 0 times.");
+                              FormatCount(RecordStart) + " repeats its value 0 times.");
             }
         } else if (Patch.size() - Position - RecordHeaderSize < Length) {
-            return CutShort("the record of " + std::to_string(Length) + " bytes");
+            return CutShort("the record of " + FormatCount(Length) + " bytes");
         }
         const uint64_t End = uint64_t{Offset} + Length;
         if (End > IpsReach) {
-            return Refuse("the record at patch byte " + std::to_string(RecordStart) +
+            return Refuse("the record at patch byte " + FormatCount(RecordStart) +
                           " reaches past 16 MiB (to file offset " + FormatHex(End - 1) + ").");
         }
         if (End > static_cast<uint64_t>(MaxTargetSize)) {
-            return Refuse("the record at patch byte " + std::to_string(RecordStart) +
-                          " would make the file " + std::to_string(End) +
+            return Refuse("the record at patch byte " + FormatCount(RecordStart) +
+                          " would make the file " + FormatCount(End) +
                           " bytes long, larger than the largest ROM file accepted (" +
-                          std::to_string(MaxTargetSize) + " bytes).");
+                          FormatCount(MaxTargetSize) + " bytes).");
         }
         if (End > Target.size()) Target.resize(End, 0);
         if (IsRun) {
@@ -206,12 +206,12 @@ Result<std::vector<uint8_t>> ApplyIpsPatch(std::span<const uint8_t> Source,
         const uint32_t NewSize = BigEndian(Patch.subspan(Position, 3));
         if (NewSize > Target.size()) {
             return Refuse("the patch is damaged: the length after \"EOF\" (" +
-                          std::to_string(NewSize) + " bytes) is longer than the result (" +
-                          std::to_string(Target.size()) + " bytes).");
+                          FormatCount(NewSize) + " bytes) is longer than the result (" +
+                          FormatCount(Target.size()) + " bytes).");
         }
         Target.resize(NewSize);
     } else if (Trailing != 0) {
-        return Refuse("the patch is damaged: it goes on for " + std::to_string(Trailing) +
+        return Refuse("the patch is damaged: it goes on for " + FormatCount(Trailing) +
                       (Trailing == 1 ? " byte" : " bytes") + " after its \"EOF\".");
     }
     return Target;

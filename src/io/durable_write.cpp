@@ -65,6 +65,16 @@ int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
     return Copy.Error == 0 ? 0 : -1;
 }
 
+// Why no temporary file could be created in Folder: a folder that does not exist is named as
+// missing, since the system's own reason would speak of a file.
+std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason) {
+    struct stat Info;
+    if (::stat(Folder.c_str(), &Info) != 0 && errno == ENOENT) {
+        return "the folder " + Folder + " does not exist.";
+    }
+    return "no temporary file can be created in the folder " + Folder + ": " + Reason;
+}
+
 // The new contents in a new file, renamed over the target: the target always holds its old or
 // its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
 Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
@@ -73,8 +83,7 @@ Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     const std::string Pattern = TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
     Result<io::TTemporaryFile> Created = io::TTemporaryFile::Create(Folder, Pattern, Guard);
     if (!Created) {
-        return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
-                     ": " + Created.error() + Say.Unchanged};
+        return Error{Say.Failed + NoTemporaryFile(Folder, Created.error()) + Say.Unchanged};
     }
     io::TTemporaryFile& Temp = Created.value();
     auto Fail = [&](const std::string& Step, int Code) {

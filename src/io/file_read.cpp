@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "io/posix_file.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -49,9 +50,9 @@ Result<TFd> OpenRegular(const std::string& FileName, int Flags, const std::strin
 }
 
 Error TooLarge(const std::string& ShownName, int64_t Size, int64_t MaxBytes) {
-    return Error{CannotOpenMessage(ShownName) + ": it is " + std::to_string(Size) +
-                 " bytes long, larger than the " + std::to_string(MaxBytes) +
-                 " bytes such a file may have."};
+    return Error{CannotOpenMessage(ShownName) + ": it is " +
+                 FormatCount(static_cast<uint64_t>(Size)) + " bytes long, larger than the " +
+                 FormatCount(static_cast<uint64_t>(MaxBytes)) + " bytes such a file may have."};
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
         if (!Inside) {
             if (Bytes.size() + static_cast<size_t>(Got) > static_cast<size_t>(MaxBytes)) {
                 return Error{CannotOpenMessage(ShownName) + ": it grew past the " +
-                             std::to_string(MaxBytes) +
+                             FormatCount(static_cast<uint64_t>(MaxBytes)) +
                              " bytes such a file may have while it was read."};
             }
             Bytes.insert(Bytes.end(), Tail, Tail + Got);

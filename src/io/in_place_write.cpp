@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/write_steps.h"
+#include "text/count_format.h"
 
 namespace vormel::io {
 
@@ -116,7 +117,7 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     }
 
     if (int Reserved = Reserve(File.Get(), Bytes.size())) {
-        return DropBackup("reserving " + std::to_string(Bytes.size()) + " bytes for the file",
+        return DropBackup("reserving " + FormatCount(Bytes.size()) + " bytes for the file",
                           Reserved);
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "map/rom_layout.h"
+#include "text/count_format.h"  // FormatCount, for the counts
 
 namespace vormel {
 
@@ -19,8 +20,5 @@ std::string FormatRomAddress(TRomAddress Address);
 // A file offset with the bank:address it holds when it lies in the ROM area:
 // "0x80200 ($10:8000)"; just "0x1F0" below the first byte after the copier header.
 std::string FormatFileOffset(int64_t Offset);
-
-// A count with thousands separators: "65,536".
-std::string FormatCount(uint64_t Value);
 
 }  // namespace vormel

@@ -15,12 +15,13 @@ std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, in
         return Pointer + " is not a ROM address (in-bank addresses start at $8000).";
     }
     if (Offset < CopierHeaderSize) {
-        return Pointer + " names file offset " + std::to_string(Offset) +
+        return Pointer + " names file offset " + FormatFileOffset(Offset) +
                ", inside the copier header.";
     }
     if (Offset >= FileSize) {
         return Pointer + " names file offset " + FormatHex(Offset) +
-               ", at or past the end of the file (" + std::to_string(FileSize) + " bytes).";
+               ", at or past the end of the file (" + FormatCount(static_cast<uint64_t>(FileSize)) +
+               " bytes).";
     }
     return {};
 }
@@ -28,15 +29,16 @@ std::string PointerProblem(const char* Plane, uint8_t Bank, uint16_t Address, in
 }  // namespace
 
 std::string RomSizeProblem(int64_t Size) {
-    const std::string Length = "the file is " + std::to_string(Size) + " bytes long, ";
+    const std::string Length =
+        "the file is " + FormatCount(static_cast<uint64_t>(Size)) + " bytes long, ";
     const std::string Needed =
-        " (a ROM needs at least " + std::to_string(PointerBlockEnd) + " bytes).";
+        " (a ROM needs at least " + FormatCount(PointerBlockEnd) + " bytes).";
     if (Size < PaletteRowsEnd) {
         return Length + "too short for the map pointer block and the palette rows" + Needed;
     }
     if (Size < PointerBlockEnd) return Length + "too short for the map pointer block" + Needed;
     if (Size > MaxRomFileSize) {
-        return Length + "larger than the " + std::to_string(MaxRomFileSize) +
+        return Length + "larger than the " + FormatCount(MaxRomFileSize) +
                " bytes (16 MiB and the copier header) of the largest ROM the editor reads.";
     }
     return {};

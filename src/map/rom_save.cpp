@@ -145,9 +145,9 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
             Where = "from file offset " + FormatHex(FreeSpaceStart) + " up to " +
                     FormatHex(BankByteEnd) + " (bank $FF is the last bank the pointers can name)";
         }
-        return Refuse(FileName, "there is no room for the map: it needs " + std::to_string(Wanted) +
+        return Refuse(FileName, "there is no room for the map: it needs " + FormatCount(Wanted) +
                                     " zero bytes inside one bank " + Where + ", and a file of " +
-                                    std::to_string(Size) +
+                                    FormatCount(static_cast<uint64_t>(Size)) +
                                     " bytes cannot grow (only files of 0x80200, 0x100200 and "
                                     "0x200200 bytes grow to the next size).");
     }

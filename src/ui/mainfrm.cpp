@@ -22,6 +22,7 @@
 #include "map/rom_save.h"
 #include "render/graphics_file.h"
 #include "render/map_edit.h"
+#include "text/count_format.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
 #include "ui/palette_number.h"
@@ -76,7 +77,7 @@ TGraphicsFile ReadEditorGraphics() {
     if (Graphics.value().HoldsAllTiles()) return std::move(Graphics.value());
     throw EFileError(
         std::string(GraphicsFileName) + " in " + QDir::currentPath().toLocal8Bit().toStdString() +
-        " holds " + std::to_string(Graphics.value().FileSize) +
+        " holds " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
         " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." + GraphicsHelp());
 }
 

@@ -308,7 +308,7 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
     struct Case {
         std::vector<std::string> Args;  // "@name" is the file name in the test folder
         const char* Named;              // the file the message names
-        const char* Problem;
+        std::string Problem;
     };
     const Case Cases[] = {
         {{"info", "@missing.smc"}, "missing.smc", "Cannot open file"},
@@ -324,12 +324,12 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"dump", "@good.smc", "-o", "@fifo"}, "fifo", "not a regular file"},
         {{"dump", "@good.smc", "-o", "@nofolder/new.bin"},
          "nofolder/new.bin",
-         "No such file or directory"},
+         "/nofolder does not exist."},
         {{"dump", "@good.smc", "-o", "@good.smc"}, "good.smc", "is the input file"},
         {{"encode", "@small.bin", "-o", "@out.bin"}, "small.bin", "16,383 bytes long"},
         {{"encode", "@big.bin", "-o", "@new.bin"},
          "big.bin",
-         "16385 bytes long, larger than the 16384 bytes"},
+         "16,385 bytes long, larger than the 16,384 bytes"},
         {{"encode", "@planes.bin", "-o", "@planes.bin"}, "planes.bin", "is the input file"},
         {{"write", "@good.smc", "@small.bin"}, "small.bin", "16,384 bytes"},
         {{"write", "@good.smc", "@missing.bin"}, "missing.bin", "Cannot open file"},
@@ -350,6 +350,9 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
         {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiles-link.png"},
          "tiles.bin",
          "is the input file"},
+        {{"export", "@good.smc", "--graphics", "@tiles.bin", "-o", "@tiled/map.tmx"},
+         "tiled",
+         "the folder " + std::string(Dir.File("tiled")) + " does not exist."},
         {{"demo", "@notdir"}, "notdir", "Cannot create folder"},
         {{"demo", "@notdir/inside"}, "notdir/inside", "Cannot create folder"},
     };

@@ -316,7 +316,7 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
          ExitRefused,
          "vram-long.bin",
          // Refused by the read's cap before a byte is read; the size is named either way.
-         "65537 bytes long"},
+         "65,537 bytes long"},
         {{"graphics", "from-vram", "@planar.bin", "--base-word", "0", "-o", "@planar.bin"},
          ExitRefused,
          "planar.bin",

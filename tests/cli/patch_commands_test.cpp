@@ -136,7 +136,7 @@ TEST_F(SharedEdit, RefusalsExitOneAndWriteNothing) {
     const std::string Out = Dir.File("out.smc");
     const std::pair<std::vector<std::string>, std::string> Cases[] = {
         {{"apply", Dir.File("other.smc"), Dir.File("edit.bps"), "-o", Out},
-         "this patch is for another file: it expects a source of 524800 bytes with CRC32 "},
+         "this patch is for another file: it expects a source of 524,800 bytes with CRC32 "},
         {{"apply", Original, Dir.File("cut.bps"), "-o", Out}, "damaged or cut short"},
         {{"apply", Original, Dir.File("flipped.bps"), "-o", Out}, "damaged or cut short"},
         {{"apply", Original, Dir.File("cut.ips"), "-o", Out}, "ends without \"EOF\""},

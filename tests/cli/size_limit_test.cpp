@@ -96,7 +96,7 @@ protected:
 TEST_F(CliSizeLimit, EveryRomCommandRefusesARomLargerThanTheCap) {
     test::WriteSparseFile(Dir.File("huge.smc"), int64_t{2} << 30);
     test::WriteSparseFile(Dir.File("over.smc"), MaxRomFileSize + 1);
-    const std::string Cap = "larger than the 16777728 bytes";
+    const std::string Cap = "larger than the 16,777,728 bytes";
     for (const char* Rom : {"huge.smc", "over.smc"}) {
         const std::string R = std::string("@") + Rom;
         ExpectRefused({"info", R}, Rom, Cap);
@@ -120,8 +120,8 @@ TEST_F(CliSizeLimit, AMapPlanesFileIsReadOnlyAtItsExactSize) {
     test::WriteFile(Dir.File("long.bin"), std::vector<uint8_t>(1 << 20, 0));
     for (const char* Planes : {"huge.bin", "long.bin"}) {
         const std::string P = std::string("@") + Planes;
-        ExpectRefused({"encode", P, "-o", "@out.bin"}, Planes, "larger than the 16384 bytes");
-        ExpectRefused({"write", "@good.smc", P}, Planes, "larger than the 16384 bytes");
+        ExpectRefused({"encode", P, "-o", "@out.bin"}, Planes, "larger than the 16,384 bytes");
+        ExpectRefused({"write", "@good.smc", P}, Planes, "larger than the 16,384 bytes");
     }
 }
 

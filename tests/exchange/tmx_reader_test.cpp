@@ -214,7 +214,7 @@ TEST(TmxMap, RefusalsNameTheFileAndTheCell) {
              Gids.pop_back();
              return TmxWithGids(P, Gids);
          },
-         {"8191 cells instead of 8192"}},
+         {"8,191 cells instead of 8,192"}},
         {"CSV with a letter",
          [](const TMapPlanes& P) { return TmxWithData(P, " encoding=\"csv\"", "1,2,x"); },
          {"line ", "column ", "x"}},

@@ -84,7 +84,7 @@ TEST(WholeFileRead, ACapRefusesALargerFileNamingItsSizeAndTheCap) {
     Result<std::vector<uint8_t>> Refused = ReadWholeFile(Name, 999);
     ASSERT_FALSE(Refused);
     EXPECT_EQ(Refused.error(), "Cannot open file " + Name +
-                                   ": it is 1000 bytes long, larger than the 999 bytes such a "
+                                   ": it is 1,000 bytes long, larger than the 999 bytes such a "
                                    "file may have.");
     // A sparse file far past the cap is refused from its size alone.
     const std::string Huge = Dir.File("huge.bin");
@@ -92,7 +92,7 @@ TEST(WholeFileRead, ACapRefusesALargerFileNamingItsSizeAndTheCap) {
     ASSERT_EQ(::truncate(Huge.c_str(), int64_t{1} << 40), 0);
     Result<std::vector<uint8_t>> HugeRead = ReadWholeFile(Huge);
     ASSERT_FALSE(HugeRead);
-    EXPECT_NE(HugeRead.error().find(std::to_string(int64_t{1} << 40)), std::string::npos)
+    EXPECT_NE(HugeRead.error().find("1,099,511,627,776 bytes"), std::string::npos)
         << HugeRead.error();
 }
 

@@ -5,7 +5,7 @@
 namespace vormel {
 namespace {
 
-TEST(NumberFormat, HexadecimalAddressesOffsetsAndCounts) {
+TEST(NumberFormat, HexadecimalAddressesAndOffsets) {
     EXPECT_EQ(FormatHex(0x80200), "0x80200");
     EXPECT_EQ(FormatHex(0), "0x0");
     EXPECT_EQ(FormatHex(0xabc, 6), "0x000ABC");
@@ -25,11 +25,6 @@ TEST(NumberFormat, HexadecimalAddressesOffsetsAndCounts) {
         {-0x10, "-0x10"},
     };
     for (const Case& C : Offsets) EXPECT_EQ(FormatFileOffset(C.Offset), C.Text);
-    EXPECT_EQ(FormatCount(0), "0");
-    EXPECT_EQ(FormatCount(999), "999");
-    EXPECT_EQ(FormatCount(1000), "1,000");
-    EXPECT_EQ(FormatCount(65536), "65,536");
-    EXPECT_EQ(FormatCount(3146240), "3,146,240");
 }
 
 }  // namespace

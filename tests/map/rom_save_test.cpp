@@ -471,7 +471,7 @@ TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
         {"odd size full", Full(0x100201), "cannot grow"},
         {"room only past bank 0xFF", PastBankFF,
          "from file offset 0x80200 up to 0x800200 (bank $FF is the last bank the pointers can "
-         "name), and a file of 8454656 bytes cannot grow"},
+         "name), and a file of 8,454,656 bytes cannot grow"},
         {"shorter than the search start", Full(0x40000), "cannot grow"},
     };
     for (const Case& C : Cases) {

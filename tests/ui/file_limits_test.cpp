@@ -74,18 +74,21 @@ private slots:
     // 2 GiB (a sparse file) and one byte past the cap: refused from the size alone.
     void romLargerThanTheCapIsRefused_data() {
         QTest::addColumn<qint64>("size");
-        QTest::newRow("2 GiB") << (qint64{2} << 30);
-        QTest::newRow("one byte past the cap") << qint64{MaxRomFileSize + 1};
+        QTest::addColumn<QString>("shown");  // the size as the message groups its digits
+        QTest::newRow("2 GiB") << (qint64{2} << 30) << QString("2,147,483,648");
+        QTest::newRow("one byte past the cap")
+            << qint64{MaxRomFileSize + 1} << QString("16,777,729");
     }
     void romLargerThanTheCapIsRefused() {
         QFETCH(qint64, size);
+        QFETCH(QString, shown);
         const std::string Rom = Editor->File("huge.smc");
         WriteSparseFile(Rom, size);
         const TFileStamp Before = StampOf(Rom);
         QCOMPARE(Before.Size, off_t{size});
         Editor->Load(Rom);
         const QString Problem =
-            QString("it is %1 bytes long, larger than the 16777728 bytes").arg(size);
+            QString("it is %1 bytes long, larger than the 16,777,728 bytes").arg(shown);
         ExpectOneError(Rom, Problem);
         if (QTest::currentTestFailed()) return;
         Editor->Errors.clear();

@@ -68,7 +68,7 @@ private slots:
         }
         WriteFile(Editor->File("no tiles/game.smc"), Rom);
         WriteFile(Editor->File("short tiles/game.smc"), Rom);
-        WriteFile(Editor->File("short tiles/graphics.bin"), std::vector<uint8_t>(100, 1));
+        WriteFile(Editor->File("short tiles/graphics.bin"), std::vector<uint8_t>(65535, 1));
         WriteFile(Editor->File("dumps/game.sfc"), std::vector<uint8_t>(0x80000, 0x11));
         WriteFile(Editor->File("dumps/odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
         WriteFile(Editor->File("dumps/graphics.bin"), MakeTestGraphics(2));
@@ -103,9 +103,10 @@ private slots:
         QCOMPARE(Editor->Errors.size(), 1);
         const QStringList Lines = Editor->Errors[0].split('\n');
         QCOMPARE(Lines.size(), 3);
-        QCOMPARE(Lines[0], "graphics.bin in " + Canonical(Editor->File("short tiles")) +
-                               " holds 100 bytes, but the 1,024 tiles need 65,536 bytes. Nothing "
-                               "was loaded.");
+        QCOMPARE(Lines[0],
+                 "graphics.bin in " + Canonical(Editor->File("short tiles")) +
+                     " holds 65,535 bytes, but the 1,024 tiles need 65,536 bytes. Nothing "
+                     "was loaded.");
         QVERIFY(Lines[1].contains(Canonical(Editor->File("short tiles"))));
         QVERIFY(Lines[2].contains("vormel-map graphics"));
         QCOMPARE(RomLoaded, uint8_t{0});
