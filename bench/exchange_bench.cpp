@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/map_exchange.h"
 #include "support/rom_builder.h"
@@ -88,7 +89,8 @@ void BM_ImportTmx(benchmark::State& State) {
     const TExchangeFiles& F = Files();
     for (auto _ : State) {
         std::ostringstream Notes;
-        Result<TMapPlanes> Planes = ImportTiledMap(F.Tmx, TMapFileKind::Tmx, "", Notes);
+        TInputFiles Inputs{F.Tmx};
+        Result<TMapPlanes> Planes = ImportTiledMap(F.Tmx, TMapFileKind::Tmx, "", Inputs, Notes);
         if (!Planes) {
             State.SkipWithError(Planes.error().c_str());
             break;

@@ -56,15 +56,19 @@ int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& 
     return Refuse(Err, WithHeaderlessHint(Message, RomName, Size));
 }
 
-std::optional<std::string> OutputOverInput(const std::string& Output,
-                                           std::initializer_list<std::string> Inputs) {
-    for (const std::string& Input : Inputs) {
+std::optional<std::string> TInputFiles::Refusal(const std::string& Output) const {
+    for (const std::string& Input : Names) {
         if (IsSameFile(Output, Input)) {
             return "Output file " + Output + " is the input file " + Input +
                    ". Nothing was written.";
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> OutputOverInput(const std::string& Output,
+                                           std::initializer_list<std::string> Inputs) {
+    return TInputFiles(Inputs).Refusal(Output);
 }
 
 }  // namespace vormel

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "map/result.h"
@@ -30,8 +31,26 @@ int Refuse(std::ostream& Err, const std::string& Message);
 int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
               int64_t Size = -1);
 
-// A refusal of an output that names one of the inputs (links followed), which the command would
-// otherwise destroy; nullopt when the output is none of them.
+// Every file a command has read: those named on its command line and those found while reading
+// (the external tilesets of a Tiled map), so that no output of the command is written over one
+// of them. An output is an input when it is the same file on disk (links followed, another
+// spelling of the name, a hard link, a descriptor whose redirect opened it), not only when the
+// names are equal.
+class TInputFiles {
+public:
+    TInputFiles(std::initializer_list<std::string> Names) : Names(Names) {}
+
+    void Add(const std::string& Name) { Names.push_back(Name); }
+
+    // The refusal of writing Output when it is one of the inputs ("Output file OUT is the input
+    // file IN. Nothing was written."); nullopt when it is none of them.
+    std::optional<std::string> Refusal(const std::string& Output) const;
+
+private:
+    std::vector<std::string> Names;
+};
+
+// TInputFiles{Inputs}.Refusal(Output), for a command whose inputs are all on its command line.
 std::optional<std::string> OutputOverInput(const std::string& Output,
                                            std::initializer_list<std::string> Inputs);
 

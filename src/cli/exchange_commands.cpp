@@ -28,10 +28,8 @@ int RunImport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (Kind != TMapFileKind::Picture && (Graphics || Rom)) {
         return UsageError(Err, "--graphics and --rom are only for the import of a picture");
     }
-    if (auto Clash = OutputOverInput(
-            PlanesName, {InputName, Graphics ? *Graphics : InputName, Rom ? *Rom : InputName})) {
-        return Refuse(Err, *Clash);
-    }
+    TInputFiles Inputs{InputName, Graphics ? *Graphics : InputName, Rom ? *Rom : InputName};
+    if (auto Clash = Inputs.Refusal(PlanesName)) return Refuse(Err, *Clash);
 
     Result<TMapPlanes> Planes = Error{""};
     if (Kind == TMapFileKind::Picture) {
@@ -39,9 +37,11 @@ int RunImport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         if (!Sources) return Refuse(Err, Sources.error());
         Planes = ImportMapPicture(InputName, Sources.value());
     } else {
-        Planes = ImportTiledMap(InputName, Kind, "", Err);
+        Planes = ImportTiledMap(InputName, Kind, "", Inputs, Err);
     }
     if (!Planes) return Refuse(Err, Planes.error());
+    // The tilesets the map named are known only now.
+    if (auto Clash = Inputs.Refusal(PlanesName)) return Refuse(Err, *Clash);
     const auto* Bytes = reinterpret_cast<const uint8_t*>(&Planes.value());
     if (Status Written = WriteOutputFile(PlanesName, {Bytes, sizeof(TMapPlanes)}); !Written) {
         return Refuse(Err, Written.error());

@@ -111,12 +111,14 @@ int RunEncode(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
 }
 
 // The planes a write saves: a MapPlanes file, or what import makes of a Tiled map or a picture.
-Result<TMapPlanes> ReadPlanesToWrite(const TCommandLine& A, std::ostream& Err) {
+// The files read besides the ROM are added to Inputs.
+Result<TMapPlanes> ReadPlanesToWrite(const TCommandLine& A, TInputFiles& Inputs,
+                                     std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     const std::string& InputName = A.Positional[1];
     const TMapFileKind Kind = MapFileKindOfName(InputName);
     if (Kind == TMapFileKind::Planes) return ReadPlanesFile(InputName);
-    if (Kind != TMapFileKind::Picture) return ImportTiledMap(InputName, Kind, RomName, Err);
+    if (Kind != TMapFileKind::Picture) return ImportTiledMap(InputName, Kind, RomName, Inputs, Err);
     Result<TRomAndTiles> Sources = LoadRomAndTiles(RomName, *A.Value("--graphics"), Err);
     if (!Sources) return Error{Sources.error()};
     return ImportMapPicture(InputName, Sources.value());
@@ -134,8 +136,11 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (Kind != TMapFileKind::Picture && A.Value("--graphics")) {
         return UsageError(Err, "--graphics is only for the write of a picture");
     }
-    Result<TMapPlanes> Planes = ReadPlanesToWrite(A, Err);
+    TInputFiles Inputs{PlanesName, A.Value("--graphics") ? *A.Value("--graphics") : PlanesName};
+    Result<TMapPlanes> Planes = ReadPlanesToWrite(A, Inputs, Err);
     if (!Planes) return Refuse(Err, Planes.error());
+    // The ROM is the one input the save may change.
+    if (auto Clash = Inputs.Refusal(RomName)) return Refuse(Err, *Clash);
     TEncodedBuffer Low, High;
     // With --fix-checksum the internal header's fields are set in the saved image, so that the
     // one durable write holds both the map and the checksum.

@@ -151,13 +151,16 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
 }
 
 Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind,
-                                  const std::string& ForRom, std::ostream& Err) {
+                                  const std::string& ForRom, TInputFiles& Inputs,
+                                  std::ostream& Err) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, TiledMapMaxFileSize);
     if (!Bytes) return Error{Bytes.error()};
     const std::string Folder = FolderOf(FileName);
-    const TTilesetFileReader ReadTileset = [&Folder](const std::string& Source) {
+    const TTilesetFileReader ReadTileset = [&Folder, &Inputs](const std::string& Source) {
         const bool Absolute = !Source.empty() && Source[0] == '/';
-        return ReadWholeFile(Absolute ? Source : Folder + Source, TiledMapMaxFileSize);
+        const std::string TilesetName = Absolute ? Source : Folder + Source;
+        Inputs.Add(TilesetName);
+        return ReadWholeFile(TilesetName, TiledMapMaxFileSize);
     };
     Result<TTiledImport> Import = Kind == TMapFileKind::Tmx
                                       ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)

@@ -14,6 +14,8 @@
 
 namespace vormel {
 
+class TInputFiles;
+
 enum class TMapFileKind { Planes, Tmx, TiledJson, Picture };
 
 // By the name's suffix, in any case: .tmx, .tmj or .json, .png; anything else is a planes file.
@@ -38,10 +40,12 @@ std::vector<std::string> TiledExportFiles(const std::string& TmxName);
 // pictures are written before the map). Reports what it wrote on Out.
 Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out);
 
-// The planes of a Tiled map (Kind Tmx or TiledJson); external tilesets are read beside it.
-// A map exported from another ROM than ForRom (when given) is noted on Err.
+// The planes of a Tiled map (Kind Tmx or TiledJson); external tilesets are read beside it, and
+// each one read is added to Inputs. A map exported from another ROM than ForRom (when given) is
+// noted on Err.
 Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind,
-                                  const std::string& ForRom, std::ostream& Err);
+                                  const std::string& ForRom, TInputFiles& Inputs,
+                                  std::ostream& Err);
 
 // The planes of a picture of the map, matched against the tiles and palette of Sources; a cell
 // that draws the same as Sources' own keeps its bytes.
