@@ -7,9 +7,7 @@
 //                          display
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
-#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -17,13 +15,15 @@
 #include <vector>
 
 #include "app/start_options.h"
+#include "io/program_start.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
+#include "ui/platform/file_names.h"
 
 int main(int argc, char** argv) {
     const vormel::TStartOptions Options =
-        vormel::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
+        vormel::ParseStartOptions(vormel::ProgramArguments(argc, argv));
     switch (Options.Action) {
         case vormel::TStartAction::PrintHelp:
             std::cout << vormel::EditorHelpText();
@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
         case vormel::TStartAction::OpenEditor:
             break;
     }
-    // A file-size limit must fail a save's write with "File too large", not kill the editor
+    // A file-size limit must fail a save's write with "File too large", not end the editor
     // halfway through it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    vormel::KeepFileSizeLimitFromEndingTheProgram();
     QApplication Application(argc, argv);
     std::unique_ptr<vormel::TForm1> MainWindow;
     std::unique_ptr<vormel::TForm2> Picker;
@@ -49,14 +49,14 @@ int main(int argc, char** argv) {
         Picker = std::make_unique<vormel::TForm2>();
     } catch (const std::exception& Failure) {
         // Only the surfaces' memory can fail here; without it there is nothing to show.
-        QMessageBox::critical(nullptr, vormel::MessageBoxTitle(),
-                              QStringLiteral("The editor cannot start: %1")
-                                  .arg(QString::fromLocal8Bit(Failure.what())));
+        QMessageBox::critical(
+            nullptr, vormel::MessageBoxTitle(),
+            QStringLiteral("The editor cannot start: %1").arg(vormel::QtFileName(Failure.what())));
         return 1;
     }
     MainWindow->show();
     if (!Options.RomName.empty()) {
-        MainWindow->OpenRomOnStart(QFile::decodeName(Options.RomName.c_str()));
+        MainWindow->OpenRomOnStart(vormel::QtFileName(Options.RomName));
     }
     int Code = QApplication::exec();
     Picker.reset();

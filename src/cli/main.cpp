@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "io/program_start.h"
 #include "io/standard_streams.h"
 
 int main(int argc, char** argv) {
     vormel::PrepareStandardStreams();
-    std::vector<std::string> Args(argv + 1, argv + argc);
+    const std::vector<std::string> Args = vormel::ProgramArguments(argc, argv);
     int Status = vormel::RunCommand(Args, std::cout, std::cerr);
     // Help or version text that did not reach its reader is no success either.
     if (!std::cout.flush() && Status == vormel::ExitDone) {

@@ -1,6 +1,5 @@
 #include "io/write_steps.h"
 
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,7 +20,7 @@ namespace io {
 int AnnounceStep(const char* Step) {
     if (const char* StopAt = ::getenv("VORMEL_TEST_STOP_AT");
         StopAt != nullptr && ::strcmp(StopAt, Step) == 0) {
-        ::raise(SIGSTOP);
+        StopForTest();
     }
     TWriteStepHook Hook = Listener.load();
     return Hook != nullptr ? Hook(Step) : 0;

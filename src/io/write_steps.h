@@ -3,9 +3,9 @@
 // stop a real write at any point or make one step fail. Outside tests nothing listens.
 //
 // Two ways to listen:
-// - the environment variable VORMEL_TEST_STOP_AT=STEP makes the process stop itself (SIGSTOP)
-//   when it reaches STEP, so that a test can signal it there, change the file under it, or let
-//   it go on (SIGCONT);
+// - the environment variable VORMEL_TEST_STOP_AT=STEP makes the process stop itself when it
+//   reaches STEP (StopForTest), so that a test can interrupt it there, change the file under it,
+//   or let it go on;
 // - SetWriteStepHook, in-process: the hook sees every step, and a non-zero return value is taken
 //   as the error (an errno value) that step met, as if the system had reported it.
 
@@ -20,6 +20,10 @@ namespace io {
 
 // Announces Step; returns the error a hook injects there, or 0.
 int AnnounceStep(const char* Step);
+
+// Stops the process where it is until the test that started it lets it go on: SIGSTOP until
+// SIGCONT; on Windows, named events of the test's child-process runner.
+void StopForTest();
 
 }  // namespace io
 }  // namespace vormel

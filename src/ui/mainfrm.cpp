@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +26,7 @@
 #include "ui/mainfrm_form.h"
 #include "ui/palette_number.h"
 #include "ui/platform/error_box.h"
+#include "ui/platform/file_names.h"
 #include "ui/platform/file_stream.h"
 #include "ui/platform/window_frame.h"
 
@@ -62,7 +62,7 @@ void ApplyDialogProperties(TFileDialog& Dialog, const form1::TFileDialogProperti
 // none makes one.
 std::string GraphicsHelp() {
     return "\nThe editor looked for it in its current folder, " +
-           QDir::currentPath().toLocal8Bit().toStdString() +
+           CoreFolderName(QDir::currentPath()) +
            ".\nMake one from the game's tiles with vormel-map graphics (from-vram, from-4bpp or "
            "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
 }
@@ -75,10 +75,10 @@ TGraphicsFile ReadEditorGraphics() {
     Result<TGraphicsFile> Graphics = ReadGraphicsFile(GraphicsFileName, GraphicsFileName);
     if (!Graphics) throw EFileError(Graphics.error() + GraphicsHelp());
     if (Graphics.value().HoldsAllTiles()) return std::move(Graphics.value());
-    throw EFileError(
-        std::string(GraphicsFileName) + " in " + QDir::currentPath().toLocal8Bit().toStdString() +
-        " holds " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
-        " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." + GraphicsHelp());
+    throw EFileError(std::string(GraphicsFileName) + " in " + CoreFolderName(QDir::currentPath()) +
+                     " holds " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
+                     " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." +
+                     GraphicsHelp());
 }
 
 // A refusal of the ROM RomName, with the sentence about a missing copier header when its size
@@ -86,8 +86,6 @@ TGraphicsFile ReadEditorGraphics() {
 EFileError RomRefusal(const std::string& Message, const std::string& RomName, int64_t Size) {
     return EFileError(WithHeaderlessHint(Message, RomName, Size));
 }
-
-std::string FileSystemName(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
 TMapEdit EditorMapEdit() {
     return TMapEdit{MapPlanes, EditorDrawContext(), MapSurface.Pixels(), CurrentEntry};
@@ -195,7 +193,7 @@ void TForm1::FormDestroy() { MapSurface.Release(); }
 
 void TForm1::LoadRom1Click() {
     if (!OpenDialog1.Execute(this)) return;
-    LoadRomFile(FileSystemName(OpenDialog1.FileName));
+    LoadRomFile(CoreFileName(OpenDialog1.FileName));
 }
 
 void TForm1::OpenRomOnStart(const QString& FileName) {
@@ -205,7 +203,7 @@ void TForm1::OpenRomOnStart(const QString& FileName) {
         // be entered leaves the current folder, and the load reports what it cannot open.
         const QFileInfo Rom(FileName);
         QDir::setCurrent(Rom.absolutePath());
-        LoadRomFile(FileSystemName(Rom.absoluteFilePath()));
+        LoadRomFile(CoreFileName(Rom.absoluteFilePath()));
     });
 }
 
@@ -238,7 +236,7 @@ void TForm1::LoadFromFiles(const std::string& RomName) {
 
 void TForm1::SaveRom1Click() {
     if (!SaveDialog1.Execute(this)) return;
-    std::string RomName = FileSystemName(SaveDialog1.FileName);
+    std::string RomName = CoreFileName(SaveDialog1.FileName);
     RunOnFile(RomName, "save the map into", "written", [this, &RomName] {
         Result<TSavePlan> Saved = SaveMapToRomFile(RomName, MapPlanes, EncodedLow, EncodedHigh);
         if (!Saved) {

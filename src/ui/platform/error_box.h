@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include "ui/platform/file_names.h"
+
 class QWidget;
 
 namespace vormel {
@@ -28,7 +30,7 @@ void RunHandler(QWidget* Owner, TBody&& Body) noexcept {
     try {
         std::forward<TBody>(Body)();
     } catch (const std::exception& Failure) {
-        ShowErrorBox(Owner, QString::fromLocal8Bit(Failure.what()));
+        ShowErrorBox(Owner, QtFileName(Failure.what()));
     } catch (...) {
         ShowErrorBox(Owner, QStringLiteral("Unexpected error"));
     }

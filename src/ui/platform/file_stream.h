@@ -37,7 +37,7 @@ void RunOnFile(const std::string& FileName, const char* Doing, const char* Chang
 
 class TFileStream {
 public:
-    // FileName is in the file system's encoding (QFile::encodeName of what a dialog gave).
+    // FileName is the core's name of the file (CoreFileName of what a dialog gave).
     // The whole ROM file, refused when it is larger than any ROM the editor reads.
     static TFileStream Rom(const std::string& FileName);
 
