@@ -13,6 +13,11 @@ add_custom_command(
 add_custom_target(vormel-changelog ALL DEPENDS ${_changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${_changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor)
+# The README, which --help and the man pages send users to, with the picture it shows at the same
+# relative path, so that a Markdown viewer opened on the installed file finds it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vormel-editor)

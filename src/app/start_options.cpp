@@ -45,7 +45,9 @@ std::string EditorHelpText() {
            "\n"
            "At every load the editor reads graphics.bin, the game's 1,024 tiles (65,536 bytes),\n"
            "from its current folder. vormel-map graphics makes one from a VRAM dump, from the\n"
-           "tiles in the ROM or from a PNG sheet (see \"Using your own ROM\" in the README).\n"
+           "tiles in the ROM or from a PNG sheet: see \"Using your own ROM\" in the README,\n"
+           "which the package installs as " VORMEL_DOC_DIR
+           "/README.md.\n"
            "Exit status: 0 when the editor was closed or this help or the version was shown,\n"
            "2 when the command line was wrong.\n";
 }

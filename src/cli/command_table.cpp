@@ -82,7 +82,10 @@ std::string UsageText() {
         "Exit status: 0 done, 1 an input was refused or a file could not be written (the\n"
         "message names the file; nothing was written), 2 the command line was wrong, 3 the\n"
         "files were written but the report could not be printed (standard output full,\n"
-        "closed, or a pipe nobody reads any more).\n");
+        "closed, or a pipe nobody reads any more).\n"
+        "\n"
+        "The README, which the package installs as " VORMEL_DOC_DIR "/README.md,\n"
+        "shows each command at work and the road from a ROM dump to the editor.\n");
     return Text;
 }
 
