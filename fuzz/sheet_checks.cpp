@@ -40,29 +40,30 @@ std::string CheckPng(std::span<const uint8_t> Bytes) {
     }
     Result<std::vector<uint8_t>> Tiles =
         TilesFromSheet({Image.Width, Image.Height, Image.Indexed, Image.Indices}, SheetName);
-    const bool Fits = Image.Width == TileSheetWidth && Image.Height == TileSheetHeight &&
-                      Image.Indexed &&
-                      std::all_of(Image.Indices.begin(), Image.Indices.end(),
-                                  [](uint8_t Index) { return Index < SheetColourNumbers; });
+    const bool Fits =
+        Image.Width == TileSheetWidth && Image.Height == TileSheetHeight && Image.Indexed;
     if (!Tiles) {
-        if (Fits) return "a sheet of 128 x 512 indices 0 to 15 refused: " + Tiles.error();
+        if (Fits) return "an indexed sheet of 128 x 512 refused: " + Tiles.error();
         return Names(Tiles.error(), SheetName) ? "" : "a sheet refusal without the file name";
     }
-    if (!Fits) return "a sheet accepted that is no 128 x 512 indexed picture of indices 0 to 15";
+    if (!Fits) return "a sheet accepted that is no 128 x 512 indexed picture";
+    // Each index is read modulo 16: the sheet of the tiles is the picture's indices modulo 16.
+    std::vector<uint8_t> Numbers = Image.Indices;
+    for (uint8_t& Index : Numbers) Index %= SheetColourNumbers;
     const std::vector<uint8_t>& Bytes65536 = Tiles.value();
-    if (SheetFromTiles(std::span<const uint8_t, TileSheetPixels>(
-            Bytes65536.data(), TileSheetPixels)) != Image.Indices) {
+    if (SheetFromTiles(std::span<const uint8_t, TileSheetPixels>(Bytes65536.data(),
+                                                                 TileSheetPixels)) != Numbers) {
         return "the tiles do not lay out to the sheet they came from";
     }
     // And back through our own writer: to-png then from-png gives the same bytes.
     std::array<uint32_t, SheetColourNumbers> Grey{};
     for (int n = 0; n < SheetColourNumbers; ++n) Grey[n] = 0x111111u * n;
     Result<std::vector<uint8_t>> Written =
-        EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Image.Indices, Grey);
+        EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Numbers, Grey);
     if (!Written) return "the sheet cannot be written again: " + Written.error();
     Result<TPngImage> Again =
         DecodePng(Written.value(), SheetName, TileSheetWidth, TileSheetHeight);
-    if (!Again || !Again.value().Indexed || Again.value().Indices != Image.Indices) {
+    if (!Again || !Again.value().Indexed || Again.value().Indices != Numbers) {
         return "the written sheet does not read back to the same indices";
     }
     return "";

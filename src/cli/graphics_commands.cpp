@@ -13,6 +13,7 @@
 #include "formats/copier_header.h"
 #include "formats/file_offset.h"
 #include "formats/snes_tiles.h"
+#include "formats/tile_palettes.h"
 #include "formats/tile_sheet.h"
 #include "formats/vram_dump.h"
 #include "image/png_image.h"
@@ -34,9 +35,6 @@ constexpr TOption BaseWordOption{"--base-word", "ADDR", "an address"};
 constexpr TOption RomOption{"--rom", "ROM", "a file name"};
 constexpr TOption PaletteOption{"--palette", "P", "a palette number"};
 
-// The palette the picker starts with.
-constexpr int DefaultSheetPalette = 7;
-constexpr int SheetPalettes = 8;
 // A 128 x 512 sheet is a few KiB of PNG; this leaves room for any editor's extra chunks.
 constexpr int64_t SheetPngCap = 16 << 20;
 
@@ -76,6 +74,21 @@ std::optional<std::string> ColourNumberProblem(const std::vector<uint8_t>& Tiles
            std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
            ") holds colour number " + std::to_string(*High) + ", but " + Form +
            " hold colour numbers 0 to 15 only. Nothing was written.";
+}
+
+// The map and palette of the ROM named RomName as the editor's first load reads them; a refusal
+// is printed (with the hint for a dump without its header) and comes back as an error.
+Result<TLoadedMap> ReadMapOfRom(const std::string& RomName, std::ostream& Err) {
+    Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
+    if (!Image) {
+        Refuse(Err, Image.error());
+        return Error{Image.error()};
+    }
+    Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
+    if (!Loaded) {
+        RefuseRom(Err, Loaded.error(), RomName, static_cast<int64_t>(Image.value().size()));
+    }
+    return Loaded;
 }
 
 int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
@@ -175,11 +188,49 @@ std::array<uint32_t, SheetColourNumbers> GreyLevels() {
     return Colours;
 }
 
+// The sheet's colour table and its pixels' indices: in grey levels; in one palette of the ROM; or,
+// without a palette chosen, each tile in the palette the ROM's map uses it with most.
+struct TColouredSheet {
+    std::vector<uint32_t> Colours;
+    std::vector<uint8_t> Indices;
+    std::string Wording;  // how the report names the colours
+};
+
+TColouredSheet ColourSheet(std::span<const uint8_t, PixelSheetBytes> Tiles, const TLoadedMap* Map,
+                           std::optional<int> Palette, const std::string& RomName) {
+    TColouredSheet Sheet;
+    if (!Map) {
+        const std::array<uint32_t, SheetColourNumbers> Grey = GreyLevels();
+        Sheet.Colours.assign(Grey.begin(), Grey.end());
+        Sheet.Indices = SheetFromTiles(Tiles);
+        Sheet.Wording = "in grey levels";
+    } else if (Palette) {
+        const std::array<uint32_t, SheetColourNumbers> Block =
+            EditorColours(Map->Palette, *Palette);
+        Sheet.Colours.assign(Block.begin(), Block.end());
+        Sheet.Indices = SheetFromTiles(Tiles);
+        Sheet.Wording = "in the colours of palette " + std::to_string(*Palette) + " of " + RomName;
+    } else {
+        for (int P = 0; P < SheetPalettes; ++P) {
+            const std::array<uint32_t, SheetColourNumbers> Block = EditorColours(Map->Palette, P);
+            Sheet.Colours.insert(Sheet.Colours.end(), Block.begin(), Block.end());
+        }
+        const TTilePalettes Palettes = MostUsedTilePalettes(Map->Planes);
+        Sheet.Indices = SheetFromTiles(Tiles, Palettes.Palette);
+        Sheet.Wording = "in the colours of " + RomName +
+                        ", each tile in the palette the map uses it with most (palette " +
+                        std::to_string(UnusedTilePalette) + " for the " +
+                        FormatCount(static_cast<uint64_t>(Palettes.UnusedTiles)) +
+                        " tiles the map does not use)";
+    }
+    return Sheet;
+}
+
 int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& TilesName = A.Positional[0];
     const std::string& SheetName = *A.Value("-o");
     const std::string* RomName = A.Value("--rom");
-    int Palette = DefaultSheetPalette;
+    std::optional<int> Palette;
     if (const std::string* PaletteText = A.Value("--palette")) {
         if (!RomName) return UsageError(Err, "--palette needs --rom, whose colours it chooses");
         Result<int64_t> Number = ParseNumber(*PaletteText, "--palette");
@@ -195,34 +246,26 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     }
     Result<std::vector<uint8_t>> Tiles = ReadTileFile(TilesName, Err);
     if (!Tiles) return Refuse(Err, Tiles.error());
-    std::array<uint32_t, SheetColourNumbers> Colours = GreyLevels();
+    std::unique_ptr<TLoadedMap> Map;
     if (RomName) {
-        Result<std::vector<uint8_t>> Image = ReadRomFile(*RomName);
-        if (!Image) return Refuse(Err, Image.error());
-        Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), *RomName);
-        if (!Loaded) {
-            return RefuseRom(Err, Loaded.error(), *RomName,
-                             static_cast<int64_t>(Image.value().size()));
-        }
-        Colours = EditorColours(Loaded.value().Palette, Palette);
+        Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
+        if (!Loaded) return ExitRefused;
+        Map = std::make_unique<TLoadedMap>(std::move(Loaded.value()));
     }
     const std::vector<uint8_t>& Bytes = Tiles.value();
     if (auto Problem = ColourNumberProblem(Bytes, TilesName, "a tile sheet")) {
         return Refuse(Err, *Problem);
     }
-    std::vector<uint8_t> Sheet = SheetFromTiles(WholeSheet(Bytes));
+    const TColouredSheet Sheet =
+        ColourSheet(WholeSheet(Bytes), Map.get(), Palette, RomName ? *RomName : "");
     Result<std::vector<uint8_t>> Png =
-        EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Sheet, Colours);
+        EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Sheet.Indices, Sheet.Colours);
     if (!Png) return Refuse(Err, Png.error() + " for " + SheetName + ". Nothing was written.");
     if (Status Written = WriteOutputFile(SheetName, Png.value()); !Written) {
         return Refuse(Err, Written.error());
     }
-    Out << "Wrote " << SheetName << " (128 x 512 pixels, 16 x 64 tiles) from " << TilesName;
-    if (RomName) {
-        Out << " in the colours of palette " << Palette << " of " << *RomName << "\n";
-    } else {
-        Out << " in grey levels\n";
-    }
+    Out << "Wrote " << SheetName << " (128 x 512 pixels, 16 x 64 tiles) from " << TilesName << " "
+        << Sheet.Wording << "\n";
     return ExitDone;
 }
 
@@ -277,7 +320,7 @@ const std::vector<TCommand>& GraphicsCommands() {
          "graphics from-png SHEET -o GRAPHICS",
          "make a graphics.bin from an indexed-colour PNG of 128 x 512\n"
          "pixels (16 x 64 tiles, tile 16 r + c at column c, row r, as the\n"
-         "picker shows them); each pixel's palette index, 0 to 15, is its\n"
+         "picker shows them); each pixel's palette index modulo 16 is its\n"
          "colour number",
          1,
          1,
@@ -288,8 +331,10 @@ const std::vector<TCommand>& GraphicsCommands() {
         {"graphics to-png",
          "graphics to-png GRAPHICS -o SHEET [--rom ROM [--palette P]]",
          "draw the tiles of GRAPHICS as such a sheet, in grey levels, or\n"
-         "with --rom in the colours palette P (0 to 7, by default 7) of ROM\n"
-         "has in the editor; from-png reads it back to the same bytes",
+         "with --rom in ROM's colours as the editor draws them: each tile in\n"
+         "the palette the map uses it with most (7 for tiles it does not\n"
+         "use; palette P's colours are indices 16 P to 16 P + 15), or all\n"
+         "in palette P (0 to 7); from-png reads it back to the same bytes",
          1,
          1,
          {OutputOption, RomOption, PaletteOption},

@@ -4,10 +4,12 @@ namespace vormel {
 
 namespace {
 
+// The tile sheet pixel (X, Y) lies in.
+int TileAt(int X, int Y) { return (Y / 8) * TileSheetColumns + X / 8; }
+
 // Byte of graphics.bin that holds sheet pixel (X, Y).
 size_t TileByteOf(int X, int Y) {
-    const int Tile = (Y / 8) * TileSheetColumns + X / 8;
-    return static_cast<size_t>(64 * Tile + 8 * (Y % 8) + X % 8);
+    return static_cast<size_t>(64 * TileAt(X, Y) + 8 * (Y % 8) + X % 8);
 }
 
 }  // namespace
@@ -17,6 +19,18 @@ std::vector<uint8_t> SheetFromTiles(std::span<const uint8_t, TileSheetPixels> Ti
     for (int Y = 0; Y < TileSheetHeight; ++Y) {
         for (int X = 0; X < TileSheetWidth; ++X) {
             Sheet[static_cast<size_t>(Y * TileSheetWidth + X)] = Tiles[TileByteOf(X, Y)];
+        }
+    }
+    return Sheet;
+}
+
+std::vector<uint8_t> SheetFromTiles(std::span<const uint8_t, TileSheetPixels> Tiles,
+                                    std::span<const uint8_t, SheetTiles> TilePalettes) {
+    std::vector<uint8_t> Sheet = SheetFromTiles(Tiles);
+    for (int Y = 0; Y < TileSheetHeight; ++Y) {
+        for (int X = 0; X < TileSheetWidth; ++X) {
+            Sheet[static_cast<size_t>(Y * TileSheetWidth + X)] +=
+                static_cast<uint8_t>(SheetColourNumbers * TilePalettes[TileAt(X, Y)]);
         }
     }
     return Sheet;
@@ -39,14 +53,7 @@ Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
     for (int Y = 0; Y < TileSheetHeight; ++Y) {
         for (int X = 0; X < TileSheetWidth; ++X) {
             const uint8_t Index = Picture.Indices[static_cast<size_t>(Y * TileSheetWidth + X)];
-            if (Index >= SheetColourNumbers) {
-                const int Tile = (Y / 8) * TileSheetColumns + X / 8;
-                return Error{FileName + ": pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
-                             "), in tile " + std::to_string(Tile) + ", has palette index " +
-                             std::to_string(Index) +
-                             ", but colour numbers go from 0 to 15. Nothing was written."};
-            }
-            Tiles[TileByteOf(X, Y)] = Index;
+            Tiles[TileByteOf(X, Y)] = Index % SheetColourNumbers;
         }
     }
     return Tiles;

@@ -175,7 +175,7 @@ TEST_F(CliGraphics, SheetRoundTripsInGreyAndInEveryPalette) {
     };
     const TCase Cases[] = {
         {{}, -1},
-        {{"--rom", F("game.smc")}, 7},
+        {{"--rom", F("game.smc"), "--palette", "7"}, 7},
         {{"--rom", F("game.smc"), "--palette", "4"}, 4},
         {{"--rom", F("game.smc"), "--palette", "0"}, 0},
         {{"--rom", F("game.smc"), "--palette", "3"}, 3},
@@ -217,6 +217,68 @@ TEST_F(CliGraphics, SheetRoundTripsInGreyAndInEveryPalette) {
     }
 }
 
+// The editor's colour of colour number n in palette P: entry 16 P + n, black where that names no
+// entry.
+uint32_t EditorColour(const TPaletteTable& Palette, int P, int Number) {
+    const int Entry = 16 * P + Number;
+    if (Entry < 1) return 0;
+    const TPaletteColor& C = Palette.Entry(Entry);
+    return C.Blue | C.Green << 8 | C.Red << 16;
+}
+
+TEST_F(CliGraphics, ToPngWithARomDrawsEachTileInThePaletteTheMapUsesItWithMost) {
+    WriteFile(F("graphics.bin"), PatternTiles());
+    // Cell k names tile k mod 1000 in palette (tile / 125), except that the first 100 cells name
+    // tile 9 in palette 2; tiles 1000 to 1023 are not used. (Runs of equal attribute bytes keep
+    // the streams short enough for the test ROM.)
+    TMapPlanes Planes{};
+    for (int Cell = 0; Cell < 8192; ++Cell) {
+        TTileEntry Entry;
+        Entry.Tile = static_cast<uint16_t>(Cell < 100 ? 9 : Cell % 1000);
+        Entry.Palette = static_cast<uint8_t>(Cell < 100 ? 2 : Entry.Tile / 125);
+        EncodeTileEntry(Entry, Planes.MapHigh[Cell], Planes.MapLow[Cell]);
+    }
+    const std::vector<uint8_t> Rom = test::BuildRomWithPlanes(ColouredRecipe(), Planes);
+    WriteFile(F("game.smc"), Rom);
+    Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Rom, "game.smc");
+    ASSERT_TRUE(Loaded) << Loaded.error();
+    auto PaletteOf = [](int Tile) { return Tile >= 1000 ? 7 : Tile == 9 ? 2 : Tile / 125; };
+
+    test::TCommandRun Run = RunVormelMap(
+        {"graphics", "to-png", F("graphics.bin"), "-o", F("sheet.png"), "--rom", F("game.smc")});
+    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+    EXPECT_NE(Run.Out.find("each tile in the palette the map uses it with most (palette 7 for the "
+                           "24 tiles the map does not use)"),
+              std::string::npos)
+        << Run.Out;
+    Result<TPngImage> Png = DecodePng(ReadFile(F("sheet.png")), "sheet.png", 128, 512);
+    ASSERT_TRUE(Png) << Png.error();
+    ASSERT_TRUE(Png.value().Indexed);
+    // The colour table: the eight palettes as blocks of 16.
+    ASSERT_EQ(Png.value().Colours.size(), 128u);
+    for (int P = 0; P < 8; ++P) {
+        for (int Number = 0; Number < 16; ++Number) {
+            EXPECT_EQ(Png.value().Colours[16 * P + Number] & 0xFFFFFFu,
+                      EditorColour(Loaded.value().Palette, P, Number))
+                << P << " " << Number;
+        }
+    }
+    // Every pixel: 16 P + its colour number, P its tile's palette.
+    const std::vector<uint8_t> Tiles = PatternTiles();
+    int Wrong = 0;
+    for (int Y = 0; Y < 512; ++Y) {
+        for (int X = 0; X < 128; ++X) {
+            const int Tile = 16 * (Y / 8) + X / 8;
+            const int Expected = 16 * PaletteOf(Tile) + Tiles[64 * Tile + 8 * (Y % 8) + X % 8];
+            Wrong += Png.value().Indices[128 * Y + X] != Expected;
+        }
+    }
+    EXPECT_EQ(Wrong, 0);
+    // And from-png reads the sheet back to the same bytes.
+    Done({"graphics", "from-png", F("sheet.png"), "-o", F("back.bin")});
+    EXPECT_EQ(ReadFile(F("back.bin")), Tiles);
+}
+
 TEST_F(CliGraphics, ALongerGraphicsFileIsReadAsTheEditorReadsIt) {
     WriteFile(F("long.bin"), Concat(PatternTiles(), {0xFF, 0xFF}));
     test::TCommandRun Run =
@@ -248,7 +310,6 @@ protected:
         std::vector<uint8_t> High = PatternTiles();
         High[64 * 5 + 8 * 6 + 2] = 16;  // tile 5, pixel (2, 6)
         WriteFile(F("high.bin"), High);
-        WriteFile(F("index16.png"), IndexedPng(128, 512, 3, (8 * 3 + 5) * 128 + 8 * 2 + 1, 16));
         WriteFile(F("narrow.png"), IndexedPng(127, 512, 0));
         WriteFile(F("short.png"), IndexedPng(128, 511, 0));
         WriteFile(F("wide.png"), IndexedPng(256, 512, 0));
@@ -347,10 +408,6 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
          nullptr,
          "is no number"},
         // from-png
-        {{"graphics", "from-png", "@index16.png", "-o", "@new.bin"},
-         ExitRefused,
-         "index16.png",
-         "pixel (17, 29), in tile 50, has palette index 16"},
         {{"graphics", "from-png", "@rgb.png", "-o", "@new.bin"},
          ExitRefused,
          "rgb.png",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace vormel {
@@ -42,6 +44,31 @@ TEST(TileSheet, RoundTrip) {
     EXPECT_EQ(Back.value(), Tiles);
 }
 
+// A sheet in the colours of several palettes holds palette P's colours at indices 16 P + v: every
+// tile goes out in its own block and comes back as the same colour numbers.
+TEST(TileSheet, EachTileInItsPalettesBlockAndBackModulo16) {
+    const std::vector<uint8_t> Tiles = PatternTiles();
+    std::array<uint8_t, SheetTiles> Palettes{};
+    for (int t = 0; t < SheetTiles; ++t) Palettes[t] = static_cast<uint8_t>(t * 5 % 8);
+    const std::vector<uint8_t> Sheet =
+        SheetFromTiles(std::span<const uint8_t, TileSheetPixels>(Tiles), Palettes);
+    // Tile 17 (palette 5) at column 1, row 1: its pixel (3, 2) is colour (17 + 9 + 10) % 16 = 4.
+    EXPECT_EQ(Sheet[(8 + 2) * 128 + 8 + 3], 16 * 5 + 4);
+    EXPECT_EQ(Sheet[0], 0);                         // tile 0, palette 0, colour 0
+    EXPECT_EQ(Sheet[511 * 128 + 127], 16 * 3 + 7);  // tile 1023, palette 3, colour 7
+    Result<std::vector<uint8_t>> Back = TilesFromSheet(Picture(Sheet), "sheet.png");
+    ASSERT_TRUE(Back) << Back.error();
+    EXPECT_EQ(Back.value(), Tiles);
+
+    // Any index, whichever editor wrote it, is read modulo 16.
+    std::vector<uint8_t> High(TileSheetPixels, 255);
+    High[(8 * 3 + 5) * 128 + 8 * 2 + 1] = 16;  // tile 50 (row 3, column 2), pixel (1, 5)
+    Back = TilesFromSheet(Picture(High), "sheet.png");
+    ASSERT_TRUE(Back) << Back.error();
+    EXPECT_EQ(Back.value()[64 * 50 + 8 * 5 + 1], 0);
+    EXPECT_EQ(std::count(Back.value().begin(), Back.value().end(), 15), TileSheetPixels - 1);
+}
+
 TEST(TileSheet, Refusals) {
     std::vector<uint8_t> Sheet(TileSheetPixels, 15);
     std::vector<uint8_t> Small(64 * 64, 0);
@@ -50,18 +77,12 @@ TEST(TileSheet, Refusals) {
         TSheetPicture Picture;
         const char* Problem;
     };
-    std::vector<uint8_t> Sixteen = Sheet;
-    Sixteen[(8 * 3 + 5) * 128 + 8 * 2 + 1] = 16;  // tile 50 (row 3, column 2), pixel (1, 5)
-    std::vector<uint8_t> High = Sheet;
-    High[511 * 128 + 127] = 255;
     const TCase Cases[] = {
         {"small",
          {64, 64, true, Small},
          "sheet.png is 64 x 64 pixels, but a tile sheet is 128 x 512"},
         {"turned", {512, 128, true, Sheet}, "is 512 x 128 pixels"},
         {"not indexed", {128, 512, false, {}}, "sheet.png has no palette"},
-        {"index 16", Picture(Sixteen), "pixel (17, 29), in tile 50, has palette index 16"},
-        {"index 255", Picture(High), "pixel (127, 511), in tile 1023, has palette index 255"},
     };
     for (const TCase& Case : Cases) {
         Result<std::vector<uint8_t>> Tiles = TilesFromSheet(Case.Picture, "sheet.png");
