@@ -84,7 +84,8 @@ std::string UsageText() {
         "files were written but the report could not be printed (standard output full,\n"
         "closed, or a pipe nobody reads any more).\n"
         "\n"
-        "The README, which the package installs as " VORMEL_DOC_DIR "/README.md,\n"
+        "The README, which the package installs as " VORMEL_DOC_DIR
+        "/README.md,\n"
         "shows each command at work and the road from a ROM dump to the editor.\n");
     return Text;
 }
