@@ -24,10 +24,16 @@
 #include "support/temp_dir.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
+#include "ui/platform/bitmap_surface.h"
 #include "ui/platform/file_dialog.h"
 
 namespace vormel::bench {
 namespace {
+
+// The editor the benchmarks run on, made in main() before them.
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TEditSession* Session = nullptr;
 
 // The whole main window, menu bar, scroll area and map, painted at once.
 void BM_RepaintMainWindow(benchmark::State& State) {
@@ -56,7 +62,7 @@ BENCHMARK(BM_RepaintMenuBar)->UseRealTime();
 // the offscreen backing store's format, with the painter made and ended as a paint does.
 void BM_DrawImageSurface(benchmark::State& State) {
     QImage Target(Form1->size(), QImage::Format_RGB32);
-    const QImage& Surface = MapSurface.Image();
+    const QImage Surface = ImageOf(Session->MapSurface.Pixels());
     for (auto _ : State) {
         QPainter Painter(&Target);
         Painter.drawImage(0, 0, Surface);
@@ -103,8 +109,11 @@ public:
         test::WriteFile(Dir.File("graphics.bin"), MakeDemoGraphics());
         // graphics.bin is opened by its bare name, from the current folder.
         if (::chdir(Dir.Path().c_str()) != 0) Die("cannot enter " + Dir.Path());
-        MainWindow = std::make_unique<TForm1>();
-        Picker = std::make_unique<TForm2>();
+        Picker = std::make_unique<TForm2>(EditSession);
+        MainWindow = std::make_unique<TForm1>(EditSession, *Picker);
+        Form1 = MainWindow.get();
+        Form2 = Picker.get();
+        Session = &EditSession;
         MainWindow->show();
         QString Rom = QString::fromStdString(Dir.File("demo.smc"));
         SetFileDialogHook([Rom](const TFileDialog&) { return std::optional<QString>(Rom); });
@@ -114,18 +123,19 @@ public:
             Die(std::string("the demo ROM does not load: ") + Failure.what());
         }
         SetFileDialogHook({});
-        if (RomLoaded != 1) Die("the demo ROM does not load");
+        if (EditSession.RomLoaded != 1) Die("the demo ROM does not load");
         QCoreApplication::processEvents();
     }
     ~TLoadedEditor() {
-        Picker.reset();
         MainWindow.reset();
+        Picker.reset();
     }
 
 private:
     test::TTempDir Dir;
-    std::unique_ptr<TForm1> MainWindow;
+    TEditSession EditSession;
     std::unique_ptr<TForm2> Picker;
+    std::unique_ptr<TForm1> MainWindow;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Program start of the editor: the application object, the main window Form1, then the tile
-// picker Form2 (hidden), and the message loop. Closing Form1 ends the loop; both windows are
-// then destroyed, each releasing its surface.
+// Program start of the editor: the application object, the editing session, the tile picker
+// Form2 (hidden) and the main window Form1 over it, and the message loop. Closing Form1 ends the
+// loop; both windows are then destroyed, each releasing its surface.
 //
 //   vormel-editor [ROM]    a ROM named here is loaded at start, as File > Load Rom would, from
 //                          its own folder (start_options.h); --help and --version need no
@@ -42,11 +42,14 @@ int main(int argc, char** argv) {
     // halfway through it.
     vormel::KeepFileSizeLimitFromEndingTheProgram();
     QApplication Application(argc, argv);
-    std::unique_ptr<vormel::TForm1> MainWindow;
+    std::unique_ptr<vormel::TEditSession> Session;
     std::unique_ptr<vormel::TForm2> Picker;
+    std::unique_ptr<vormel::TForm1> MainWindow;
     try {
-        MainWindow = std::make_unique<vormel::TForm1>();
-        Picker = std::make_unique<vormel::TForm2>();
+        Session = std::make_unique<vormel::TEditSession>();
+        // The main window sends picks to the picker and shows it, so the picker comes first.
+        Picker = std::make_unique<vormel::TForm2>(*Session);
+        MainWindow = std::make_unique<vormel::TForm1>(*Session, *Picker);
     } catch (const std::exception& Failure) {
         // Only the surfaces' memory can fail here; without it there is nothing to show.
         QMessageBox::critical(
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
         MainWindow->OpenRomOnStart(vormel::QtFileName(Options.RomName));
     }
     int Code = QApplication::exec();
-    Picker.reset();
     MainWindow.reset();
+    Picker.reset();
     return Code;
 }

@@ -10,17 +10,10 @@
 
 #include "render/rasteriser.h"
 #include "ui/addfrm_form.h"
-#include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/window_frame.h"
 
 namespace vormel {
-
-TForm2* Form2 = nullptr;
-
-int32_t SelectedTile = 0;
-TTileEntry PickerEntry{};
-TBitmapSurface PreviewSurface;
 
 namespace {
 
@@ -38,8 +31,8 @@ QString CaptionOf(int Index) { return QString::fromUtf8(form2::Components[Index]
 
 }  // namespace
 
-TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Window) {
-    Form2 = this;
+TForm2::TForm2(TEditSession& Session, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), Session(Session) {
     const form2::TFormProperties& Form = form2::Form;
     setWindowTitle(QString::fromUtf8(Form.Caption));
     QFont Font(QString::fromUtf8(Form.FontName));
@@ -88,19 +81,16 @@ TForm2::TForm2(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     FormCreate();
 }
 
-TForm2::~TForm2() {
-    FormDestroy();
-    if (Form2 == this) Form2 = nullptr;
-}
+TForm2::~TForm2() { FormDestroy(); }
 
 void TForm2::FormCreate() {
-    SelectedTile = form2::InitialSelectedTile;
+    Session.SelectedTile = InitialSelectedTile;
     PreviewSurface.Create(PreviewSurfaceSize, PreviewSurfaceSize);
 }
 
 void TForm2::FormDestroy() { PreviewSurface.Release(); }
 
-QImage TForm2::MakeTileSheet() {
+QImage TForm2::MakeTileSheet(const TTileStore& TileStore) {
     QImage Sheet(form2::SheetColumns * 8, form2::SheetRows * 8, QImage::Format_Indexed8);
     QList<QRgb> Colours(256);
     for (int v = 0; v < 256; ++v) {
@@ -122,7 +112,7 @@ QImage TForm2::MakeTileSheet() {
 
 void TForm2::FormShow() {
     if (!SheetDrawn) {
-        Image1->SetPicture(MakeTileSheet());
+        Image1->SetPicture(MakeTileSheet(Session.TileStore));
         SheetDrawn = true;
     }
     CheckBox1Click(Edit1);
@@ -134,22 +124,43 @@ void TForm2::Image1MouseDown(Qt::MouseButton, QPoint Point) {
     // A press can only land inside the picture, which fills Image1 exactly.
     int Col = std::clamp(Point.x(), 0, Image1->width() - 1) / 8;
     int Row = std::clamp(Point.y(), 0, Image1->height() - 1) / 8;
-    SelectedTile = Col + form2::SheetColumns * Row;
+    Session.SelectedTile = Col + form2::SheetColumns * Row;
     CheckBox1Click(Image1);
 }
 
 void TForm2::CheckBox1Click(QObject*) {
-    PickerEntry.FlipX = CheckBox1->isChecked() ? 1 : 0;
-    PickerEntry.FlipY = CheckBox2->isChecked() ? 1 : 0;
-    PickerEntry.Priority = 0;
-    PickerEntry.Tile = static_cast<uint16_t>(SelectedTile);
-    PickerEntry.Palette = static_cast<uint8_t>(ParsePaletteNumber(Edit1->text().toStdString()));
+    PickerEntry = EntryFromControls();
     DrawPreview(PickerEntry);
     emit PreviewRebuilt();
 }
 
+TTileEntry TForm2::EntryFromControls() const {
+    TTileEntry Entry;
+    Entry.FlipX = CheckBox1->isChecked() ? 1 : 0;
+    Entry.FlipY = CheckBox2->isChecked() ? 1 : 0;
+    Entry.Priority = 0;
+    Entry.Tile = static_cast<uint16_t>(Session.SelectedTile);
+    Entry.Palette = static_cast<uint8_t>(ParsePaletteNumber(Edit1->text().toStdString()));
+    return Entry;
+}
+
+bool TForm2::Paint2x2() const { return CheckBox3->isChecked(); }
+
+// Each control change raises the rebuild synchronously, inside the call that made it, so the
+// preview passes through the previous tile, then palette 0, before the final DrawPreview.
+void TForm2::ShowPickedEntry(const TTileEntry& Entry) {
+    CheckBox1->setChecked(Entry.FlipX == 1);
+    CheckBox2->setChecked(Entry.FlipY == 1);
+    Session.SelectedTile = Entry.Tile;
+    Edit1->setText(QStringLiteral("0"));
+    Edit1->setText(QString::number(PaletteNumberOf(Entry)));
+    DrawPreview(Entry);
+}
+
 void TForm2::DrawPreview(const TTileEntry& Entry) {
-    DrawTile(EditorDrawContext(), Entry, PreviewSurface.Pixels(), 0, 0);
+    // As the map will show it once placed: a palette number of 8 or more lands in the cell as
+    // its value modulo 8 with the priority bit.
+    DrawTile(Session.DrawContext(), AsPlaced(Entry), PreviewSurface.Pixels(), 0, 0);
     PaintBox1->update();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The tile picker TForm2 (instance Form2): the tile sheet Image1, the mirroring and 2 x 2 check
 // boxes, the palette box Edit1 and the 8 x 8 preview PaintBox1. Created hidden, shown by the
-// first completed load, never closed by the user. Holds the picker's state, global to this unit.
+// first completed load, never closed by the user. A view over the editing session: the chosen
+// tile is the session's SelectedTile, the preview is drawn with its tiles and palette.
 
 #include <QWidget>
 #include <cstdint>
 
 #include "map/tile_entry.h"
+#include "session/edit_session.h"
 #include "ui/palette_number.h"
 #include "ui/platform/bitmap_surface.h"
 #include "ui/platform/controls.h"
@@ -21,9 +23,9 @@ class TForm2 : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the window from its form description, hidden, and runs FormCreate; sets Form2.
-    explicit TForm2(QWidget* Parent = nullptr);
-    // Runs FormDestroy; clears Form2.
+    // Builds the window from its form description, hidden, and runs FormCreate.
+    explicit TForm2(TEditSession& Session, QWidget* Parent = nullptr);
+    // Runs FormDestroy.
     ~TForm2() override;
 
     TImage* Image1 = nullptr;
@@ -43,15 +45,28 @@ public:
     void Image1MouseDown(Qt::MouseButton Button, QPoint Point);
     // The rebuild: PickerEntry from the controls and SelectedTile, then DrawPreview.
     void CheckBox1Click(QObject* Sender);
+    // The entry the controls and SelectedTile give: mirroring from the two boxes, no priority,
+    // the palette number as ParsePaletteNumber reads the palette box (low 8 bits). What a press
+    // on the map places, and what the preview shows.
+    TTileEntry EntryFromControls() const;
+    bool Paint2x2() const;
+    // A pick from the map: Entry's mirroring into the boxes, its tile into SelectedTile, its
+    // palette number (PaletteNumberOf) into the palette box, each change rebuilding at once,
+    // and the preview of Entry.
+    void ShowPickedEntry(const TTileEntry& Entry);
     void PaintBox1Paint(QPainter& Canvas);
 
-    // Draws Entry into PreviewSurface and invalidates the preview.
+    // Draws Entry as a placed cell shows it (AsPlaced) into PreviewSurface and invalidates the
+    // preview.
     void DrawPreview(const TTileEntry& Entry);
 
     // The sheet picture: 128 x 512 pixels at 8 bits, tile 16 r + c in column c, row r, each
     // colour number v shown in grey level 17 v (numbers above 15 as 15). Fixed colours: the
     // sheet is the tile set, not the ROM's palette.
-    static QImage MakeTileSheet();
+    static QImage MakeTileSheet(const TTileStore& TileStore);
+
+    TTileEntry PickerEntry{};       // as the last rebuild built it
+    TBitmapSurface PreviewSurface;  // 8 x 8, created in FormCreate
 
 signals:
     // Emitted at the end of every CheckBox1Click, with PickerEntry as the preview now shows it.
@@ -64,14 +79,9 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    TEditSession& Session;
     bool SheetDrawn = false;
     QSize KnownFrame{0, 0};  // the window manager's frame, as last seen
 };
-
-extern TForm2* Form2;
-
-extern int32_t SelectedTile;
-extern TTileEntry PickerEntry;
-extern TBitmapSurface PreviewSurface;  // 8 x 8, created in FormCreate
 
 }  // namespace vormel

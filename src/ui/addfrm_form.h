@@ -49,6 +49,4 @@ inline constexpr TComponentProperties Components[] = {
 inline constexpr int SheetColumns = 16;
 inline constexpr int SheetRows = 64;
 
-inline constexpr int InitialSelectedTile = 117;
-
 }  // namespace vormel::form2

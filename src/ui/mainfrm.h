@@ -1,17 +1,13 @@
 #pragma once
 // The main window TForm1 (instance Form1): the File menu with Load Rom and Save Rom, the two
-// file dialogs and the scrolling map area PaintBox1 that shows MapSurface. It also holds the
-// editor's map state, global to this unit and living as long as the program.
+// file dialogs and the scrolling map area PaintBox1 that shows the session's MapSurface. A view
+// over the editing session: presses on the map go to the session with the entry the picker's
+// controls give, and its refusals are shown in the error box.
 
 #include <QMainWindow>
 #include <cstdint>
 
-#include "map/palette.h"
-#include "map/plane_encoder.h"
-#include "map/tile_entry.h"
-#include "render/rasteriser.h"
-#include "render/tile_store.h"
-#include "ui/platform/bitmap_surface.h"
+#include "session/edit_session.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/file_dialog.h"
 
@@ -22,13 +18,16 @@ class QScrollBar;
 
 namespace vormel {
 
+class TForm2;
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds the window from its form description and runs FormCreate; sets Form1.
-    explicit TForm1(QWidget* Parent = nullptr);
-    // Runs FormDestroy; clears Form1.
+    // Builds the window from its form description and runs FormCreate. Session and Picker
+    // outlive the window.
+    TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent = nullptr);
+    // Runs FormDestroy.
     ~TForm1() override;
 
     QMenuBar* MainMenu1 = nullptr;
@@ -69,6 +68,8 @@ public:
     // The size limits: always the form's width, at most PaintBox1's height + 8 tall.
     void WMGetMinMaxInfo();
 
+    uint8_t EraseOnce = 1;  // the next background erase is performed while this is non-zero
+
 protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -79,37 +80,15 @@ protected:
 
 private:
     // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
-    // graphics.bin. Running out of memory ends it with a message naming the ROM, nothing loaded.
+    // graphics.bin.
     void LoadRomFile(const std::string& RomName);
-    void LoadFromFiles(const std::string& RomName);
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
 
+    TEditSession& Session;
+    TForm2& Picker;
     TScrollBox* Scroller = nullptr;
     QSize KnownFrame{0, 0};
 };
-
-extern TForm1* Form1;
-
-extern TMapPlanes MapPlanes;
-extern TTileEntry CurrentEntry;
-extern TTileStore TileStore;
-extern TTileBuffer TileBuffer;
-extern TTileBuffer FlipBuffer;
-extern TPaletteTable PaletteTable;
-extern TBitmapSurface MapSurface;  // 256 x 2,048, created in FormCreate
-extern uint8_t RomLoaded;          // 1 after the first completed load, never cleared
-extern uint32_t LowConsumed;       // stream bytes of the last load's MapLow
-extern uint32_t HighConsumed;
-extern TEncodedBuffer EncodedLow;  // the last save's streams
-extern TEncodedBuffer EncodedHigh;
-extern uint8_t EraseOnce;  // the next background erase is performed while this is non-zero
-
-// What every draw of the editor reads and scratches.
-TDrawContext EditorDrawContext();
-
-// Writes CurrentEntry into cell (Col, Row) through the codec, so that CurrentEntry then holds
-// exactly what the cell stores (palette reduced to 0-7, priority clear), and draws the cell.
-void PlaceEntry(int Col, int Row);
 
 }  // namespace vormel

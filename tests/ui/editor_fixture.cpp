@@ -16,26 +16,39 @@
 
 #include "map/palette.h"
 #include "render/tile_store.h"
+#include "session/edit_session.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 
 namespace vormel::test {
 
+namespace {
+TEditorFixture* Current = nullptr;
+}  // namespace
+
+TEditSession& Session() { return *Current->EditSession; }
+TForm1* Form1() { return Current->MainWindow.get(); }
+TForm2* Form2() { return Current->Picker.get(); }
+
 TEditorFixture::TEditorFixture() {
     PreviousFolder = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(Dir.Path()));
     SetErrorBoxHook([this](const QString& Text) { Errors << Text; });
     RestoreDialogHook();
-    MainWindow = std::make_unique<TForm1>();
-    Picker = std::make_unique<TForm2>();
+    EditSession = std::make_unique<TEditSession>();
+    Picker = std::make_unique<TForm2>(*EditSession);
+    MainWindow = std::make_unique<TForm1>(*EditSession, *Picker);
+    Current = this;
     MainWindow->show();
     if (!QTest::qWaitForWindowExposed(MainWindow.get())) qWarning("main window not exposed");
 }
 
 TEditorFixture::~TEditorFixture() {
-    Picker.reset();
     MainWindow.reset();
+    Picker.reset();
+    EditSession.reset();
+    if (Current == this) Current = nullptr;
     SetFileDialogHook({});
     SetErrorBoxHook({});
     QDir::setCurrent(PreviousFolder);
@@ -54,12 +67,12 @@ void TEditorFixture::RestoreDialogHook() {
 
 void TEditorFixture::Load(const std::string& FileName) {
     AnswerDialog(FileName);
-    Form1->LoadRom1->trigger();
+    Form1()->LoadRom1->trigger();
 }
 
 void TEditorFixture::Save(const std::string& FileName) {
     AnswerDialog(FileName);
-    Form1->SaveRom1->trigger();
+    Form1()->SaveRom1->trigger();
 }
 
 std::vector<uint8_t> MakeTestGraphics(int Seed) {
@@ -90,10 +103,10 @@ TRomRecipe TestRomRecipe() {
 uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y) {
     int Sx = Entry.FlipX ? 7 - x : x;
     int Sy = Entry.FlipY ? 7 - y : y;
-    int Colour = TileStore.Bytes[TileBytes * Entry.Tile + 8 * Sy + Sx];
+    int Colour = Session().TileStore.Bytes[TileBytes * Entry.Tile + 8 * Sy + Sx];
     int Number = 16 * Entry.Palette + Colour;
     if (Number < 1 || Number > PaletteEntries) return 0;
-    const TPaletteColor& C = PaletteTable.Entry(Number);
+    const TPaletteColor& C = Session().PaletteTable.Entry(Number);
     return C.Blue + 256u * C.Green + 65536u * C.Red;
 }
 
@@ -118,8 +131,8 @@ int OpenDescriptorsOf(const std::string& Path) {
 }
 
 void Click(QWidget* W, Qt::MouseButton Button, QPoint At) {
-    if (W == Form1->PaintBox1) {
-        Form1->ScrollBox()->ensureVisible(At.x(), At.y(), 16, 16);
+    if (W == Form1()->PaintBox1) {
+        Form1()->ScrollBox()->ensureVisible(At.x(), At.y(), 16, 16);
         QCoreApplication::processEvents();
     }
     QWidget* Window = W->window();

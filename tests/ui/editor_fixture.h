@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "map/tile_entry.h"
+#include "session/edit_session.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 #include "ui/platform/file_dialog.h"
@@ -31,7 +32,8 @@ namespace vormel::test {
 
 class TEditorFixture {
 public:
-    // Makes the folder current and builds both windows; Form1 is shown.
+    // Makes the folder current and builds the session and both windows; Form1 is shown. One
+    // fixture at a time: Session(), Form1() and Form2() below are those of the last one made.
     TEditorFixture();
     ~TEditorFixture();
 
@@ -61,9 +63,19 @@ private:
         QString FileName;
     };
     std::deque<TAnswer> Answers;
-    std::unique_ptr<TForm1> MainWindow;
+    std::unique_ptr<TEditSession> EditSession;
     std::unique_ptr<TForm2> Picker;
+    std::unique_ptr<TForm1> MainWindow;
+
+    friend TEditSession& Session();
+    friend TForm1* Form1();
+    friend TForm2* Form2();
 };
+
+// The session and the windows of the fixture alive now.
+TEditSession& Session();
+TForm1* Form1();
+TForm2* Form2();
 
 // 65,536 bytes; each tile differs from the others and from its mirror images.
 std::vector<uint8_t> MakeTestGraphics(int Seed = 0);

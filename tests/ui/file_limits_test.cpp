@@ -58,7 +58,7 @@ class FileLimitsTest : public QObject {
         QVERIFY2(Editor->Errors[0].contains(QString::fromStdString(Named)) &&
                      Editor->Errors[0].contains(Problem),
                  qPrintable(Editor->Errors[0]));
-        QCOMPARE(RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded, uint8_t{0});
         QCOMPARE(OpenDescriptorsOf(Named), 0);
     }
 
@@ -127,8 +127,8 @@ private slots:
         QCOMPARE(::truncate(Editor->File("graphics.bin").c_str(), off_t{2} << 30), 0);
         Editor->Load(Rom);
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(RomLoaded, uint8_t{1});
-        QCOMPARE(std::memcmp(TileStore.Bytes, Tiles.data(), Tiles.size()), 0);
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(std::memcmp(Session().TileStore.Bytes, Tiles.data(), Tiles.size()), 0);
     }
 };
 

@@ -26,7 +26,8 @@ using namespace vormel::test;
 namespace {
 
 bool TileStoreHolds(const std::vector<uint8_t>& Graphics) {
-    return std::memcmp(TileStore.Bytes, Graphics.data(), sizeof TileStore.Bytes) == 0;
+    return std::memcmp(Session().TileStore.Bytes, Graphics.data(),
+                       sizeof Session().TileStore.Bytes) == 0;
 }
 
 // The map of the test ROM as a first load decodes it.
@@ -85,7 +86,7 @@ private slots:
 
     // Refusals first, while nothing is loaded.
     void missingGraphicsNamesTheFolderAndHowToMakeOne() {
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("no tiles/game.smc")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("no tiles/game.smc")));
         QCOMPARE(Editor->Errors.size(), 1);
         const QStringList Lines = Editor->Errors[0].split('\n');
         QCOMPARE(Lines.size(), 3);
@@ -94,12 +95,12 @@ private slots:
         QVERIFY2(
             Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),
             qPrintable(Lines[2]));
-        QCOMPARE(RomLoaded, uint8_t{0});
-        QVERIFY(!Form2->isVisible());
+        QCOMPARE(Session().RomLoaded, uint8_t{0});
+        QVERIFY(!Form2()->isVisible());
     }
 
     void shortGraphicsKeepsItsFirstLine() {
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("short tiles/game.smc")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("short tiles/game.smc")));
         QCOMPARE(Editor->Errors.size(), 1);
         const QStringList Lines = Editor->Errors[0].split('\n');
         QCOMPARE(Lines.size(), 3);
@@ -109,14 +110,14 @@ private slots:
                      "was loaded.");
         QVERIFY(Lines[1].contains(Canonical(Editor->File("short tiles"))));
         QVERIFY(Lines[2].contains("vormel-map graphics"));
-        QCOMPARE(RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded, uint8_t{0});
     }
 
     // A size that is a multiple of 1,024 gets the sentence with the command that makes a
     // headered copy; any other size does not.
     void headerlessDumpGetsTheHint() {
         const QString Dump = Canonical(Editor->File("dumps")) + "/game.sfc";
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/game.sfc")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/game.sfc")));
         QCOMPARE(Editor->Errors.size(), 1);
         const QString& Message = Editor->Errors[0];
         QVERIFY2(Message.contains(Dump + " looks like a dump without its 512-byte copier header"),
@@ -126,43 +127,47 @@ private slots:
                  qPrintable(Message));
 
         Editor->Errors.clear();
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/odd.bin")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/odd.bin")));
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
-        QCOMPARE(RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded, uint8_t{0});
     }
 
     // "vormel-editor DIR/rom.smc" started in another folder.
     void romOnTheCommandLineLoadsWithTheGraphicsBesideIt() {
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("my roms/game.smc")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("my roms/game.smc")));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(RomLoaded, uint8_t{1});
-        QVERIFY(Form2->isVisible());
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QVERIFY(Form2()->isVisible());
         QVERIFY(TileStoreHolds(MakeTestGraphics(3)));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("my roms")));
-        QVERIFY(ShowsEntry(MapSurface.Pixels().Pixels, MapSurfaceWidth, 0, 0, [] {
+        QVERIFY(ShowsEntry(Session().MapSurface.Pixels().Pixels, MapSurfaceWidth, 0, 0, [] {
             TTileEntry E;
-            DecodeTileEntry(E, MapPlanes.MapHigh[0], MapPlanes.MapLow[0]);
+            DecodeTileEntry(E, Session().MapPlanes.MapHigh[0], Session().MapPlanes.MapLow[0]);
             return E;
         }()));
     }
 
     // A relative name is taken from the folder the editor was started in.
     void relativeNameFromTheStartFolder() {
-        Form1->OpenRomOnStart(QStringLiteral("other/game.smc"));
+        Form1()->OpenRomOnStart(QStringLiteral("other/game.smc"));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("other")));
     }
 
-    // File > Load Rom keeps the Part's rule: graphics.bin from the current folder, which the
-    // start left at the ROM's folder.
-    void loadRomReadsTheCurrentFolderAsBefore() {
+    // File > Load Rom reads the graphics.bin beside the ROM it loads, whatever the current
+    // folder holds; only a ROM without one beside it takes the current folder's.
+    void loadRomReadsTheGraphicsBesideTheRom() {
         StartIn(Editor->File("other"));
         Editor->Load(Editor->File("my roms/game.smc"));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
+        QVERIFY(TileStoreHolds(MakeTestGraphics(3)));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("other")));
+
+        Editor->Load(Editor->File("no tiles/game.smc"));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QVERIFY(TileStoreHolds(MakeTestGraphics(4)));
     }
 
     // The road of the README for a new user with only a dump without its header and a VRAM
@@ -194,11 +199,12 @@ private slots:
         }
         QVERIFY(ReadFile(Graphics) == Tiles);
 
-        Form1->OpenRomOnStart(QString::fromStdString(Headered));
+        Form1()->OpenRomOnStart(QString::fromStdString(Headered));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QVERIFY(TileStoreHolds(Tiles));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("new user")));
-        QVERIFY(std::memcmp(&MapPlanes, &Loaded().Planes, sizeof MapPlanes) == 0);
+        QVERIFY(std::memcmp(&Session().MapPlanes, &Loaded().Planes, sizeof Session().MapPlanes) ==
+                0);
     }
 
     // A save refused for a dump without its header tells the same.

@@ -48,17 +48,17 @@ TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) 
 
 TTileEntry CellEntry(int Col, int Row) {
     TTileEntry E;
-    DecodeTileEntry(E, MapPlanes.MapHigh[CellIndex(Col, Row)],
-                    MapPlanes.MapLow[CellIndex(Col, Row)]);
+    DecodeTileEntry(E, Session().MapPlanes.MapHigh[CellIndex(Col, Row)],
+                    Session().MapPlanes.MapLow[CellIndex(Col, Row)]);
     return E;
 }
 
 bool MapShows(int Col, int Row, const TTileEntry& E) {
-    return ShowsEntry(MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
+    return ShowsEntry(Session().MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
 }
 
 bool PreviewShows(const TTileEntry& E) {
-    return ShowsEntry(PreviewSurface.Pixels().Pixels, 8, 0, 0, E);
+    return ShowsEntry(Form2()->PreviewSurface.Pixels().Pixels, 8, 0, 0, E);
 }
 
 bool WholeMapDrawn() {
@@ -70,7 +70,8 @@ bool WholeMapDrawn() {
     return true;
 }
 
-std::vector<uint32_t> SurfaceCopy(const TBitmapSurface& Surface) {
+template <typename TAnySurface>
+std::vector<uint32_t> SurfaceCopy(const TAnySurface& Surface) {
     TSurface S = Surface.Pixels();
     return std::vector<uint32_t>(S.Pixels, S.Pixels + S.Width * S.Height);
 }
@@ -81,28 +82,28 @@ bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
 
 // A press on the sheet at the middle of Tile.
 void ChooseTile(int Tile) {
-    Click(Form2->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
+    Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
 }
 
 // Stores a cell's bytes as a load would and draws it, so the surface keeps showing the planes.
 void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
-    MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
-    MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
+    Session().MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
+    Session().MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
     TTileEntry E;
     DecodeTileEntry(E, High, Low);
-    DrawCell(EditorDrawContext(), E, MapSurface.Pixels(), Col, Row);
+    DrawCell(Session().DrawContext(), E, Session().MapSurface.Pixels(), Col, Row);
 }
 
 void SetPicker(int Tile, bool FlipX, bool FlipY, const QString& Palette, bool TwoByTwo = false) {
     ChooseTile(Tile);
-    Form2->CheckBox1->setChecked(FlipX);
-    Form2->CheckBox2->setChecked(FlipY);
-    Form2->CheckBox3->setChecked(TwoByTwo);
-    Form2->Edit1->setText(Palette);
+    Form2()->CheckBox1->setChecked(FlipX);
+    Form2()->CheckBox2->setChecked(FlipY);
+    Form2()->CheckBox3->setChecked(TwoByTwo);
+    Form2()->Edit1->setText(Palette);
 }
 
 void PressMap(Qt::MouseButton Button, int x, int y) {
-    Click(Form1->PaintBox1, Button, QPoint(x, y));
+    Click(Form1()->PaintBox1, Button, QPoint(x, y));
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ class RoadTest : public QObject {
     std::unique_ptr<TEditorFixture> Editor;
     std::string Rom;
     TMapPlanes Loaded{};
-    std::vector<TTileEntry> Rebuilds;  // PickerEntry at every rebuild of the preview
+    std::vector<TTileEntry> Rebuilds;  // Form2()->PickerEntry at every rebuild of the preview
 
 private slots:
     void initTestCase() {
@@ -122,7 +123,8 @@ private slots:
         Loaded = MakeVariedPlanes();
         WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Loaded));
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
-        connect(Form2, &TForm2::PreviewRebuilt, this, [this] { Rebuilds.push_back(PickerEntry); });
+        connect(Form2(), &TForm2::PreviewRebuilt, this,
+                [this] { Rebuilds.push_back(Form2()->PickerEntry); });
     }
     void cleanupTestCase() { Editor.reset(); }
     void init() {
@@ -133,38 +135,38 @@ private slots:
 
     void loadShowsMapAndPicker() {
         Editor->Load(Rom);
-        QCOMPARE(RomLoaded, uint8_t{1});
-        QVERIFY(Form2->isVisible());
-        QVERIFY(SamePlanes(MapPlanes, Loaded));
-        QVERIFY(std::equal(std::begin(TileStore.Bytes), std::end(TileStore.Bytes),
-                           MakeTestGraphics().begin()));
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QVERIFY(Form2()->isVisible());
+        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(std::equal(std::begin(Session().TileStore.Bytes),
+                           std::end(Session().TileStore.Bytes), MakeTestGraphics().begin()));
         QVERIFY(WholeMapDrawn());
-        QCOMPARE(CurrentEntry, CellEntry(31, 255));
+        QCOMPARE(Session().CurrentEntry, CellEntry(31, 255));
         QCOMPARE(OpenDescriptorsOf(Rom), 0);
         QCOMPARE(OpenDescriptorsOf(Editor->File("graphics.bin")), 0);
         // The first showing previews tile 117, unmirrored, in palette 7.
         QCOMPARE(Rebuilds.size(), size_t{1});
-        QCOMPARE(PickerEntry, Entry(117, 7));
+        QCOMPARE(Form2()->PickerEntry, Entry(117, 7));
         QVERIFY(PreviewShows(Entry(117, 7)));
         // The sheet holds the tile set in grey: tile 16 r + c at column c, row r.
-        const QImage& Sheet = Form2->Image1->Picture();
+        const QImage& Sheet = Form2()->Image1->Picture();
         QCOMPARE(Sheet.size(), QSize(128, 512));
-        QCOMPARE(Form2->Image1->size(), QSize(128, 512));
+        QCOMPARE(Form2()->Image1->size(), QSize(128, 512));
         for (int Tile : {0, 33, 117, 1023}) {
-            int v = TileStore.Bytes[64 * Tile + 8 * 2 + 5];
+            int v = Session().TileStore.Bytes[64 * Tile + 8 * 2 + 5];
             QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2),
                      qRgb(17 * v, 17 * v, 17 * v));
         }
         // What the screen shows is the surface.
         QCoreApplication::processEvents();
-        QImage Screen = ScreenOf(*Form1);
+        QImage Screen = ScreenOf(*Form1());
         for (QPoint P : {QPoint(0, 0), QPoint(13, 7), QPoint(255, 100)}) {
-            QCOMPARE(Screen.pixel(Form1->PaintBox1->mapTo(Form1, P)) & 0xFFFFFFu,
-                     MapSurface.Pixels().At(P.x(), P.y()));
+            QCOMPARE(Screen.pixel(Form1()->PaintBox1->mapTo(Form1(), P)) & 0xFFFFFFu,
+                     Session().MapSurface.Pixels().At(P.x(), P.y()));
         }
-        QImage Preview = ScreenOf(*Form2);
-        QCOMPARE(Preview.pixel(Form2->PaintBox1->mapTo(Form2, QPoint(7, 7))) & 0xFFFFFFu,
-                 PreviewSurface.Pixels().At(7, 7));
+        QImage Preview = ScreenOf(*Form2());
+        QCOMPARE(Preview.pixel(Form2()->PaintBox1->mapTo(Form2(), QPoint(7, 7))) & 0xFFFFFFu,
+                 Form2()->PreviewSurface.Pixels().At(7, 7));
     }
 
     void sheetPressChoosesTile_data() {
@@ -182,47 +184,49 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(Qt::MouseButton, button);
         QFETCH(int, tile);
-        Click(Form2->Image1, button, point);
-        QCOMPARE(SelectedTile, tile);
+        Click(Form2()->Image1, button, point);
+        QCOMPARE(Session().SelectedTile, tile);
         QCOMPARE(Rebuilds.size(), size_t{1});
-        QCOMPARE(PickerEntry, Entry(tile, 7));
+        QCOMPARE(Form2()->PickerEntry, Entry(tile, 7));
         QVERIFY(PreviewShows(Entry(tile, 7)));
     }
 
     void checkBoxesRebuildOncePerChange() {
         ChooseTile(200);
         Rebuilds.clear();
-        Click(Form2->CheckBox1, Qt::LeftButton, QPoint(5, 8));
-        Click(Form2->CheckBox2, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2()->CheckBox1, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2()->CheckBox2, Qt::LeftButton, QPoint(5, 8));
         QCOMPARE(Rebuilds.size(), size_t{2});
         QCOMPARE(Rebuilds[0], Entry(200, 7, true, false));
         QCOMPARE(Rebuilds[1], Entry(200, 7, true, true));
         QVERIFY(PreviewShows(Entry(200, 7, true, true)));
         // Setting a box to the state it has raises nothing.
-        Form2->CheckBox1->setChecked(true);
+        Form2()->CheckBox1->setChecked(true);
         QCOMPARE(Rebuilds.size(), size_t{2});
-        Click(Form2->CheckBox1, Qt::LeftButton, QPoint(5, 8));
-        Click(Form2->CheckBox2, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2()->CheckBox1, Qt::LeftButton, QPoint(5, 8));
+        Click(Form2()->CheckBox2, Qt::LeftButton, QPoint(5, 8));
         QCOMPARE(Rebuilds.back(), Entry(200, 7));
     }
 
     void typingRebuildsOncePerChange() {
-        Form2->Edit1->setFocus();
-        Form2->Edit1->selectAll();
-        QTest::keyClick(Form2->Edit1, Qt::Key_Backspace);
-        QTest::keyClicks(Form2->Edit1, "12");
+        Form2()->Edit1->setFocus();
+        Form2()->Edit1->selectAll();
+        QTest::keyClick(Form2()->Edit1, Qt::Key_Backspace);
+        QTest::keyClicks(Form2()->Edit1, "12");
         QCOMPARE(Rebuilds.size(), size_t{3});
         QCOMPARE(Rebuilds[0].Palette, uint8_t{0});
         QCOMPARE(Rebuilds[1].Palette, uint8_t{1});
         QCOMPARE(Rebuilds[2].Palette, uint8_t{12});
-        QVERIFY(PreviewShows(Entry(200, 12)));
-        Form2->Edit1->setText("-1");
-        QCOMPARE(PickerEntry.Palette, uint8_t{255});
-        QVERIFY(PreviewShows(Entry(200, 255)));  // outside the palette table: black
-        Form2->Edit1->setText("-1");
+        // As a placed cell shows it: palette 12 lands as palette 4 with the priority bit.
+        QVERIFY(PreviewShows(Entry(200, 4)));
+        Form2()->Edit1->setText("-1");
+        QCOMPARE(Form2()->PickerEntry.Palette, uint8_t{255});
+        // 255 carries into both mirror bits: palette 7, mirrored both ways.
+        QVERIFY(PreviewShows(Entry(200, 7, true, true)));
+        Form2()->Edit1->setText("-1");
         QCOMPARE(Rebuilds.size(), size_t{4});
-        QCOMPARE(Form2->Edit1->text(), QString("-1"));  // kept as typed
-        Form2->Edit1->setText("7");
+        QCOMPARE(Form2()->Edit1->text(), QString("-1"));  // kept as typed
+        Form2()->Edit1->setText("7");
     }
 
     void placeOneCell_data() {
@@ -253,22 +257,23 @@ private slots:
         QFETCH(int, high);
         QFETCH(TTileEntry, drawn);
         SetPicker(tile, flipX, false, palette);
-        TMapPlanes Expected = MapPlanes;
+        TMapPlanes Expected = Session().MapPlanes;
         int k = CellIndex(point.x() / 8, point.y() / 8);
         Expected.MapLow[k] = static_cast<uint8_t>(low);
         Expected.MapHigh[k] = static_cast<uint8_t>(high);
 
         PressMap(Qt::LeftButton, point.x(), point.y());
 
-        QVERIFY(SamePlanes(MapPlanes, Expected));
+        QVERIFY(SamePlanes(Session().MapPlanes, Expected));
         QVERIFY(WholeMapDrawn());
         QVERIFY(MapShows(point.x() / 8, point.y() / 8, drawn));
         QCoreApplication::processEvents();
         QPoint Corner(8 * (point.x() / 8), 8 * (point.y() / 8));
-        QCOMPARE(ScreenOf(*Form1).pixel(Form1->PaintBox1->mapTo(Form1, Corner + QPoint(7, 7))) &
-                     0xFFFFFFu,
-                 MapSurface.Pixels().At(Corner.x() + 7, Corner.y() + 7));
-        Form1->VertScrollBar()->setValue(0);
+        QCOMPARE(
+            ScreenOf(*Form1()).pixel(Form1()->PaintBox1->mapTo(Form1(), Corner + QPoint(7, 7))) &
+                0xFFFFFFu,
+            Session().MapSurface.Pixels().At(Corner.x() + 7, Corner.y() + 7));
+        Form1()->VertScrollBar()->setValue(0);
     }
 
     void placeOverPriorityClearsIt() {
@@ -276,7 +281,7 @@ private slots:
         SetCell(3, 3, 0x10, 0x3C);  // palette 7 with priority
         SetPicker(10, false, false, "7");
         PressMap(Qt::LeftButton, 24, 24);
-        QCOMPARE(MapPlanes.MapHigh[k], uint8_t{0x1C});
+        QCOMPARE(Session().MapPlanes.MapHigh[k], uint8_t{0x1C});
     }
 
     // The block: the pressed cell, below, below right, right; only cells inside the map.
@@ -293,7 +298,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(QList<int>, cells);
         SetPicker(600, true, false, "9", true);
-        TMapPlanes Expected = MapPlanes;
+        TMapPlanes Expected = Session().MapPlanes;
         // Palette 9 carries into the priority bit of the first cell only.
         const uint8_t First = 0x40 + 36 + 2, Others = First & ~0x20;
         for (int i = 0; i < cells.size(); ++i) {
@@ -301,10 +306,10 @@ private slots:
             Expected.MapHigh[cells[i]] = i == 0 ? First : Others;
         }
         PressMap(Qt::LeftButton, point.x(), point.y());
-        QVERIFY(SamePlanes(MapPlanes, Expected));
+        QVERIFY(SamePlanes(Session().MapPlanes, Expected));
         QVERIFY(WholeMapDrawn());
-        QCOMPARE(CurrentEntry, CellEntry(cells.back() % 32, cells.back() / 32));
-        Form2->CheckBox3->setChecked(false);
+        QCOMPARE(Session().CurrentEntry, CellEntry(cells.back() % 32, cells.back() / 32));
+        Form2()->CheckBox3->setChecked(false);
     }
 
     // Pick takes the cell's entry into the picker; every real change of a control rebuilds the
@@ -346,30 +351,30 @@ private slots:
         QFETCH(TTileEntry, shown);
         SetCell(7, 40, static_cast<uint8_t>(low), static_cast<uint8_t>(high));
         SetPicker(5, boxX, boxY, text);
-        TMapPlanes Before = MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
+        TMapPlanes Before = Session().MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
         Rebuilds.clear();
 
         PressMap(Qt::RightButton, 7 * 8 + 2, 40 * 8 + 5);
 
         QCOMPARE(QList<TTileEntry>(Rebuilds.begin(), Rebuilds.end()), rebuilds);
-        QCOMPARE(Form2->CheckBox1->isChecked(), shown.FlipX == 1);
-        QCOMPARE(Form2->CheckBox2->isChecked(), shown.FlipY == 1);
-        QCOMPARE(Form2->Edit1->text(), finalText);
-        QCOMPARE(SelectedTile, static_cast<int>(shown.Tile));
+        QCOMPARE(Form2()->CheckBox1->isChecked(), shown.FlipX == 1);
+        QCOMPARE(Form2()->CheckBox2->isChecked(), shown.FlipY == 1);
+        QCOMPARE(Form2()->Edit1->text(), finalText);
+        QCOMPARE(Session().SelectedTile, static_cast<int>(shown.Tile));
         QVERIFY(PreviewShows(shown));
-        QVERIFY(SamePlanes(MapPlanes, Before));
-        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes, Before));
+        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
     }
 
     void middleButtonPicksLikeRight() {
         SetPicker(5, false, false, "7");
         PressMap(Qt::MiddleButton, 8 * 5, 8 * 9);
         TTileEntry Cell = CellEntry(5, 9);
-        QCOMPARE(SelectedTile, static_cast<int>(Cell.Tile));
-        QCOMPARE(Form2->Edit1->text(), QString::number(Cell.Palette));
-        QCOMPARE(Form2->CheckBox1->isChecked(), Cell.FlipX == 1);
-        QCOMPARE(Form2->CheckBox2->isChecked(), Cell.FlipY == 1);
+        QCOMPARE(Session().SelectedTile, static_cast<int>(Cell.Tile));
+        QCOMPARE(Form2()->Edit1->text(), QString::number(PaletteNumberOf(Cell)));
+        QCOMPARE(Form2()->CheckBox1->isChecked(), Cell.FlipX == 1);
+        QCOMPARE(Form2()->CheckBox2->isChecked(), Cell.FlipY == 1);
     }
 
     void pickThenPlaceCopiesTheCell() {
@@ -377,60 +382,63 @@ private slots:
         SetCell(2, 50, 0x31, 0xF6);  // both mirrors, priority, palette 5, tile bits 2
         PressMap(Qt::RightButton, 2 * 8, 50 * 8);
         PressMap(Qt::LeftButton, 9 * 8, 60 * 8);
-        QCOMPARE(MapPlanes.MapLow[To], uint8_t{0x31});
-        QCOMPARE(MapPlanes.MapHigh[To], uint8_t{0xD6});
+        QCOMPARE(Session().MapPlanes.MapLow[To], uint8_t{0x31});
+        // The priority bit too: the palette box got 5 + 8.
+        QCOMPARE(Form2()->Edit1->text(), QString("13"));
+        QCOMPARE(Session().MapPlanes.MapHigh[To], uint8_t{0xF6});
         QVERIFY(MapShows(9, 60, Entry(0x231, 5, true, true)));
     }
 
     // A press through the window lands on the map pixel shown there, whatever the scrolling.
     void scrolledPressReachesMapPixel() {
-        QScrollBar* Bar = Form1->VertScrollBar();
+        QScrollBar* Bar = Form1()->VertScrollBar();
         Bar->setValue(0);
         Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(Bar->value(), 24);
         Bar->setValue(800);
         QCoreApplication::processEvents();
-        QWidget* Viewport = Form1->ScrollBox()->viewport();
-        QPoint Top = Viewport->mapTo(Form1, QPoint(50, 0));
-        QCOMPARE(ScreenOf(*Form1).pixel(Top) & 0xFFFFFFu, MapSurface.Pixels().At(50, 800));
+        QWidget* Viewport = Form1()->ScrollBox()->viewport();
+        QPoint Top = Viewport->mapTo(Form1(), QPoint(50, 0));
+        QCOMPARE(ScreenOf(*Form1()).pixel(Top) & 0xFFFFFFu,
+                 Session().MapSurface.Pixels().At(50, 800));
         SetPicker(5, false, false, "7");
-        QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Top);
-        QCOMPARE(SelectedTile, static_cast<int>(CellEntry(6, 100).Tile));
+        QTest::mouseClick(Form1()->windowHandle(), Qt::RightButton, {}, Top);
+        QCOMPARE(Session().SelectedTile, static_cast<int>(CellEntry(6, 100).Tile));
         Bar->setValue(0);
     }
 
     void pickerStaysOpen() {
-        QVERIFY(!Form2->close());
-        QVERIFY(Form2->isVisible());
+        QVERIFY(!Form2()->close());
+        QVERIFY(Form2()->isVisible());
     }
 
     void refusedSaveChangesNothing() {
         std::string Short = Editor->File("short.smc");
         WriteFile(Short, std::vector<uint8_t>(4096, 0x22));
-        TMapPlanes Before = MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
+        TMapPlanes Before = Session().MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
         Editor->Save(Short);
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("short.smc"), qPrintable(Editor->Errors[0]));
         Editor->Errors.clear();
         QVERIFY(ReadFile(Short) == std::vector<uint8_t>(4096, 0x22));
-        QVERIFY(SamePlanes(MapPlanes, Before));
-        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes, Before));
+        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
     }
 
     // Save, then load the saved file: the same planes and pixels; the file changed only in the
     // old streams, the new streams and the pointer fields.
     void saveAndLoadAgain() {
         std::vector<uint8_t> Original = ReadFile(Rom);
-        TMapPlanes Edited = MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface);
-        uint32_t OldLow = LowConsumed, OldHigh = HighConsumed;
+        TMapPlanes Edited = Session().MapPlanes;
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
+        uint32_t OldLow = Session().LowConsumed, OldHigh = Session().HighConsumed;
         TRomRecipe Recipe = TestRomRecipe();
         QVERIFY(WholeMapDrawn());
 
         Editor->Save(Rom);
-        QVERIFY(SamePlanes(MapPlanes, Edited));
-        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
         QCOMPARE(OpenDescriptorsOf(Rom), 0);
 
         std::vector<uint8_t> Saved = ReadFile(Rom);
@@ -453,10 +461,11 @@ private slots:
             }
         }
 
-        std::fill(std::begin(MapPlanes.MapLow), std::end(MapPlanes.MapLow), 0x55);
+        std::fill(std::begin(Session().MapPlanes.MapLow), std::end(Session().MapPlanes.MapLow),
+                  0x55);
         Editor->Load(Rom);
-        QVERIFY(SamePlanes(MapPlanes, Edited));
-        QVERIFY(SurfaceCopy(MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
         // A second save of the unchanged map writes the same file.
         Editor->Save(Rom);
         QVERIFY(ReadFile(Rom) == Saved);
@@ -464,17 +473,17 @@ private slots:
 
     // A load after the first keeps the picker as it is: no FormShow, the same sheet and preview.
     void laterLoadLeavesPickerAlone() {
-        std::vector<uint32_t> Preview = SurfaceCopy(PreviewSurface);
-        QImage Sheet = Form2->Image1->Picture();
+        std::vector<uint32_t> Preview = SurfaceCopy(Form2()->PreviewSurface);
+        QImage Sheet = Form2()->Image1->Picture();
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(5));
         Editor->Load(Rom);
-        QVERIFY(std::equal(std::begin(TileStore.Bytes), std::end(TileStore.Bytes),
-                           MakeTestGraphics(5).begin()));
+        QVERIFY(std::equal(std::begin(Session().TileStore.Bytes),
+                           std::end(Session().TileStore.Bytes), MakeTestGraphics(5).begin()));
         QVERIFY(WholeMapDrawn());
         QVERIFY(Rebuilds.empty());
-        QVERIFY(SurfaceCopy(PreviewSurface) == Preview);
-        QCOMPARE(Form2->Image1->Picture(), Sheet);
-        QVERIFY(Form2->isVisible());
+        QVERIFY(SurfaceCopy(Form2()->PreviewSurface) == Preview);
+        QCOMPARE(Form2()->Image1->Picture(), Sheet);
+        QVERIFY(Form2()->isVisible());
     }
 
     void refusedLoadAfterLoadChangesNothing_data() {
@@ -490,14 +499,15 @@ private slots:
         QFETCH(QString, problem);
         // The state to keep: edits, the picker as the user left it.
         PressMap(Qt::LeftButton, 40, 40);
-        Form2->Edit1->setText("3");
-        TMapPlanes Planes = MapPlanes;
-        TPaletteTable Palette = PaletteTable;
-        std::vector<uint8_t> Tiles(std::begin(TileStore.Bytes), std::end(TileStore.Bytes));
-        std::vector<uint32_t> Surface = SurfaceCopy(MapSurface),
-                              Preview = SurfaceCopy(PreviewSurface);
-        uint32_t Low = LowConsumed, High = HighConsumed;
-        int Tile = SelectedTile;
+        Form2()->Edit1->setText("3");
+        TMapPlanes Planes = Session().MapPlanes;
+        TPaletteTable Palette = Session().PaletteTable;
+        std::vector<uint8_t> Tiles(std::begin(Session().TileStore.Bytes),
+                                   std::end(Session().TileStore.Bytes));
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface),
+                              Preview = SurfaceCopy(Form2()->PreviewSurface);
+        uint32_t Low = Session().LowConsumed, High = Session().HighConsumed;
+        int Tile = Session().SelectedTile;
 
         std::string Bad = Editor->File("bad.smc");
         std::string Graphics = Editor->File("graphics.bin");
@@ -533,27 +543,27 @@ private slots:
         std::filesystem::copy_file(Editor->File("graphics.keep"), Graphics,
                                    std::filesystem::copy_options::overwrite_existing);
         QCOMPARE(OpenDescriptorsOf(Bad), 0);
-        QVERIFY(SamePlanes(MapPlanes, Planes));
-        QVERIFY(std::memcmp(&PaletteTable, &Palette, sizeof Palette) == 0);
-        QVERIFY(std::equal(Tiles.begin(), Tiles.end(), std::begin(TileStore.Bytes)));
-        QVERIFY(SurfaceCopy(MapSurface) == Surface);
-        QVERIFY(SurfaceCopy(PreviewSurface) == Preview);
-        QCOMPARE(LowConsumed, Low);
-        QCOMPARE(HighConsumed, High);
-        QCOMPARE(SelectedTile, Tile);
-        QCOMPARE(Form2->Edit1->text(), QString("3"));
-        QCOMPARE(RomLoaded, uint8_t{1});
-        QVERIFY(Form2->isVisible());
+        QVERIFY(SamePlanes(Session().MapPlanes, Planes));
+        QVERIFY(std::memcmp(&Session().PaletteTable, &Palette, sizeof Palette) == 0);
+        QVERIFY(std::equal(Tiles.begin(), Tiles.end(), std::begin(Session().TileStore.Bytes)));
+        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SurfaceCopy(Form2()->PreviewSurface) == Preview);
+        QCOMPARE(Session().LowConsumed, Low);
+        QCOMPARE(Session().HighConsumed, High);
+        QCOMPARE(Session().SelectedTile, Tile);
+        QCOMPARE(Form2()->Edit1->text(), QString("3"));
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QVERIFY(Form2()->isVisible());
     }
 
     // Last: closing the main window ends the message loop although the picker is still open.
     void closingMainWindowEndsProgram() {
-        QVERIFY(Form2->isVisible());
-        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        QVERIFY(Form2()->isVisible());
+        QTimer::singleShot(0, Form1(), [] { Form1()->close(); });
         // Only a guard against a loop that would never end; it decides nothing when all is well.
         QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(Form2->isVisible());
+        QVERIFY(Form2()->isVisible());
     }
 };
 

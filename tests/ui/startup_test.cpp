@@ -35,20 +35,20 @@ bool AllZero(const void* Data, size_t Size) {
 }
 
 bool MapSurfaceBlack() {
-    TSurface S = MapSurface.Pixels();
+    TSurface S = Session().MapSurface.Pixels();
     return AllZero(S.Pixels, sizeof(uint32_t) * S.Width * S.Height);
 }
 
 // Nothing a load writes has changed since the start.
 void VerifyNothingLoaded() {
-    QCOMPARE(RomLoaded, uint8_t{0});
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(AllZero(&MapPlanes, sizeof MapPlanes));
-    QVERIFY(AllZero(&TileStore, sizeof TileStore));
-    QVERIFY(AllZero(&PaletteTable, sizeof PaletteTable));
+    QCOMPARE(Session().RomLoaded, uint8_t{0});
+    QVERIFY(!Form2()->isVisible());
+    QVERIFY(AllZero(&Session().MapPlanes, sizeof Session().MapPlanes));
+    QVERIFY(AllZero(&Session().TileStore, sizeof Session().TileStore));
+    QVERIFY(AllZero(&Session().PaletteTable, sizeof Session().PaletteTable));
     QVERIFY(MapSurfaceBlack());
-    QCOMPARE(LowConsumed, 0u);
-    QCOMPARE(HighConsumed, 0u);
+    QCOMPARE(Session().LowConsumed, 0u);
+    QCOMPARE(Session().HighConsumed, 0u);
 }
 
 }  // namespace
@@ -69,22 +69,23 @@ private slots:
     void init() { Editor->Errors.clear(); }
 
     void mainWindowAsBuilt() {
-        QCOMPARE(Form1->windowTitle(), QString("Vormel Overworld Editor"));
-        QCOMPARE(Form1->frameGeometry(), QRect(388, 107, 280, 856));
-        QCOMPARE(Form1->PaintBox1->geometry(), QRect(0, 0, 256, 2048));
-        QCOMPARE(Form1->HorzScrollBar()->singleStep(), 24);
-        QCOMPARE(Form1->VertScrollBar()->singleStep(), 24);
-        QCOMPARE(Form1->MainMenu1->actions().size(), 1);
-        QCOMPARE(Form1->File1->title(), QString("&File"));
-        QCOMPARE(Form1->File1->actions(), (QList<QAction*>{Form1->LoadRom1, Form1->SaveRom1}));
-        QCOMPARE(Form1->LoadRom1->text(), QString("&Load Rom"));
-        QCOMPARE(Form1->SaveRom1->text(), QString("&Save Rom"));
-        QVERIFY(MapSurface.Exists());
+        QCOMPARE(Form1()->windowTitle(), QString("Vormel Overworld Editor"));
+        QCOMPARE(Form1()->frameGeometry(), QRect(388, 107, 280, 856));
+        QCOMPARE(Form1()->PaintBox1->geometry(), QRect(0, 0, 256, 2048));
+        QCOMPARE(Form1()->HorzScrollBar()->singleStep(), 24);
+        QCOMPARE(Form1()->VertScrollBar()->singleStep(), 24);
+        QCOMPARE(Form1()->MainMenu1->actions().size(), 1);
+        QCOMPARE(Form1()->File1->title(), QString("&File"));
+        QCOMPARE(Form1()->File1->actions(),
+                 (QList<QAction*>{Form1()->LoadRom1, Form1()->SaveRom1}));
+        QCOMPARE(Form1()->LoadRom1->text(), QString("&Load Rom"));
+        QCOMPARE(Form1()->SaveRom1->text(), QString("&Save Rom"));
+        QVERIFY(Session().MapSurface.Exists());
         QVERIFY(MapSurfaceBlack());
         // The map area is shown black: what the screen holds at the paint box's corners.
-        QImage Screen = ScreenOf(*Form1);
+        QImage Screen = ScreenOf(*Form1());
         for (QPoint Corner : {QPoint(0, 0), QPoint(255, 0)}) {
-            QPoint At = Form1->PaintBox1->mapTo(Form1, Corner);
+            QPoint At = Form1()->PaintBox1->mapTo(Form1(), Corner);
             QCOMPARE(Screen.pixel(At) & 0xFFFFFFu, 0u);
         }
     }
@@ -106,7 +107,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
-        QWidget* Control = Form2->findChild<QWidget*>(name);
+        QWidget* Control = Form2()->findChild<QWidget*>(name);
         QVERIFY(Control);
         if (auto* Label = qobject_cast<QLabel*>(Control)) {
             // AutoSize: the designed corner, the size of the text in the font at hand.
@@ -124,35 +125,35 @@ private slots:
     }
 
     void pickerStartsHidden() {
-        QVERIFY(!Form2->isVisible());
-        QCOMPARE(Form2->frameGeometry(), QRect(200, 108, 151, 674));
-        QCOMPARE(Form2->windowTitle(), QString());
-        QCOMPARE(SelectedTile, 117);
-        QVERIFY(PreviewSurface.Exists());
+        QVERIFY(!Form2()->isVisible());
+        QCOMPARE(Form2()->frameGeometry(), QRect(200, 108, 151, 674));
+        QCOMPARE(Form2()->windowTitle(), QString());
+        QCOMPARE(Session().SelectedTile, 117);
+        QVERIFY(Form2()->PreviewSurface.Exists());
         // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2 (what Tab skips is no stop).
         auto NextTabStop = [](QWidget* From) {
             QWidget* W = From->nextInFocusChain();
             while (!(W->focusPolicy() & Qt::TabFocus)) W = W->nextInFocusChain();
             return W;
         };
-        QCOMPARE(NextTabStop(Form2->CheckBox1), static_cast<QWidget*>(Form2->CheckBox2));
-        QCOMPARE(NextTabStop(Form2->CheckBox2), static_cast<QWidget*>(Form2->Edit1));
-        QCOMPARE(NextTabStop(Form2->Edit1), static_cast<QWidget*>(Form2->CheckBox3));
-        QCOMPARE(NextTabStop(Form2->CheckBox3), static_cast<QWidget*>(Form2->CheckBox1));
+        QCOMPARE(NextTabStop(Form2()->CheckBox1), static_cast<QWidget*>(Form2()->CheckBox2));
+        QCOMPARE(NextTabStop(Form2()->CheckBox2), static_cast<QWidget*>(Form2()->Edit1));
+        QCOMPARE(NextTabStop(Form2()->Edit1), static_cast<QWidget*>(Form2()->CheckBox3));
+        QCOMPARE(NextTabStop(Form2()->CheckBox3), static_cast<QWidget*>(Form2()->CheckBox1));
     }
 
     void dialogsAsBuilt() {
-        for (TFileDialog* Dialog : {&Form1->OpenDialog1, &Form1->SaveDialog1}) {
+        for (TFileDialog* Dialog : {&Form1()->OpenDialog1, &Form1()->SaveDialog1}) {
             QCOMPARE(Dialog->Title, QString("Select Rom"));
             QCOMPARE(Dialog->Filter, QString("SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*"));
             QCOMPARE(Dialog->FilterIndex, 1);
             QCOMPARE(Dialog->DefaultExt, QString("smc"));
             QVERIFY(Dialog->FileMustExist);
         }
-        QCOMPARE(Form1->OpenDialog1.Kind, TFileDialogKind::Open);
-        QCOMPARE(Form1->SaveDialog1.Kind, TFileDialogKind::Save);
+        QCOMPARE(Form1()->OpenDialog1.Kind, TFileDialogKind::Open);
+        QCOMPARE(Form1()->SaveDialog1.Kind, TFileDialogKind::Save);
         // "*.*" would hide every name without a dot from Qt's dialog.
-        QCOMPARE(NameFiltersFromFilter(Form1->OpenDialog1.Filter),
+        QCOMPARE(NameFiltersFromFilter(Form1()->OpenDialog1.Filter),
                  (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
         QCOMPARE(NameFiltersFromFilter("Roms|*.smc;*.sfc"), QStringList{"Roms (*.smc *.sfc)"});
     }
@@ -170,7 +171,7 @@ private slots:
     void realDialogsCarryTheSettings() {
         QFETCH(bool, save);
         QFETCH(bool, accept);
-        TFileDialog Dialog = save ? Form1->SaveDialog1 : Form1->OpenDialog1;
+        TFileDialog Dialog = save ? Form1()->SaveDialog1 : Form1()->OpenDialog1;
         QString Chosen = QString::fromStdString(Rom);
         struct {
             bool Seen = false;
@@ -199,7 +200,7 @@ private slots:
             if (D->isVisible()) D->reject();
         });
         SetFileDialogHook({});
-        bool Executed = Dialog.Execute(Form1);
+        bool Executed = Dialog.Execute(Form1());
         Editor->RestoreDialogHook();
         QVERIFY(Shown.Seen);
         QCOMPARE(Shown.Title, QString("Select Rom"));
@@ -229,9 +230,9 @@ private slots:
             const char* Chosen;
         };
         const Case Cases[] = {
-            {&Form1->OpenDialog1, "demorom", "demorom"},
-            {&Form1->SaveDialog1, "other", "other.smc"},
-            {&Form1->OpenDialog1, "other.smc", "other.smc"},
+            {&Form1()->OpenDialog1, "demorom", "demorom"},
+            {&Form1()->SaveDialog1, "other", "other.smc"},
+            {&Form1()->OpenDialog1, "other.smc", "other.smc"},
         };
         SetFileDialogHook({});
         bool First = true;
@@ -247,7 +248,7 @@ private slots:
                 if (D->isVisible()) D->reject();
             });
             TFileDialog Dialog = *C.Dialog;
-            const bool Executed = Dialog.Execute(Form1);
+            const bool Executed = Dialog.Execute(Form1());
             QVERIFY2(Executed, C.Typed);
             QCOMPARE(Dialog.FileName, Folder + "/" + C.Chosen);
             if (!First) QCOMPARE(OpenedIn, Folder);
@@ -258,17 +259,17 @@ private slots:
 
     void pressesBeforeLoadAreIgnored() {
         for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-            Click(Form1->PaintBox1, Button, QPoint(12, 20));
+            Click(Form1()->PaintBox1, Button, QPoint(12, 20));
         }
-        QCOMPARE(Form2->CheckBox1->isChecked(), false);
-        QCOMPARE(Form2->Edit1->text(), QString("7"));
-        QCOMPARE(SelectedTile, 117);
+        QCOMPARE(Form2()->CheckBox1->isChecked(), false);
+        QCOMPARE(Form2()->Edit1->text(), QString("7"));
+        QCOMPARE(Session().SelectedTile, 117);
         VerifyNothingLoaded();
     }
 
     void cancelledLoadChangesNothing() {
         Editor->CancelDialog();
-        Form1->LoadRom1->trigger();
+        Form1()->LoadRom1->trigger();
         QCOMPARE(Editor->Dialogs.back().Kind, TFileDialogKind::Open);
         QVERIFY(Editor->Errors.isEmpty());
         VerifyNothingLoaded();
@@ -277,7 +278,7 @@ private slots:
     void cancelledSaveWritesNothing() {
         std::vector<uint8_t> Before = ReadFile(Rom);
         Editor->CancelDialog();
-        Form1->SaveRom1->trigger();
+        Form1()->SaveRom1->trigger();
         QCOMPARE(Editor->Dialogs.back().Kind, TFileDialogKind::Save);
         QVERIFY(Editor->Errors.isEmpty());
         QVERIFY(ReadFile(Rom) == Before);
@@ -334,52 +335,52 @@ private slots:
         QFETCH(QSize, asked);
         QFETCH(QSize, got);
         // Asked in outer terms; the frame the platform draws is given back.
-        QSize Frame = Form1->frameGeometry().size() - Form1->size();
-        Form1->resize(asked - Frame);
-        QCOMPARE(Form1->frameGeometry().size(), got);
-        Form1->resize(QSize(280, 856) - Frame);
+        QSize Frame = Form1()->frameGeometry().size() - Form1()->size();
+        Form1()->resize(asked - Frame);
+        QCOMPARE(Form1()->frameGeometry().size(), got);
+        Form1()->resize(QSize(280, 856) - Frame);
     }
 
     // Erased once after start and once after each resize; a plain repaint only copies the map.
     void backgroundErasedOnlyAfterResize() {
-        QCOMPARE(EraseOnce, uint8_t{0});  // the first paint after start has erased
-        Form1->PaintBox1->update();
+        QCOMPARE(Form1()->EraseOnce, uint8_t{0});  // the first paint after start has erased
+        Form1()->PaintBox1->update();
         QCoreApplication::processEvents();
-        QCOMPARE(EraseOnce, uint8_t{0});
-        QSize Frame = Form1->frameGeometry().size() - Form1->size();
-        Form1->resize(QSize(280, 700) - Frame);
-        QCOMPARE(EraseOnce, uint8_t{0});  // the resize's own erase has run at once
+        QCOMPARE(Form1()->EraseOnce, uint8_t{0});
+        QSize Frame = Form1()->frameGeometry().size() - Form1()->size();
+        Form1()->resize(QSize(280, 700) - Frame);
+        QCOMPARE(Form1()->EraseOnce, uint8_t{0});  // the resize's own erase has run at once
         // The strip right of the map shows the window colour, the map black beside it.
-        QImage Screen = ScreenOf(*Form1);
-        QWidget* Viewport = Form1->ScrollBox()->viewport();
+        QImage Screen = ScreenOf(*Form1());
+        QWidget* Viewport = Form1()->ScrollBox()->viewport();
         QVERIFY(Viewport->width() > 256);
-        QPoint Strip = Viewport->mapTo(Form1, QPoint(Viewport->width() - 1, 10));
-        QPoint Map = Viewport->mapTo(Form1, QPoint(255, 10));
-        QCOMPARE(QColor(Screen.pixel(Strip)), Form1->palette().window().color());
+        QPoint Strip = Viewport->mapTo(Form1(), QPoint(Viewport->width() - 1, 10));
+        QPoint Map = Viewport->mapTo(Form1(), QPoint(255, 10));
+        QCOMPARE(QColor(Screen.pixel(Strip)), Form1()->palette().window().color());
         QCOMPARE(Screen.pixel(Map) & 0xFFFFFFu, 0u);
-        Form1->resize(QSize(280, 856) - Frame);
+        Form1()->resize(QSize(280, 856) - Frame);
     }
 
-    // The erase handler fills only while EraseOnce is set, and every erase clears it.
+    // The erase handler fills only while Form1()->EraseOnce is set, and every erase clears it.
     void eraseHandlerErasesOnce() {
         QImage Client(40, 30, QImage::Format_RGB32);
         Client.fill(Qt::red);
         QPainter Canvas(&Client);
-        EraseOnce = 1;
-        QVERIFY(Form1->WMEraseBkgnd(Canvas, Client.rect()));
-        QVERIFY(!Form1->WMEraseBkgnd(Canvas, Client.rect()));
+        Form1()->EraseOnce = 1;
+        QVERIFY(Form1()->WMEraseBkgnd(Canvas, Client.rect()));
+        QVERIFY(!Form1()->WMEraseBkgnd(Canvas, Client.rect()));
         Canvas.fillRect(0, 0, 5, 5, Qt::red);
-        QVERIFY(!Form1->WMEraseBkgnd(Canvas, Client.rect()));
+        QVERIFY(!Form1()->WMEraseBkgnd(Canvas, Client.rect()));
         Canvas.end();
-        QCOMPARE(QColor(Client.pixel(20, 20)), Form1->palette().window().color());
+        QCOMPARE(QColor(Client.pixel(20, 20)), Form1()->palette().window().color());
         QCOMPARE(QColor(Client.pixel(2, 2)), QColor(Qt::red));
-        QCOMPARE(EraseOnce, uint8_t{0});
+        QCOMPARE(Form1()->EraseOnce, uint8_t{0});
     }
 
     // A ROM named on the command line is loaded as File > Load Rom loads it, errors included.
     // Kept last: the successful load ends the state before the first load.
     void romOnCommandLine() {
-        Form1->OpenRomOnStart(QString::fromStdString(Editor->File("missing.smc")));
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("missing.smc")));
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("Cannot open file") &&
                      Editor->Errors[0].contains("missing.smc"),
@@ -388,12 +389,12 @@ private slots:
 
         Editor->Errors.clear();
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
-        Form1->OpenRomOnStart(QString::fromStdString(Rom));
+        Form1()->OpenRomOnStart(QString::fromStdString(Rom));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(RomLoaded, uint8_t{1});
-        QVERIFY(Form2->isVisible());
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QVERIFY(Form2()->isVisible());
         TMapPlanes Expected = MakeVariedPlanes();
-        QCOMPARE(std::memcmp(&MapPlanes, &Expected, sizeof Expected), 0);
+        QCOMPARE(std::memcmp(&Session().MapPlanes, &Expected, sizeof Expected), 0);
     }
 };
 

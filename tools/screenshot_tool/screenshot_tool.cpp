@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +71,9 @@ int main(int argc, char** argv) {
 
     int Code = 0;
     {
-        vormel::TForm1 MainWindow;
-        vormel::TForm2 Picker;
+        auto Session = std::make_unique<vormel::TEditSession>();
+        vormel::TForm2 Picker(*Session);
+        vormel::TForm1 MainWindow(*Session, Picker);
         MainWindow.show();
         MainWindow.LoadRom1->trigger();
         QApplication::processEvents();

@@ -1,0 +1,22 @@
+#pragma once
+// File names of the core (std::string: the locale's bytes on POSIX systems, UTF-8 on Windows) as
+// std::filesystem paths and back, so that the session's path arithmetic keeps every name intact
+// on both.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vormel {
+
+inline std::filesystem::path CorePath(std::string_view Name) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(Name.data()), Name.size()));
+}
+
+inline std::string CoreName(const std::filesystem::path& Path) {
+    const std::u8string Name = Path.u8string();
+    return std::string(reinterpret_cast<const char*>(Name.data()), Name.size());
+}
+
+}  // namespace vormel

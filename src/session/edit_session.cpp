@@ -1,0 +1,291 @@
+#include "session/edit_session.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "formats/copier_header.h"
+#include "formats/crc32.h"
+#include "io/durable_write.h"
+#include "io/file_read.h"
+#include "map/number_format.h"
+#include "map/rom_load.h"
+#include "map/rom_read.h"
+#include "map/rom_save.h"
+#include "render/graphics_file.h"
+#include "session/cell_line.h"
+#include "session/core_path.h"
+#include "session/graphics_location.h"
+
+namespace vormel {
+
+namespace {
+
+TSessionStatus Refusal(std::string Message) {
+    return {TSessionOutcome::Refused, std::move(Message)};
+}
+
+TSessionStatus Ignored() { return {TSessionOutcome::Ignored, {}}; }
+
+std::string ShownName(const std::string& FileName) {
+    return CoreName(CorePath(FileName).filename());
+}
+
+int64_t SizeOnDisk(const std::string& FileName) {
+    std::error_code Failure;
+    const auto Size = std::filesystem::file_size(CorePath(FileName), Failure);
+    return Failure ? -1 : static_cast<int64_t>(Size);
+}
+
+// The lines under a refusal of graphics.bin: where it is looked for, and how a user who has none
+// makes one.
+std::string GraphicsHelp(const TGraphicsLocation& Location) {
+    return "\n" + GraphicsSearchLine(Location) +
+           "\nMake one from the game's tiles with vormel-map graphics (from-vram, from-4bpp or "
+           "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
+}
+
+// graphics.bin of the load of RomName, or the refusal. One shorter than the tile store would
+// fill only its start and leave the rest of the tiles as they were: a partial load that looks
+// complete. It is refused instead.
+Result<TGraphicsFile> ReadEditorGraphics(const TGraphicsLocation& Location) {
+    Result<TGraphicsFile> Graphics = ReadGraphicsFile(Location.FileName, GraphicsFileName);
+    if (!Graphics) return Error{Graphics.error() + GraphicsHelp(Location)};
+    if (Graphics.value().HoldsAllTiles()) return Graphics;
+    return Error{std::string(GraphicsFileName) + " in " + Location.Folder + " holds " +
+                 FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
+                 " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." +
+                 GraphicsHelp(Location)};
+}
+
+// "Saved NAME: 1,049,088 bytes, the map's streams at 0x80200 ($10:8000) and 0x80305
+// ($10:8105)." with the growth where the file grew.
+std::string SavedMessage(const std::string& FileName, const TSavePlan& Plan) {
+    std::string Text = "Saved " + ShownName(FileName) + ": ";
+    if (Plan.Grew) {
+        Text += "the file grew from " + FormatCount(static_cast<uint64_t>(Plan.OriginalSize)) +
+                " to " + FormatCount(Plan.Image.size()) + " bytes";
+    } else {
+        Text += FormatCount(Plan.Image.size()) + " bytes";
+    }
+    return Text + ", the map's streams at " + FormatFileOffset(Plan.StreamOffset) + " and " +
+           FormatFileOffset(Plan.StreamOffset + Plan.LowLength) + ".";
+}
+
+std::string ChangedQuestion(const std::string& RomName) {
+    return ShownName(RomName) +
+           " was changed by another program after it was loaded. Saving writes this map over its "
+           "map.";
+}
+
+}  // namespace
+
+std::string TEditSession::RomShownName() const { return ShownName(LoadedName); }
+
+TSessionStatus TEditSession::Load(const std::string& RomName) {
+    try {
+        // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
+        // here; everything below works on the copies, and nothing of the session changes until
+        // the whole load has passed every check.
+        Result<std::vector<uint8_t>> Rom = ReadRomFile(RomName);
+        if (!Rom) return Refusal(Rom.error());
+        const TGraphicsLocation Location = LocateGraphics(RomName);
+        Result<TGraphicsFile> Graphics = ReadEditorGraphics(Location);
+        if (!Graphics) return Refusal(Graphics.error());
+        const std::vector<uint8_t>& Bytes = Rom.value();
+        Result<TLoadedMap> Loaded = RomLoaded == 1
+                                        ? LoadMapFromRom(Bytes, RomName, MapPlanes, PaletteTable)
+                                        : LoadFirstMapFromRom(Bytes, RomName);
+        if (!Loaded) {
+            return Refusal(
+                WithHeaderlessHint(Loaded.error(), RomName, static_cast<int64_t>(Bytes.size())));
+        }
+        const uint32_t Crc = Crc32(Bytes);
+        std::string Name = RomName;
+        std::string GraphicsName = Location.FileName;
+
+        Graphics.value().CopyTo(TileStore);
+        MapPlanes = Loaded.value().Planes;
+        LowConsumed = Loaded.value().LowConsumed;
+        HighConsumed = Loaded.value().HighConsumed;
+        PaletteTable = Loaded.value().Palette;
+        if (MapSurface.Exists())
+            RenderMap(DrawContext(), MapPlanes, CurrentEntry, MapSurface.Pixels());
+        RomLoaded = 1;
+        LoadedName = std::move(Name);
+        LoadedCrc = Crc;
+        GraphicsUsed = std::move(GraphicsName);
+        History.Clear();
+        InStroke = false;
+        const std::string TilesFrom =
+            CoreName((CorePath(Location.Folder) / GraphicsFileName).make_preferred());
+        return {TSessionOutcome::Done,
+                "Loaded " + RomShownName() + " with the tiles of " + TilesFrom + "."};
+    } catch (const std::bad_alloc&) {
+        return Refusal("Not enough memory to load " + RomName + ". Nothing was loaded.");
+    }
+}
+
+void TEditSession::PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
+    // Each cell the pointer reaches is a press of its own: the entry comes from the picker
+    // again, and the further cells of a block from the cell placed before them.
+    CurrentEntry = Entry;
+    const TMapEdit Edit{MapPlanes, DrawContext(), MapSurface.Pixels(), CurrentEntry};
+    for (const TCellPosition& Placed : CellsToPlace(Cell, Block2x2)) {
+        const int k = CellIndex(Placed.Col, Placed.Row);
+        const uint8_t OldLow = MapPlanes.MapLow[k];
+        const uint8_t OldHigh = MapPlanes.MapHigh[k];
+        PlaceEntry(Edit, Placed);
+        History.Record(k, OldLow, OldHigh, MapPlanes.MapLow[k], MapPlanes.MapHigh[k]);
+    }
+}
+
+TSessionStatus TEditSession::Place(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
+    if (RomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
+    const bool Alone = !InStroke;
+    if (Alone) BeginStroke();
+    TSessionStatus Placed = StrokeTo(Cell, Entry, Block2x2);
+    if (Alone) EndStroke();
+    return Placed;
+}
+
+void TEditSession::BeginStroke() {
+    if (RomLoaded != 1 || InStroke) return;
+    InStroke = true;
+    HasLastCell = false;
+    History.BeginStep();
+}
+
+TSessionStatus TEditSession::StrokeTo(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
+    if (RomLoaded != 1 || !InStroke) return Ignored();
+    std::vector<TCellPosition> Cells;
+    if (HasLastCell) {
+        Cells = CellsAfterOnLine(LastCell, Cell);
+    } else {
+        Cells.push_back(Cell);
+    }
+    for (const TCellPosition& Reached : Cells) {
+        if (IsMapCell(Reached)) PlaceBlock(Reached, Entry, Block2x2);
+    }
+    // Off the map the line is broken: coming back, the stroke goes on from where it re-enters,
+    // not along the way the pointer took outside.
+    HasLastCell = IsMapCell(Cell);
+    LastCell = Cell;
+    return Cells.empty() ? Ignored() : TSessionStatus{};
+}
+
+void TEditSession::EndStroke() {
+    if (!InStroke) return;
+    InStroke = false;
+    History.EndStep();
+}
+
+TSessionStatus TEditSession::Pick(TCellPosition Cell) {
+    if (RomLoaded != 1) return Ignored();
+    if (!PickEntry(MapPlanes, Cell, CurrentEntry)) return Ignored();
+    return {};
+}
+
+void TEditSession::Apply(const TUndoStep& Step, bool Forward) {
+    for (const TCellChange& Change : Step) {
+        MapPlanes.MapLow[Change.Cell] = Forward ? Change.NewLow : Change.OldLow;
+        MapPlanes.MapHigh[Change.Cell] = Forward ? Change.NewHigh : Change.OldHigh;
+        TTileEntry Shown;
+        DecodeTileEntry(Shown, MapPlanes.MapHigh[Change.Cell], MapPlanes.MapLow[Change.Cell]);
+        if (MapSurface.Exists()) {
+            DrawCell(DrawContext(), Shown, MapSurface.Pixels(), Change.Cell % MapColumns,
+                     Change.Cell / MapColumns);
+        }
+    }
+}
+
+TSessionStatus TEditSession::Undo() {
+    if (InStroke) return Ignored();
+    const TUndoStep* Step = History.Undo();
+    if (Step == nullptr) return Ignored();
+    Apply(*Step, false);
+    return {};
+}
+
+TSessionStatus TEditSession::Redo() {
+    if (InStroke) return Ignored();
+    const TUndoStep* Step = History.Redo();
+    if (Step == nullptr) return Ignored();
+    Apply(*Step, true);
+    return {};
+}
+
+TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes) {
+    Result<std::vector<uint8_t>> Now = ReadRomFile(LoadedName);
+    if (!Now) return Refusal(Now.error());
+    if (Crc32(Now.value()) != LoadedCrc) {
+        return {TSessionOutcome::ChangedOnDisk, ChangedQuestion(LoadedName)};
+    }
+    if (Bytes != nullptr) *Bytes = std::move(Now.value());
+    return {};
+}
+
+void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint8_t>& Image) {
+    LoadedCrc = Crc32(Image);
+    LoadedName = FileName;
+    History.SetMark();
+}
+
+TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
+    try {
+        const bool IntoLoadedRom = RomLoaded == 1 && IsSameFile(FileName, LoadedName);
+        if (IntoLoadedRom && IfChanged == TChangedFile::Ask) {
+            TSessionStatus Unchanged = CheckLoadedRomUnchanged(nullptr);
+            // A file that cannot be read now is reported by the save itself, in its words.
+            if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) return Unchanged;
+        }
+        Result<TSavePlan> Plan = SaveMapToRomFile(FileName, MapPlanes, EncodedLow, EncodedHigh);
+        if (!Plan) return Refusal(WithHeaderlessHint(Plan.error(), FileName, SizeOnDisk(FileName)));
+        if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
+        return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
+    } catch (const std::bad_alloc&) {
+        return Refusal("Not enough memory to save the map into " + FileName +
+                       ". Nothing was written.");
+    }
+}
+
+TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
+    if (RomLoaded != 1) return Ignored();
+    if (IsSameFile(FileName, LoadedName)) return Save(FileName, TChangedFile::Ask);
+    try {
+        std::vector<uint8_t> Bytes;
+        TSessionStatus Unchanged = CheckLoadedRomUnchanged(&Bytes);
+        if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) {
+            return Refusal(RomShownName() +
+                           " was changed by another program after it was loaded, so its bytes "
+                           "are no longer those this map was loaded with. Nothing was written.");
+        }
+        if (!Unchanged.Done()) return Unchanged;
+        Result<TSavePlan> Plan =
+            PlanSave(std::move(Bytes), MapPlanes, FileName, EncodedLow, EncodedHigh);
+        if (!Plan) return Refusal(Plan.error());
+        Status Written = WriteOutputFile(FileName, Plan.value().Image);
+        if (!Written) return Refusal(Written.error());
+        MarkSaved(FileName, Plan.value().Image);
+        return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
+    } catch (const std::bad_alloc&) {
+        return Refusal("Not enough memory to save the map into " + FileName +
+                       ". Nothing was written.");
+    }
+}
+
+int PaletteNumberOf(const TTileEntry& Entry) {
+    return (Entry.Palette & 7) + (Entry.Priority ? 8 : 0);
+}
+
+TTileEntry AsPlaced(const TTileEntry& Entry) {
+    uint8_t High = 0, Low = 0;
+    EncodeTileEntry(Entry, High, Low);
+    TTileEntry Stored;
+    DecodeTileEntry(Stored, High, Low);
+    return Stored;
+}
+
+}  // namespace vormel
