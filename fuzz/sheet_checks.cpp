@@ -14,7 +14,6 @@
 #include "formats/vram_dump.h"
 #include "fuzz/checks.h"
 #include "image/png_image.h"
-#include "map/rom_layout.h"
 
 namespace vormel::fuzz {
 
@@ -106,7 +105,7 @@ int64_t ModelOffset(std::string_view Text, bool& FromRomAddress) {
     const int64_t AddressValue = ValueOf(Address, 16);
     if (AddressValue < 0x8000) return -1;
     FromRomAddress = true;
-    return ValueOf(Bank, 16) * 0x8000 + AddressValue - 0x8000 + CopierHeaderSize;
+    return ValueOf(Bank, 16) * 0x8000 + AddressValue - 0x8000;  // in the ROM image
 }
 
 std::string CheckOffsetText(std::span<const uint8_t> Bytes) {

@@ -101,29 +101,29 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!Bytes) return Refuse(Err, Bytes.error());
     const std::vector<uint8_t>& File = Bytes.value();
     const int64_t Size = static_cast<int64_t>(File.size());
-    const int64_t Offset = At.value().Offset;
-    // A ROM address assumes the copier header; a file that looks like it has none is told so.
-    auto Hinted = [&](const std::string& Message) {
-        return At.value().FromRomAddress ? WithHeaderlessHint(Message, FileName, Size) : Message;
-    };
+    const int64_t Offset = OffsetInFile(At.value(), Size);
+    const std::string Where = FormatFileOffset(Offset, CopierHeaderBytes(Size));
+    // Where a ROM address lies depends on the copier header, so the form read is said.
+    const std::string Form = At.value().FromRomAddress
+                                 ? HeaderFormText(FileName, Size) + ", so " + *A.Value("--at") +
+                                       " is its byte " + FormatHex(static_cast<uint64_t>(Offset)) +
+                                       "."
+                                 : std::string();
     const int64_t End = Offset + static_cast<int64_t>(Snes4bppSheetBytes);
     if (End > Size) {
-        return Refuse(Err,
-                      Hinted(FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
-                             " bytes long, too short for the 32,768 bytes of 1,024 tiles "
-                             "from offset " +
-                             FormatFileOffset(Offset) + " on (they end at " +
-                             FormatHex(static_cast<uint64_t>(End)) + "). Nothing was written."));
+        return Refuse(Err, FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
+                               " bytes long, too short for the 32,768 bytes of 1,024 tiles "
+                               "from offset " +
+                               Where + " on (they end at " + FormatHex(static_cast<uint64_t>(End)) +
+                               "). " + (Form.empty() ? "" : Form + " ") + "Nothing was written.");
     }
     std::vector<uint8_t> Tiles(PixelSheetBytes);
     DecodeSnes4bppTiles(
         std::span<const uint8_t, Snes4bppSheetBytes>(File.data() + Offset, Snes4bppSheetBytes),
         std::span<uint8_t, PixelSheetBytes>(Tiles));
-    if (At.value().FromRomAddress) {
-        std::string Hint = HeaderlessHint(FileName, Size);
-        if (!Hint.empty()) Err << "vormel-map: note: " << Hint << "\n";
-    }
-    return WriteTiles(Tiles, OutputName, FileName + " at " + FormatFileOffset(Offset), Out, Err);
+    const int Done = WriteTiles(Tiles, OutputName, FileName + " at " + Where, Out, Err);
+    if (Done == ExitDone && !Form.empty()) Out << Form << "\n";
+    return Done;
 }
 
 int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
@@ -297,7 +297,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          "graphics from-4bpp FILE --at OFFSET -o GRAPHICS",
          "make a graphics.bin from 1,024 SNES 4bpp planar tiles (32,768\n"
          "bytes) read from FILE at OFFSET: decimal, 0x hexadecimal, or a\n"
-         "ROM address '$BB:AAAA' of a headered LoROM file",
+         "LoROM address '$BB:AAAA', after the copier header when FILE\n"
+         "has one (a size 512 more than a multiple of 1,024)",
          1,
          1,
          {AtOption, OutputOption},

@@ -54,6 +54,33 @@ THeaderShape HeaderShapeOfSize(int64_t Size) {
     return THeaderShape::Unknown;
 }
 
+int64_t CopierHeaderBytes(int64_t Size) {
+    return HeaderShapeOfSize(Size) == THeaderShape::Headered && Size > CopierHeaderSize
+               ? CopierHeaderSize
+               : 0;
+}
+
+TRomFileParts SplitAtCopierHeader(std::span<const uint8_t> File) {
+    const size_t HeaderBytes = static_cast<size_t>(CopierHeaderBytes(std::ssize(File)));
+    return {File.first(HeaderBytes), File.subspan(HeaderBytes)};
+}
+
+std::string HeaderFormText(const std::string& FileName, int64_t Size) {
+    const std::string Its = " (its size, " + FormatCount(static_cast<uint64_t>(Size)) + " bytes, ";
+    const THeaderShape Shape = HeaderShapeOfSize(Size);
+    if (CopierHeaderBytes(Size) > 0) {
+        return FileName + " has a 512-byte copier header" + Its +
+               "is 512 more than a multiple of 1,024)";
+    }
+    if (Shape == THeaderShape::Headerless) {
+        return FileName + " has no copier header" + Its + "is a multiple of 1,024)";
+    }
+    const char* Why = Shape == THeaderShape::Headered
+                          ? "leaves nothing after one)"
+                          : "is neither a multiple of 1,024 nor 512 more than one)";
+    return FileName + " is taken to have no copier header" + Its + Why;
+}
+
 Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
                                              const std::string& FileName, bool Force) {
     const int64_t Size = static_cast<int64_t>(Image.size());

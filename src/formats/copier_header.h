@@ -21,6 +21,24 @@ enum class THeaderShape {
 
 THeaderShape HeaderShapeOfSize(int64_t Size);
 
+// The length of the copier header a file of Size bytes has by the rule: 512 when its shape is
+// Headered and an image follows the header, otherwise 0. Where the ROM image starts.
+int64_t CopierHeaderBytes(int64_t Size);
+
+// A file split where its ROM image starts: Header is empty when CopierHeaderBytes says none.
+struct TRomFileParts {
+    std::span<const uint8_t> Header;
+    std::span<const uint8_t> Image;
+};
+TRomFileParts SplitAtCopierHeader(std::span<const uint8_t> File);
+
+// What the rule makes of FileName's size, for reports that say which form they read:
+// "game.smc has a 512-byte copier header (its size, 524,800 bytes, is 512 more than a multiple
+// of 1,024)", "game.sfc has no copier header (its size, 524,288 bytes, is a multiple of 1,024)",
+// or "game.bin is taken to have no copier header (its size, 1,000 bytes, is neither a multiple
+// of 1,024 nor 512 more than one)"; a file of 512 bytes or fewer has none either.
+std::string HeaderFormText(const std::string& FileName, int64_t Size);
+
 // A zero copier header followed by Image. Refuses, unless Force, an image whose size is not a
 // multiple of 1,024 (saying so when it looks like it already has a header), and always an empty
 // one.

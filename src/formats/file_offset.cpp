@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/copier_header.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -92,8 +93,13 @@ Result<TFileOffset> ParseFileOffset(std::string_view Text, const std::string& Na
         return Error{Name + " " + Quoted(Text) +
                      " names no ROM byte: in-bank addresses of a LoROM file start at $8000."};
     }
-    return TFileOffset{RomToFileOffset(static_cast<uint8_t>(Bank), static_cast<uint16_t>(Address)),
-                       true};
+    const int64_t InFile =
+        RomToFileOffset(static_cast<uint8_t>(Bank), static_cast<uint16_t>(Address));
+    return TFileOffset{InFile - CopierHeaderSize, true};
+}
+
+int64_t OffsetInFile(const TFileOffset& Typed, int64_t FileSize) {
+    return Typed.FromRomAddress ? Typed.Offset + CopierHeaderBytes(FileSize) : Typed.Offset;
 }
 
 }  // namespace vormel

@@ -16,9 +16,10 @@ std::string FormatRomAddress(TRomAddress Address) {
     return Text;
 }
 
-std::string FormatFileOffset(int64_t Offset) {
+std::string FormatFileOffset(int64_t Offset, int64_t ImageStart) {
+    const int64_t InImage = Offset - ImageStart;
     // Past bank 0xFF no bank byte can name the offset.
-    if (Offset < CopierHeaderSize || Offset >= CopierHeaderSize + 0x100 * int64_t{BankSize}) {
+    if (InImage < 0 || InImage >= 0x100 * int64_t{BankSize}) {
         if (Offset >= 0) return FormatHex(static_cast<uint64_t>(Offset));
         // Appended, not "-" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
         std::string Text = "-";
@@ -26,7 +27,8 @@ std::string FormatFileOffset(int64_t Offset) {
         return Text;
     }
     return FormatHex(static_cast<uint64_t>(Offset)) + " (" +
-           FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(Offset))) + ")";
+           FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(InImage + CopierHeaderSize))) +
+           ")";
 }
 
 }  // namespace vormel

@@ -17,8 +17,9 @@ std::string FormatHex(uint64_t Value, int MinDigits = 1);
 // "$BB:AAAA", two digits of bank and four of address.
 std::string FormatRomAddress(TRomAddress Address);
 
-// A file offset with the bank:address it holds when it lies in the ROM area:
-// "0x80200 ($10:8000)"; just "0x1F0" below the first byte after the copier header.
-std::string FormatFileOffset(int64_t Offset);
+// A file offset with the bank:address it holds when it lies in the ROM area of a file whose ROM
+// image starts at ImageStart (after the copier header, or at 0 in a file without one):
+// "0x80200 ($10:8000)"; just "0x1F0" below the image's first byte.
+std::string FormatFileOffset(int64_t Offset, int64_t ImageStart = CopierHeaderSize);
 
 }  // namespace vormel

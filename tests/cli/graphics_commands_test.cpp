@@ -338,7 +338,7 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
         {{"graphics", "from-4bpp", "@planar.bin", "--at", "1", "-o", "@new.bin"},
          ExitRefused,
          "planar.bin",
-         "from offset 0x1 on (they end at 0x8001)"},
+         "from offset 0x1 ($00:8001) on (they end at 0x8001)"},
         {{"graphics", "from-4bpp", "@planar.bin", "--at", "0x7FFFFFFF", "-o", "@new.bin"},
          ExitRefused,
          "planar.bin",
@@ -346,7 +346,8 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
         {{"graphics", "from-4bpp", "@tiny.sfc", "--at", "$01:8000", "-o", "@new.bin"},
          ExitRefused,
          "tiny.sfc",
-         "looks like a dump without its 512-byte copier header"},
+         "has no copier header (its size, 1,024 bytes, is a multiple of 1,024), so $01:8000 is "
+         "its byte 0x8000. Nothing was written."},
         {{"graphics", "from-4bpp", "@missing.bin", "--at", "0", "-o", "@new.bin"},
          ExitRefused,
          "missing.bin",
@@ -509,20 +510,47 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
     }
 }
 
-TEST_F(CliGraphics, ARomAddressIntoADumpWithoutHeaderIsNoted) {
-    std::vector<uint8_t> Dump(0x20000, 0);
-    WriteFile(F("dump.sfc"), Dump);
-    test::TCommandRun Run = RunVormelMap(
-        {"graphics", "from-4bpp", F("dump.sfc"), "--at", "$01:8000", "-o", F("g.bin")});
-    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
-    EXPECT_NE(Run.Err.find("note: " + F("dump.sfc") + " looks like a dump without its 512-byte"),
-              std::string::npos)
-        << Run.Err;
-    // A plain offset assumes nothing about a header, so it says nothing.
-    Run =
-        RunVormelMap({"graphics", "from-4bpp", F("dump.sfc"), "--at", "0x8000", "-o", F("g.bin")});
-    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
-    EXPECT_EQ(Run.Err, "");
+// A ROM address names the same byte of the image in a dump with its copier header and in one
+// without, and the report says which form it read; a plain offset is a file offset in both.
+TEST_F(CliGraphics, ARomAddressReadsTheSameTilesWithAndWithoutCopierHeader) {
+    const std::vector<uint8_t> Planar = PatternPlanar();
+    std::vector<uint8_t> Image(0x40000, 0x5A);
+    std::copy(Planar.begin(), Planar.end(), Image.begin() + 0x8000);
+    WriteFile(F("game.sfc"), Image);
+    WriteFile(F("game.smc"), Concat(std::vector<uint8_t>(512, 0xAB), Image));
+    WriteFile(F("game.bin"), Concat(Image, {1, 2, 3}));  // a size of neither form
+    struct TCase {
+        const char* File;
+        const char* At;
+        const char* Where;  // as the report writes the offset
+        const char* Form;   // the line that says which form was read; empty for a plain offset
+    };
+    const TCase Cases[] = {
+        {"game.smc", "$01:8000", "0x8200 ($01:8000)",
+         " has a 512-byte copier header (its size, 262,656 bytes, is 512 more than a multiple of "
+         "1,024), so $01:8000 is its byte 0x8200.\n"},
+        {"game.sfc", "$01:8000", "0x8000 ($01:8000)",
+         " has no copier header (its size, 262,144 bytes, is a multiple of 1,024), so $01:8000 is "
+         "its byte 0x8000.\n"},
+        {"game.bin", "$1:8000", "0x8000 ($01:8000)",
+         " is taken to have no copier header (its size, 262,147 bytes, is neither a multiple of "
+         "1,024 nor 512 more than one), so $1:8000 is its byte 0x8000.\n"},
+        {"game.smc", "0x8200", "0x8200 ($01:8000)", ""},
+        {"game.sfc", "0x8000", "0x8000 ($01:8000)", ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.File) + " " + Case.At);
+        test::TCommandRun Run = RunVormelMap(
+            {"graphics", "from-4bpp", F(Case.File), "--at", Case.At, "-o", F("g.bin")});
+        ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+        EXPECT_EQ(Run.Err, "");
+        const std::string Wrote = "Wrote " + F("g.bin") +
+                                  " (65,536 bytes: 1,024 tiles of 8 x 8 colour numbers) from " +
+                                  F(Case.File) + " at " + Case.Where + "\n";
+        EXPECT_EQ(Run.Out, Wrote + (*Case.Form ? F(Case.File) + Case.Form : std::string()));
+        Done({"graphics", "to-4bpp", F("g.bin"), "-o", F("back.bin")});
+        EXPECT_EQ(ReadFile(F("back.bin")), Planar);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,40 @@ TEST(CopierHeader, SizeRule) {
     EXPECT_EQ(HeaderShapeOfSize(0x801FF), THeaderShape::Unknown);
 }
 
+// Where the ROM image starts, and what the reports say of each size.
+TEST(CopierHeader, TheImageStartsAfterAHeaderOnlyWhenTheSizeSaysThereIsOne) {
+    struct TCase {
+        size_t Size;
+        size_t HeaderBytes;
+        const char* Form;
+    };
+    const TCase Cases[] = {
+        {0x80200, 512,
+         "g has a 512-byte copier header (its size, 524,800 bytes, is 512 more than a multiple "
+         "of 1,024)"},
+        {0x80000, 0, "g has no copier header (its size, 524,288 bytes, is a multiple of 1,024)"},
+        {1536, 512, "g has a 512-byte copier header"},
+        {512, 0,
+         "g is taken to have no copier header (its size, 512 bytes, leaves nothing after one)"},
+        {0x80001, 0,
+         "g is taken to have no copier header (its size, 524,289 bytes, is neither a multiple of "
+         "1,024 nor 512 more than one)"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Size);
+        const std::vector<uint8_t> File = Numbered(Case.Size);
+        EXPECT_EQ(CopierHeaderBytes(static_cast<int64_t>(Case.Size)),
+                  static_cast<int64_t>(Case.HeaderBytes));
+        const TRomFileParts Parts = SplitAtCopierHeader(File);
+        EXPECT_EQ(Parts.Header.data(), File.data());
+        EXPECT_EQ(Parts.Header.size(), Case.HeaderBytes);
+        EXPECT_EQ(Parts.Image.data(), File.data() + Case.HeaderBytes);
+        EXPECT_EQ(Parts.Image.size(), Case.Size - Case.HeaderBytes);
+        const std::string Form = HeaderFormText("g", static_cast<int64_t>(Case.Size));
+        EXPECT_EQ(Form.rfind(Case.Form, 0), 0u) << Form;
+    }
+}
+
 TEST(CopierHeader, AddThenStripGivesTheImageBack) {
     const std::vector<uint8_t> Image = Numbered(0x8000);
     Result<std::vector<uint8_t>> Headered = AddCopierHeader(Image, "game.sfc", false);

@@ -18,19 +18,45 @@ TEST(FileOffset, AcceptedForms) {
         {"0X3fF", 0x3FF, false},
         {"2147483647", 0x7FFFFFFF, false},
         {"0x7FFFFFFF", 0x7FFFFFFF, false},
-        {"$00:8000", 0x200, true},
-        {"$01:8000", 0x8200, true},
-        {"$10:8000", 0x80200, true},
-        {"$5f:ffff", 0x3001FF, true},
-        {"$1:8000", 0x8200, true},
-        // Banks from $80 are not folded onto $00: the file offset lies where the formula says.
-        {"$80:8000", 0x400200, true},
+        // A ROM address gives its offset in the ROM image, before any copier header.
+        {"$00:8000", 0x0, true},
+        {"$01:8000", 0x8000, true},
+        {"$10:8000", 0x80000, true},
+        {"$5f:ffff", 0x2FFFFF, true},
+        {"$1:8000", 0x8000, true},
+        // Banks from $80 are not folded onto $00: the offset lies where the formula says.
+        {"$80:8000", 0x400000, true},
     };
     for (const TCase& Case : Cases) {
         Result<TFileOffset> Parsed = ParseFileOffset(Case.Text, "--at");
         ASSERT_TRUE(Parsed) << Case.Text << ": " << Parsed.error();
         EXPECT_EQ(Parsed.value().Offset, Case.Offset) << Case.Text;
         EXPECT_EQ(Parsed.value().FromRomAddress, Case.FromRomAddress) << Case.Text;
+    }
+}
+
+// The same address names the same byte of a dump with a copier header and of one without; a
+// typed number is a file offset whatever the file.
+TEST(FileOffset, RomAddressesLieAfterTheCopierHeaderOnlyInAFileThatHasOne) {
+    struct TCase {
+        const char* Text;
+        int64_t FileSize;
+        int64_t InFile;
+    };
+    const TCase Cases[] = {
+        {"$01:8000", 0x80200, 0x8200},  // 512 more than a multiple of 1,024: headered
+        {"$01:8000", 0x80000, 0x8000},  // a multiple of 1,024: no header
+        {"$00:8000", 0x100000, 0x0},    // no header: the image's first byte is the file's
+        {"$00:8000", 0x200, 0x0},       // nothing after a header: no header
+        {"$01:8000", 0x80123, 0x8000},  // any other size: taken to have none
+        {"$10:8000", 0x300200, 0x80200}, {"0x8000", 0x80200, 0x8000},  // numbers are file offsets
+        {"0x8000", 0x80000, 0x8000},     {"512", 0x80200, 0x200},
+    };
+    for (const TCase& Case : Cases) {
+        Result<TFileOffset> Parsed = ParseFileOffset(Case.Text, "--at");
+        ASSERT_TRUE(Parsed) << Case.Text;
+        EXPECT_EQ(OffsetInFile(Parsed.value(), Case.FileSize), Case.InFile)
+            << Case.Text << " in a file of " << Case.FileSize << " bytes";
     }
 }
 

@@ -25,6 +25,14 @@ TEST(NumberFormat, HexadecimalAddressesAndOffsets) {
         {-0x10, "-0x10"},
     };
     for (const Case& C : Offsets) EXPECT_EQ(FormatFileOffset(C.Offset), C.Text);
+    // In a file without a copier header the image starts at its first byte.
+    const Case Headerless[] = {
+        {0x0, "0x0 ($00:8000)"},
+        {0x8000, "0x8000 ($01:8000)"},
+        {0x7FFFFF, "0x7FFFFF ($FF:FFFF)"},
+        {0x800000, "0x800000"},
+    };
+    for (const Case& C : Headerless) EXPECT_EQ(FormatFileOffset(C.Offset, 0), C.Text);
 }
 
 }  // namespace
