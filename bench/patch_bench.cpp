@@ -11,8 +11,8 @@
 
 #include "bench_inputs.h"
 #include "formats/bps_patch.h"
-#include "formats/crc32.h"
 #include "formats/ips_patch.h"
+#include "map/crc32.h"
 #include "map/plane_encoder.h"
 #include "map/rom_layout.h"
 #include "map/rom_save.h"

@@ -5,6 +5,7 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
+#include "formats/copier_header.h"
 #include "formats/internal_header.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
@@ -42,57 +43,71 @@ void PrintCheck(std::ostream& Out, const std::string& RomName, const TInternalHe
         << "\n";
 }
 
-// Reads the ROM (the file a link leads to, checked writable first when it is to be fixed), with
-// the identity the replacement checks, as the save does, so that a file changed meanwhile by
-// another program is not overwritten.
-Result<TFileRead> ReadRom(const std::string& RomName, const std::string& RealName,
-                          bool ForWriting) {
-    if (ForWriting) {
-        Status Writable = CheckWritable(RealName, RomName);
-        if (!Writable) return Error{Writable.error()};
+// A refusal of Image, with the hint when it looks like a dump without its copier header.
+Error ImageRefusal(const std::string& Problem, const std::string& RomName,
+                   const std::vector<uint8_t>& Image) {
+    return Error{WithHeaderlessHint(Problem + " Nothing was written.", RomName,
+                                    static_cast<int64_t>(Image.size()))};
+}
+
+// The fields of Image checked and printed, with the refusal (and its hint) of an image that has
+// no internal header to check.
+Result<TInternalHeaderCheck> CheckAndPrint(const std::vector<uint8_t>& Image,
+                                           const std::string& RomName, std::ostream& Out) {
+    Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, RomName);
+    if (!Check) return ImageRefusal(Check.error(), RomName, Image);
+    PrintCheck(Out, RomName, Check.value());
+    return Check;
+}
+
+// checksum --fix: read, checked, fixed and written under the lock of our saves of the file, as
+// the map's save is, so that a save running at the same time keeps its changes and ours.
+int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err) {
+    Result<std::string> RealName = ResolveFileName(RomName);
+    if (!RealName) return Refuse(Err, RealName.error());
+    if (Status Writable = CheckWritable(RealName.value(), RomName); !Writable) {
+        return Refuse(Err, Writable.error());
     }
-    return ReadWholeFileWithIdentity(RealName, RomName, MaxRomFileSize);
+    bool AlreadyRight = false;
+    auto Fix = [&](std::vector<uint8_t>& Image) -> Result<TRewrite> {
+        Result<TInternalHeaderCheck> Check = CheckAndPrint(Image, RomName, Out);
+        if (!Check) return Error{Check.error()};
+        AlreadyRight = AllRight(Check.value());
+        if (AlreadyRight) return TRewrite::Keep;
+        if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {
+            return ImageRefusal(Fixed.error(), RomName, Image);
+        }
+        return TRewrite::Write;
+    };
+    Status Written = RewriteFile(RealName.value(), RomName, Fix, {.MaxBytes = MaxRomFileSize});
+    if (!Written) return Refuse(Err, Written.error());
+    if (AlreadyRight) {
+        Out << "Nothing to fix: " << RomName << " was not written.\n";
+        return ExitDone;
+    }
+    Out << "Fixed: wrote the ROM-size byte, the complement and the checksum (5 bytes) into "
+        << RomName << "\n";
+    return ExitDone;
 }
 
 int RunChecksum(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
-    const bool Fix = A.Has("--fix");
-    if (Fix && A.Has("--check")) {
+    if (A.Has("--fix") && A.Has("--check")) {
         return UsageError(Err,
                           "--fix and --check exclude each other: --fix sets the fields, "
                           "--check only reports whether they are right");
     }
-    Result<std::string> RealName = ResolveFileName(RomName);
-    if (!RealName) return Refuse(Err, RealName.error());
-    Result<TFileRead> Read = ReadRom(RomName, RealName.value(), Fix);
-    if (!Read) return Refuse(Err, Read.error());
-    std::vector<uint8_t>& Image = Read.value().Bytes;
-    Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, RomName);
-    if (!Check) {
-        return RefuseRom(Err, Check.error() + " Nothing was written.", RomName,
-                         static_cast<int64_t>(Image.size()));
-    }
-    PrintCheck(Out, RomName, Check.value());
-    const bool Right = AllRight(Check.value());
-    if (A.Has("--check") && !Right) {
+    if (A.Has("--fix")) return FixChecksum(RomName, Out, Err);
+    Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName, MaxRomFileSize);
+    if (!Image) return Refuse(Err, Image.error());
+    Result<TInternalHeaderCheck> Check = CheckAndPrint(Image.value(), RomName, Out);
+    if (!Check) return Refuse(Err, Check.error());
+    if (A.Has("--check") && !AllRight(Check.value())) {
         return Refuse(Err, RomName +
                                ": the internal header's fields are wrong; run 'vormel-map "
                                "checksum " +
                                RomName + " --fix' to set them.");
     }
-    if (!Fix) return ExitDone;
-    if (Right) {
-        Out << "Nothing to fix: " << RomName << " was not written.\n";
-        return ExitDone;
-    }
-    if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {
-        return RefuseRom(Err, Fixed.error() + " Nothing was written.", RomName,
-                         static_cast<int64_t>(Image.size()));
-    }
-    Status Written = ReplaceFileContents(RealName.value(), Image, RomName, Read.value().Identity);
-    if (!Written) return Refuse(Err, Written.error());
-    Out << "Fixed: wrote the ROM-size byte, the complement and the checksum (5 bytes) into "
-        << RomName << "\n";
     return ExitDone;
 }
 

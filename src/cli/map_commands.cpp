@@ -152,8 +152,9 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         HeaderBefore = Check.value();
         return Ok{};
     };
-    Result<TSavePlan> Saved = SaveMapToRomFile(
-        RomName, Planes.value(), Low, High, A.Has("--fix-checksum") ? FixChecksum : TBeforeWrite{});
+    TSaveOptions Options;
+    if (A.Has("--fix-checksum")) Options.BeforeWrite = FixChecksum;
+    Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High, Options);
     if (!Saved) return RefuseRom(Err, Saved.error(), RomName);
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "formats/byte_runs.h"
-#include "formats/crc32.h"
+#include "map/crc32.h"
 #include "map/number_format.h"
 
 namespace vormel {

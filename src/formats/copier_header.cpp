@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "io/shell_word.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -23,27 +24,6 @@ bool EndsWithSmc(std::string_view Name) {
     return End[0] == '.' && std::tolower(static_cast<unsigned char>(End[1])) == 's' &&
            std::tolower(static_cast<unsigned char>(End[2])) == 'm' &&
            std::tolower(static_cast<unsigned char>(End[3])) == 'c';
-}
-
-// Characters that no shell treats specially, so a name made only of them needs no quotes.
-bool ShellSafe(char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) ||
-           std::string_view("_./+-,:@%=").find(C) != std::string_view::npos;
-}
-
-// The name as one shell word. A name that starts with '-' gets "./" so it is no option.
-std::string ShellWord(const std::string& Name) {
-    std::string Word = !Name.empty() && Name[0] == '-' ? "./" + Name : Name;
-    if (!Word.empty() && std::all_of(Word.begin(), Word.end(), ShellSafe)) return Word;
-    std::string Quoted = "'";
-    for (char C : Word) {
-        if (C == '\'') {
-            Quoted += "'\\''";
-        } else {
-            Quoted += C;
-        }
-    }
-    return Quoted + "'";
 }
 
 }  // namespace

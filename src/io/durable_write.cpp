@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "io/descriptor_output.h"
 #include "io/extended_attributes.h"
+#include "io/file_lock.h"
 #include "io/file_read.h"
 #include "io/in_place_write.h"
+#include "io/interrupted_saves.h"
 #include "io/posix_file.h"
 #include "io/save_signals.h"
 #include "io/temporary_file.h"
@@ -111,7 +115,7 @@ Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     if (::rename(Temp.Name().c_str(), Target.RealName.c_str()) != 0) {
         return Fail("replacing the file", errno);
     }
-    Temp.Renamed();
+    Temp.Keep();
     io::AnnounceStep("replaced");
     if (int Code = io::SyncFolder(Folder)) {
         return Error{"The new contents were written to \"" + Target.ShownName +
@@ -151,6 +155,60 @@ Status WriteDurably(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
     return Renamed;
 }
 
+bool SameFile(const struct stat& A, const struct stat& B) {
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Looks at RealName (lstat, into Info) and, when it is a regular file, locks it against our other
+// saves of it (into Locked). Returns 0; the error of lstat; or ETIMEDOUT when another save held
+// the file for all of the wait. A file that cannot be opened at all, or on a file system without
+// locks, is left unlocked: its replacement goes on as it did before saves were locked.
+int LockNamedFile(const std::string& RealName, struct stat& Info, TFd& Locked) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Deadline = Clock::now() + io::SaveLockWait();
+    for (;;) {
+        Locked.Close();
+        if (::lstat(RealName.c_str(), &Info) != 0) return errno;
+        if (!S_ISREG(Info.st_mode)) return 0;
+        const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        TFd File(::open(RealName.c_str(), O_RDONLY | Flags));
+        if (!File.IsOpen() && errno == EACCES)
+            File = TFd(::open(RealName.c_str(), O_WRONLY | Flags));
+        if (!File.IsOpen()) return 0;
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Deadline - Clock::now(), Clock::duration::zero()));
+        const int Code = io::LockForWriting(File.Get(), Left);
+        if (Code == ETIMEDOUT) return ETIMEDOUT;
+        struct stat Held, Named;
+        if (::fstat(File.Get(), &Held) != 0) return errno;
+        // The save waited for may have renamed its new file over the name: then that one is
+        // the file to lock (its writer locked it before the rename).
+        if (Code != 0 || (::lstat(RealName.c_str(), &Named) == 0 && SameFile(Named, Held))) {
+            Info = Held;
+            Locked = std::move(File);
+            if (Code == 0) io::AnnounceStep("locked");
+            return 0;
+        }
+        if (Clock::now() >= Deadline) return ETIMEDOUT;
+    }
+}
+
+std::string SavingElsewhere(const TWording& Say) {
+    return Say.Failed + "another program is saving it; nothing was written.";
+}
+
+// Removes the backups of interrupted saves of the target that hold Contents, the target's
+// contents now; the refusal when others are left (empty when none are, or when Allow).
+std::string CheckInterruptedSaves(const TWriteTarget& Target, const TWording& Say,
+                                  std::span<const uint8_t> Contents, bool Allow) {
+    const TInterruptedSaves Found =
+        FindInterruptedSaves(Target.RealName, Target.ShownName, Contents);
+    RemoveBackups(Found.Equal);
+    if (Allow || Found.Differing.empty()) return {};
+    return Say.Failed + InterruptedSaveProblem(Target.ShownName, Found.Differing) +
+           " Nothing was written.";
+}
+
 mode_t NewFileMode() {
     // The umask can only be read by setting it; only the single-threaded companion creates
     // files.
@@ -171,6 +229,10 @@ long FolderNameMax(const std::string& Folder) {
 std::string BesideNamePattern(const std::string& Base, const std::string& Kind, long NameMax) {
     std::string Full = "." + Base + "." + Kind + "-XXXXXX";
     if (static_cast<long>(Full.size()) <= NameMax) return Full;
+    return HashedBesideNamePattern(Base, Kind);
+}
+
+std::string HashedBesideNamePattern(const std::string& Base, const std::string& Kind) {
     // FNV-1a: stable across runs, so that later saves recognise the name.
     uint64_t Hash = 0xcbf29ce484222325ull;
     for (unsigned char C : Base) {
@@ -182,10 +244,35 @@ std::string BesideNamePattern(const std::string& Base, const std::string& Kind, 
     return std::string(".vormel-") + Text + "." + Kind + "-XXXXXX";
 }
 
+bool HoldsExactly(int Fd, std::span<const uint8_t> Contents) {
+    struct stat Info;
+    if (::fstat(Fd, &Info) != 0 || Info.st_size != static_cast<off_t>(Contents.size())) {
+        return false;
+    }
+    std::vector<uint8_t> Buffer(std::min(Contents.size() + 1, size_t{1} << 20));
+    size_t Done = 0;
+    for (;;) {
+        ssize_t Got = ::pread(Fd, Buffer.data(), Buffer.size(), static_cast<off_t>(Done));
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) return false;
+        if (Got == 0) return Done == Contents.size();
+        const size_t Count = static_cast<size_t>(Got);
+        if (Done + Count > Contents.size() ||
+            std::memcmp(Buffer.data(), Contents.data() + Done, Count) != 0) {
+            return false;
+        }
+        Done += Count;
+    }
+}
+
 std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say) {
-    if (!Target.Expected) return {};
-    struct stat Now;
-    if (::stat(Target.RealName.c_str(), &Now) == 0 && IdentityOf(Now) == *Target.Expected) {
+    if (Target.Expected == nullptr) return {};
+    // The contents, not only size and time: a same-size write within one tick of a coarse
+    // clock leaves both as they were.
+    TFd Now(::open(Target.RealName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat Info;
+    if (Now.IsOpen() && ::fstat(Now.Get(), &Info) == 0 && SameFile(Info, Target.Original) &&
+        HoldsExactly(Now.Get(), *Target.Expected)) {
         return {};
     }
     return Say.Failed + "the file changed while it was being saved; nothing was written.";
@@ -204,17 +291,19 @@ std::string TemporaryNamePattern(const std::string& Base, long NameMax) {
     return io::BesideNamePattern(Base, "save", NameMax);
 }
 
-Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
-                           const std::string& ShownName, std::optional<TFileIdentity> Expected) {
+Status RewriteFile(const std::string& RealName, const std::string& ShownName,
+                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
     const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
     TWriteTarget Target;
     Target.RealName = RealName;
     Target.ShownName = ShownName;
     Target.Parts = io::SplitName(RealName);
     Target.Exists = true;
-    Target.Expected = Expected;
-    if (::lstat(RealName.c_str(), &Target.Original) != 0) {
-        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(errno)};
+    // Held until the new contents are on disk: everything below happens under the lock.
+    TFd Locked;
+    if (int Code = LockNamedFile(RealName, Target.Original, Locked)) {
+        if (Code == ETIMEDOUT) return Error{SavingElsewhere(Say)};
+        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
     }
     if (S_ISLNK(Target.Original.st_mode)) {
         return Error{Say.Failed + RealName + " is a symbolic link, not the file it leads to." +
@@ -225,7 +314,34 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
                      io::NotRegularKind(Target.Original.st_mode) + ", not a regular file."};
     }
     Target.Mode = Target.Original.st_mode & 07777;
-    return WriteDurably(Target, Bytes, Say);
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
+    if (!Read) return Error{Read.error()};
+    if (Read.value().Identity.Device != Target.Original.st_dev ||
+        Read.value().Identity.Inode != Target.Original.st_ino) {
+        return Error{Say.Failed +
+                     "the file changed while it was being saved; nothing was written."};
+    }
+    std::vector<uint8_t> Contents = std::move(Read.value().Bytes);
+    if (std::string Refusal =
+            CheckInterruptedSaves(Target, Say, Contents, Rules.AllowInterruptedSaves);
+        !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    const std::vector<uint8_t> AsRead = Contents;
+    Result<TRewrite> Edited = Edit(Contents);
+    if (!Edited) return Error{Edited.error()};
+    if (Edited.value() == TRewrite::Keep) return Ok{};
+    Target.Expected = &AsRead;
+    return WriteDurably(Target, Contents, Say);
+}
+
+Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,
+                           const std::string& ShownName) {
+    return RewriteFile(RealName, ShownName,
+                       [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
+                           Contents.assign(Bytes.begin(), Bytes.end());
+                           return TRewrite::Write;
+                       });
 }
 
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
@@ -239,15 +355,15 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
     Target.RealName = FileName;
     Target.ShownName = FileName;
     struct stat& Info = Target.Original;
-    if (::lstat(FileName.c_str(), &Info) == 0) {
-        if (S_ISLNK(Info.st_mode)) {
-            Result<std::string> Real = ResolveFileName(FileName);
-            if (!Real) return Error{Say.Failed + "its link leads nowhere." + Say.Unchanged};
-            Target.RealName = Real.value();
-            if (::stat(Target.RealName.c_str(), &Info) != 0) {
-                return Error{Say.Failed + SystemReason(errno) + Say.Unchanged};
-            }
-        }
+    if (::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
+        Result<std::string> Real = ResolveFileName(FileName);
+        if (!Real) return Error{Say.Failed + "its link leads nowhere." + Say.Unchanged};
+        Target.RealName = Real.value();
+    }
+    // Held until the new contents are on disk.
+    TFd Locked;
+    const int Looked = LockNamedFile(Target.RealName, Info, Locked);
+    if (Looked == 0) {
         if (S_ISDIR(Info.st_mode)) {
             return Error{"Cannot create file " + FileName + ": it is a folder."};
         }
@@ -257,12 +373,28 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
         }
         Target.Exists = true;
         Target.Mode = Info.st_mode & 07777;
-    } else if (errno == ENOENT) {
+    } else if (Looked == ENOENT) {
         Target.Mode = NewFileMode();
+    } else if (Looked == ETIMEDOUT) {
+        return Error{SavingElsewhere(Say)};
     } else {
-        return Error{Say.Failed + SystemReason(errno) + Say.Unchanged};
+        return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
     Target.Parts = io::SplitName(Target.RealName);
+    // The file's contents are read only when there are backups to compare them with.
+    const TInterruptedSaves Found = FindInterruptedSaves(Target.RealName, FileName, {});
+    if (!Found.Differing.empty() || !Found.Equal.empty()) {
+        std::vector<uint8_t> Contents;
+        if (Target.Exists) {
+            Result<std::vector<uint8_t>> Read = ReadWholeFile(Target.RealName, FileName);
+            if (!Read) return Error{Read.error()};
+            Contents = std::move(Read.value());
+        }
+        if (std::string Refusal = CheckInterruptedSaves(Target, Say, Contents, false);
+            !Refusal.empty()) {
+            return Error{Refusal};
+        }
+    }
     return WriteDurably(Target, Bytes, Say);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "io/temporary_file.h"
 #include "io/write_steps.h"
 #include "text/count_format.h"
 
@@ -81,37 +82,32 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
         return Error{Say.Failed + "opening the file for writing failed: " + SystemReason(errno) +
                      Say.Unchanged};
     }
-    std::string BackupName =
-        Folder + "/" + BesideNamePattern(Target.Parts.Base, "backup", FolderNameMax(Folder));
-    // Until the file is touched, a signal removes the backup: the file is still whole.
-    Guard.Hold();
-    TFd Backup(::mkostemp(BackupName.data(), O_CLOEXEC));
-    const int Created = errno;
-    if (Backup.IsOpen()) Guard.Track(BackupName);
-    Guard.Release();
-    if (!Backup.IsOpen()) {
+    // Until the file is touched, a signal removes the backup: the file is still whole. The
+    // backup is locked from the start, and named as a backup only once it is whole and on disk.
+    const long NameMax = FolderNameMax(Folder);
+    Result<TTemporaryFile> Created = TTemporaryFile::Create(
+        Folder, BesideNamePattern(Target.Parts.Base, "save", NameMax), Guard);
+    if (!Created) {
         return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
-                     SystemReason(Created) + Say.Unchanged};
+                     Created.error() + Say.Unchanged};
     }
+    TTemporaryFile& Backup = Created.value();
     auto DropBackup = [&](const std::string& Step, int Code) {
-        Backup.Close();
-        ::unlink(BackupName.c_str());
-        Guard.Forget();
+        Backup.Remove();
         Guard.Release();
         return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
     };
 
     // The backup must be whole and on disk, its name included, before the file is touched.
-    int Code = CopyWhole(File.Get(), Backup.Get());
+    int Code = CopyWhole(File.Get(), Backup.Fd());
+    if (Code == 0) Code = Backup.LinkAs(BesideNamePattern(Target.Parts.Base, "backup", NameMax));
     if (Code == 0) Code = SyncFolder(Folder);
     if (Code == 0) Code = AnnounceStep("backup-made");
-    if (Code != 0) return DropBackup("making the backup copy " + BackupName, Code);
+    if (Code != 0) return DropBackup("making a backup copy in the folder " + Folder, Code);
     // As late as can be (the reservation itself changes the modification time): another program
     // may have written the file since it was read.
     if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
-        Backup.Close();
-        ::unlink(BackupName.c_str());
-        Guard.Forget();
+        Backup.Remove();
         Guard.Release();
         return Error{Changed};
     }
@@ -125,23 +121,21 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     Guard.Hold();
     if (int Failed = Overwrite(File.Get(), Bytes)) {
         int Restored = AnnounceStep("restore");
-        if (Restored == 0) Restored = CopyWhole(Backup.Get(), File.Get());
+        if (Restored == 0) Restored = CopyWhole(Backup.Fd(), File.Get());
         if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
-        Guard.Forget();
+        Backup.Keep();
         Guard.Release();
         return Error{Say.Failed + "writing the new contents into the file failed: " +
                      SystemReason(Failed) + " Its old contents could not be written back either (" +
-                     SystemReason(Restored) + ") and are kept in " + BackupName + "."};
+                     SystemReason(Restored) + ") and are kept in " + Backup.Name() + "."};
     }
     AnnounceStep("written-in-place");
-    Backup.Close();
-    int Removed = ::unlink(BackupName.c_str()) == 0 ? 0 : errno;
-    Guard.Forget();
+    int Removed = Backup.Remove();
     if (Removed == 0) Removed = SyncFolder(Folder);
     Guard.Release();
     if (Removed != 0) {
         return Error{"The new contents were written to \"" + Target.ShownName +
-                     "\", but its backup copy " + BackupName +
+                     "\", but its backup copy " + Backup.Name() +
                      " could not be removed: " + SystemReason(Removed)};
     }
     return Ok{};

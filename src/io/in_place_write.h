@@ -2,8 +2,9 @@
 // The way a durable write takes when the file's identity cannot move to a new file (it has more
 // than one hard link, its owner or group cannot be given to a new file, or one of its extended
 // attributes cannot be set on one): the new contents are written into the file itself, after a
-// complete, synced backup copy of it has been made beside it (".NAME.backup-XXXXXX") and the
-// final size reserved. Internal to src/io.
+// complete, synced backup copy of it has been made beside it (".NAME.backup-XXXXXX", locked as
+// long as this write holds it, so that a backup nobody holds is known to be left by a write that
+// was interrupted: interrupted_saves.h) and the final size reserved. Internal to src/io.
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "io/file_lock.h"
 #include "io/write_steps.h"
 
 namespace vormel::io {
@@ -33,7 +33,11 @@ std::string RandomName(const std::string& Pattern) {
     return Name;
 }
 
-bool MatchesPattern(const char* Name, const std::string& Pattern) {
+bool HasProcFd() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+}  // namespace
+
+bool MatchesNamePattern(const char* Name, const std::string& Pattern) {
     const std::string_view Text(Name);
     const size_t Fixed = Pattern.size() - RandomLength;
     if (Text.size() != Pattern.size() || Text.substr(0, Fixed) != Pattern.substr(0, Fixed)) {
@@ -44,10 +48,6 @@ bool MatchesPattern(const char* Name, const std::string& Pattern) {
     }
     return true;
 }
-
-bool HasProcFd() { return ::access("/proc/self/fd", X_OK) == 0; }
-
-}  // namespace
 
 Result<TTemporaryFile> TTemporaryFile::Create(const std::string& Folder, const std::string& Pattern,
                                               TSignalGuard& Guard) {
@@ -70,7 +70,7 @@ Result<TTemporaryFile> TTemporaryFile::Create(const std::string& Folder, const s
             }
             Guard.Release();
             if (!Temp.File.IsOpen()) return Error{SystemReason(errno)};
-            ::flock(Temp.File.Get(), LOCK_EX);
+            TryLockForWriting(Temp.File.Get());
             struct stat Ours, Named;
             ::fstat(Temp.File.Get(), &Ours);
             if (::stat(Name.c_str(), &Named) != 0 || Named.st_ino != Ours.st_ino) {
@@ -83,7 +83,7 @@ Result<TTemporaryFile> TTemporaryFile::Create(const std::string& Folder, const s
         AnnounceStep("created-temporary");
         return Temp;
     }
-    ::flock(Temp.File.Get(), LOCK_EX);
+    TryLockForWriting(Temp.File.Get());
     AnnounceStep("created-temporary");
     return Temp;
 }
@@ -106,27 +106,42 @@ TTemporaryFile::~TTemporaryFile() {
     }
 }
 
-int TTemporaryFile::Link() {
-    if (!PathName.empty()) return 0;
-    const std::string Source = "/proc/self/fd/" + std::to_string(File.Get());
+int TTemporaryFile::Link() { return PathName.empty() ? LinkAs(Pattern) : 0; }
+
+int TTemporaryFile::LinkAs(const std::string& FinalPattern) {
+    // The open file itself where it has no name yet; otherwise its temporary name, which goes
+    // once the final one exists.
+    const std::string Source =
+        PathName.empty() ? "/proc/self/fd/" + std::to_string(File.Get()) : PathName;
     for (int Attempt = 0; Attempt < 10; ++Attempt) {
-        std::string Name = Folder + "/" + RandomName(Pattern);
+        std::string Name = Folder + "/" + RandomName(FinalPattern);
         // Tracked first: a signal right after the link must find the name.
         Guard->Track(Name);
         if (::linkat(AT_FDCWD, Source.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            // A temporary name left by a signal in between is a leftover the next save removes.
+            if (!PathName.empty()) ::unlink(PathName.c_str());
             PathName = Name;
             return 0;
         }
         int Code = errno;
         Guard->Forget();
+        if (!PathName.empty()) Guard->Track(PathName);
         if (Code != EEXIST) return Code;
     }
     return EEXIST;
 }
 
-void TTemporaryFile::Renamed() {
+void TTemporaryFile::Keep() {
     Owned = false;
     Guard->Forget();
+}
+
+int TTemporaryFile::Remove() {
+    if (!Owned || PathName.empty()) return 0;
+    const int Code = ::unlink(PathName.c_str()) == 0 ? 0 : errno;
+    Owned = false;
+    Guard->Forget();
+    return Code;
 }
 
 void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
@@ -137,14 +152,14 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
     if (!Dir) return;
     const int DirFd = ::dirfd(Dir.get());
     while (const dirent* Entry = ::readdir(Dir.get())) {
-        if (!MatchesPattern(Entry->d_name, Pattern)) continue;
+        if (!MatchesNamePattern(Entry->d_name, Pattern)) continue;
         TFd Leftover(
             ::openat(DirFd, Entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!Leftover.IsOpen()) continue;
         struct stat Held, Named;
         if (::fstat(Leftover.Get(), &Held) != 0 || !S_ISREG(Held.st_mode)) continue;
         // A running save holds its file locked.
-        if (::flock(Leftover.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (!TryLockForWriting(Leftover.Get())) continue;
         if (::fstatat(DirFd, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) != 0 ||
             Named.st_dev != Held.st_dev || Named.st_ino != Held.st_ino) {
             continue;

@@ -4,7 +4,9 @@
 // before the rename, so that only a SIGKILL in that instant can leave it behind; elsewhere it is
 // a named file from the start. Either way it is locked (flock) as long as this save holds it, so
 // that a later save can tell a leftover of a save that was killed from the file of a save that
-// is running, and remove only the leftover. Internal to src/io.
+// is running, and remove only the leftover. The backup copy of a write in place is made the same
+// way and named as a backup only once it is whole (LinkAs), so that a backup found beside a file
+// always holds all of the file's old contents. Internal to src/io.
 
 #include <string>
 
@@ -28,9 +30,15 @@ public:
     int Fd() const { return File.Get(); }
     // Gives the file its name in the folder (already so for a named file); 0 or the error.
     int Link();
-    const std::string& Name() const { return PathName; }  // after Link
-    // The file is no longer ours to remove: it has been renamed over the target.
-    void Renamed();
+    // Gives the file a name of FinalPattern (ending in "XXXXXX") in the folder instead of the
+    // temporary one; 0 or the error.
+    int LinkAs(const std::string& FinalPattern);
+    const std::string& Name() const { return PathName; }  // after Link or LinkAs
+    // The file is no longer ours to remove: it has been renamed over the target, or it is kept
+    // as the backup that holds the target's old contents.
+    void Keep();
+    // Removes the file's name now, while it is still locked; 0 or the error.
+    int Remove();
 
 private:
     TTemporaryFile(std::string Folder, std::string Pattern, TSignalGuard& Guard)
@@ -43,6 +51,9 @@ private:
     std::string PathName;  // empty while anonymous
     bool Owned = true;     // the name, once there is one, is to be removed at the end
 };
+
+// Whether Name is one of Pattern's names: Pattern with six letters or digits for its "XXXXXX".
+bool MatchesNamePattern(const char* Name, const std::string& Pattern);
 
 // Removes from Folder the files of Pattern (with any six letters or digits for its "XXXXXX")
 // that no running save holds: leftovers of saves that were killed. Failures are not reported:

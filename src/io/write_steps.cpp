@@ -26,5 +26,14 @@ int AnnounceStep(const char* Step) {
     return Hook != nullptr ? Hook(Step) : 0;
 }
 
+std::chrono::milliseconds SaveLockWait() {
+    if (const char* Wait = ::getenv("VORMEL_TEST_LOCK_WAIT_MS"); Wait != nullptr && *Wait != 0) {
+        char* End = nullptr;
+        const long Milliseconds = ::strtol(Wait, &End, 10);
+        if (*End == 0 && Milliseconds >= 0) return std::chrono::milliseconds(Milliseconds);
+    }
+    return std::chrono::seconds(10);
+}
+
 }  // namespace io
 }  // namespace vormel

@@ -8,6 +8,11 @@
 //   or let it go on;
 // - SetWriteStepHook, in-process: the hook sees every step, and a non-zero return value is taken
 //   as the error (an errno value) that step met, as if the system had reported it.
+//
+// One more seam: VORMEL_TEST_LOCK_WAIT_MS=N makes a save wait N milliseconds instead of 10 s for
+// another save of the same file to finish (file_lock.h), so that tests see the refusal at once.
+
+#include <chrono>
 
 namespace vormel {
 
@@ -24,6 +29,9 @@ int AnnounceStep(const char* Step);
 // Stops the process where it is until the test that started it lets it go on: SIGSTOP until
 // SIGCONT; on Windows, named events of the test's child-process runner.
 void StopForTest();
+
+// How long a save waits for another save of the same file: 10 s, or what the seam says.
+std::chrono::milliseconds SaveLockWait();
 
 }  // namespace io
 }  // namespace vormel

@@ -4,10 +4,11 @@
 
 #include <sys/stat.h>
 
-#include <optional>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "io/file_identity.h"
 #include "io/posix_file.h"
 
 namespace vormel::io {
@@ -23,14 +24,20 @@ struct TWriteTarget {
     std::string ShownName;
     TNameParts Parts;  // of RealName
     bool Exists = false;
-    struct stat Original {};                // when it exists
-    mode_t Mode = 0;                        // the permission bits the new contents get
-    std::optional<TFileIdentity> Expected;  // the file as it was read, when it was
+    struct stat Original {};  // when it exists: the file as it was locked
+    mode_t Mode = 0;          // the permission bits the new contents get
+    // The contents read under the lock, when they were: the file must still hold them when it
+    // is replaced.
+    const std::vector<uint8_t>* Expected = nullptr;
 };
 
-// The refusal when the file is no longer what was read ("the file changed while it was being
-// saved; nothing was written."); empty when it is, or when nothing was read.
+// The refusal when the file is no longer the one locked or no longer holds the contents read
+// ("the file changed while it was being saved; nothing was written."); empty when it is, or when
+// nothing was read.
 std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say);
+
+// Whether the open file holds exactly Contents (read from its start).
+bool HoldsExactly(int Fd, std::span<const uint8_t> Contents);
 
 // The longest name the folder takes.
 long FolderNameMax(const std::string& Folder);
@@ -38,6 +45,9 @@ long FolderNameMax(const std::string& Folder);
 // A name pattern beside Base for mkstemp: ".BASE.KIND-XXXXXX" when it fits NameMax bytes,
 // otherwise ".vormel-HASH.KIND-XXXXXX" with a hash of Base, so it still belongs to Base alone.
 std::string BesideNamePattern(const std::string& Base, const std::string& Kind, long NameMax);
+
+// The short form alone: ".vormel-HASH.KIND-XXXXXX".
+std::string HashedBesideNamePattern(const std::string& Base, const std::string& Kind);
 
 // fsync of the folder, so that a rename, a new or a removed name in it is on disk. A file system
 // that cannot sync a folder (EINVAL) gives no stronger guarantee, so that is no failure.

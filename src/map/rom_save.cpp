@@ -5,6 +5,7 @@
 
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/crc32.h"
 #include "map/number_format.h"
 #include "map/plane_decoder.h"
 #include "map/rom_checks.h"
@@ -162,26 +163,36 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
                                    TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh,
-                                   const TBeforeWrite& BeforeWrite) {
+                                   const TSaveOptions& Options) {
     // The real file is read and replaced; a link to it stays a link and sees the new contents.
     Result<std::string> RealName = ResolveFileName(FileName);
     if (!RealName) return Error{RealName.error()};
     Status Writable = CheckWritable(RealName.value(), FileName);
     if (!Writable) return Error{Writable.error()};
+    std::optional<TSavePlan> Saved;
+    auto PlanFromContents = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
+        if (Options.ExpectedCrc32 && Crc32(Contents) != *Options.ExpectedCrc32) {
+            return Error{"Cannot save \"" + FileName +
+                         "\": the file was changed by another program since it was loaded; "
+                         "nothing was written."};
+        }
+        Result<TSavePlan> Plan =
+            PlanSave(std::move(Contents), Planes, FileName, EncodedLow, EncodedHigh);
+        if (!Plan) return Error{Plan.error()};
+        if (Options.BeforeWrite) {
+            Status Changed = Options.BeforeWrite(Plan.value().Image);
+            if (!Changed) return Error{Changed.error()};
+        }
+        Saved = std::move(Plan.value());
+        // The plan keeps the image it reports; the writer gets a copy.
+        Contents = Saved->Image;
+        return TRewrite::Write;
+    };
     // No larger file is a ROM the editor reads: it is refused before a byte of it is read.
-    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName.value(), FileName, MaxRomFileSize);
-    if (!Read) return Error{Read.error()};
-    Result<TSavePlan> Plan =
-        PlanSave(std::move(Read.value().Bytes), Planes, FileName, EncodedLow, EncodedHigh);
-    if (!Plan) return Plan;
-    if (BeforeWrite) {
-        Status Changed = BeforeWrite(Plan.value().Image);
-        if (!Changed) return Error{Changed.error()};
-    }
     Status Written =
-        ReplaceFileContents(RealName.value(), Plan.value().Image, FileName, Read.value().Identity);
+        RewriteFile(RealName.value(), FileName, PlanFromContents, {.MaxBytes = MaxRomFileSize});
     if (!Written) return Error{Written.error()};
-    return Plan;
+    return std::move(*Saved);
 }
 
 }  // namespace vormel

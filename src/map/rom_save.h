@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,17 +54,31 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
 
 // The save of a ROM file on disk: the file must exist, be a regular file (a symbolic link is
 // followed and stays a link) and be writable ("Cannot open file %s" otherwise, before anything is
-// written). The file is written by the durable writer (io/durable_write.h): renamed into place
+// written). It is read, planned and written under the lock of our saves of that file
+// (io/durable_write.h, RewriteFile), so that a second save waits for the first and then saves
+// into what the first one wrote; after 10 s of waiting it is refused ("another program is saving
+// it; nothing was written."). The file is written by the durable writer: renamed into place
 // with its owner, permission bits and extended attributes, or written in place after a backup
 // when its identity cannot move, so any failure leaves the original as it was. A folder in which
-// no temporary file can be created is reported. When another program has written or replaced
-// the file since it was read here, the save is refused ("the file changed while it was being
-// saved; nothing was written.").
+// no temporary file can be created is reported. When another program writes or replaces the
+// file while it is being saved, the save is refused ("the file changed while it was being saved;
+// nothing was written."); so is a file beside which an interrupted save left a backup that
+// differs from it (io/interrupted_saves.h).
 // BeforeWrite, when given, makes a last change to the planned image (the companion sets the
 // internal header's checksum fields in the same write); when it refuses, nothing is written.
 using TBeforeWrite = std::function<Status(std::vector<uint8_t>& Image)>;
+
+struct TSaveOptions {
+    TBeforeWrite BeforeWrite;
+    // The CRC-32 (map/crc32.h) of the whole file as the caller last saw it, for a save that must
+    // not write over what another program wrote since (the editor's save into the ROM it loaded):
+    // when the file no longer has it, the save is refused ("the file was changed by another
+    // program since it was loaded; nothing was written.").
+    std::optional<uint32_t> ExpectedCrc32;
+};
+
 Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
                                    TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh,
-                                   const TBeforeWrite& BeforeWrite = {});
+                                   const TSaveOptions& Options = {});
 
 }  // namespace vormel

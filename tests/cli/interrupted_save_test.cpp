@@ -136,11 +136,32 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
         // Only in the instant between naming the temporary file and the rename can one be left.
         const std::string Named = Step.Name;
         EXPECT_EQ(Temporary, Named == "linked-temporary" || Named == "replace");
-        // The next save, not stopped anywhere, removes the temporary file the kill left.
-        const test::TChildEnd Again = StartWrite(Scene.Rom, Scene.Planes, "")->Wait();
-        EXPECT_TRUE(Again.ExitedWith(0)) << Again.Describe();
+        // Once the file is being written, its backup is the only whole copy of the old contents.
+        const bool Torn = Named == "sync-in-place" || Named == "written-in-place";
+        EXPECT_EQ(!Backup.empty(), Step.InPlace);
+        // The next save, not stopped anywhere, removes the temporary file the kill left, and a
+        // backup that holds what the file holds; it refuses to write over a file whose backup
+        // holds something else, and names the backup and the way out.
+        const std::string Errors = Scene.Dir.File("stderr.txt");
+        const test::TChildEnd Again = StartWrite(Scene.Rom, Scene.Planes, "", Errors)->Wait();
+        const std::string Said = test::ReadTextFile(Errors);
+        std::filesystem::remove(Errors);
+        if (!Torn) {
+            EXPECT_TRUE(Again.ExitedWith(0)) << Again.Describe() << Said;
+            EXPECT_EQ(ListFolder(Scene.Dir.Path()), Scene.Names);
+            continue;
+        }
+        EXPECT_TRUE(Again.ExitedWith(1)) << Again.Describe();
+        EXPECT_NE(Said.find("Cannot save \"" + Scene.Rom +
+                            "\": an earlier save of it was interrupted, and its backup copy " +
+                            Scene.Dir.File(Backup)),
+                  std::string::npos)
+            << Said;
+        EXPECT_NE(Said.find("'vormel-map recover " + Scene.Rom + "'"), std::string::npos) << Said;
+        EXPECT_NE(Said.find("Nothing was written."), std::string::npos) << Said;
+        EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
         std::vector<std::string> Expected = Scene.Names;
-        if (!Backup.empty()) Expected.insert(Expected.begin(), Backup);
+        Expected.insert(Expected.begin(), Backup);
         EXPECT_EQ(ListFolder(Scene.Dir.Path()), Expected);
     }
 }

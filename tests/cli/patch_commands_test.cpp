@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command_run.h"
-#include "formats/crc32.h"
 #include "formats/internal_header.h"
+#include "map/crc32.h"
 #include "map/rom_layout.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/crc32.h"
+#include "map/crc32.h"
 #include "patch_test_pairs.h"
 
 namespace vormel {

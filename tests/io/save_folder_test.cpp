@@ -97,15 +97,20 @@ TEST(SaveFolder, LeftoversOfKilledSavesOfTheSameFileAreRemoved) {
     int Held = ::open(Dir.File(".map.smc.save-Held00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(Held, 0);
     ASSERT_EQ(::flock(Held, LOCK_EX), 0);
-    // Not leftovers of this file's saves: other files', a backup, other names.
+    // Not leftovers of this file's saves: other files', the backup of a save that is still
+    // running, other names.
     const std::vector<std::string> Others = {
         ".map.smc.backup-Ab12Cd", ".map.smc.save-Ab12C",    ".map.smc.save-Ab12Cde",
         ".map.smc.save-Ab-2Cd",   ".other.smc.save-Ab12Cd", "map.smc.save-Ab12Cd",
     };
     for (const std::string& Name : Others) WriteFile(Dir.File(Name), {4});
+    int HeldBackup = ::open(Dir.File(".map.smc.backup-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(HeldBackup, 0);
+    ASSERT_EQ(::flock(HeldBackup, LOCK_EX), 0);
 
     Result<TSavePlan> Plan = test::SaveVariedPlanes(Rom);
     ::close(Held);
+    ::close(HeldBackup);
     ASSERT_TRUE(Plan) << Plan.error();
     std::vector<std::string> Expected = Others;
     Expected.push_back(".map.smc.save-Held00");

@@ -1,4 +1,4 @@
-#include "formats/crc32.h"
+#include "map/crc32.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The CRC-32 that BPS patches carry (polynomial 0xEDB88320, as zlib and PNG compute it).
+// The CRC-32 of zlib and PNG (polynomial 0xEDB88320): what BPS patches carry, and what a save
+// compares to tell whether a file still holds what was loaded.
 
 #include <cstdint>
 #include <span>
