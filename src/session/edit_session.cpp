@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formats/copier_header.h"
-#include "formats/crc32.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "map/crc32.h"
 #include "map/number_format.h"
 #include "map/rom_load.h"
 #include "map/rom_read.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/crc32.h"
+#include "map/crc32.h"
 #include "map/rom_load.h"
 #include "session/cell_description.h"
 #include "session/cell_line.h"
