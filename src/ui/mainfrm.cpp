@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,8 +14,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
@@ -46,21 +48,35 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     setFont(Font);
 
     MainMenu1 = menuBar();
+    std::map<std::string, QMenu*> Menus;
     for (const form1::TMenuItemProperties& Item : form1::MenuItems) {
         QString Caption = QString::fromUtf8(Item.Caption);
         if (Item.Parent == nullptr) {
-            File1 = MainMenu1->addMenu(Caption);
-            File1->setObjectName(QString::fromUtf8(Item.Name));
+            QMenu* Menu = MainMenu1->addMenu(Caption);
+            Menu->setObjectName(QString::fromUtf8(Item.Name));
+            Menus[Item.Name] = Menu;
             continue;
         }
-        QAction* Action = File1->addAction(Caption);
+        QAction* Action = Menus.at(Item.Parent)->addAction(Caption);
         Action->setObjectName(QString::fromUtf8(Item.Name));
-        (std::strcmp(Item.Name, "LoadRom1") == 0 ? LoadRom1 : SaveRom1) = Action;
+        Action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(Item.Shortcuts)));
     }
-    connect(LoadRom1, &QAction::triggered, this,
-            [this] { RunHandler(this, [this] { LoadRom1Click(); }); });
-    connect(SaveRom1, &QAction::triggered, this,
-            [this] { RunHandler(this, [this] { SaveRom1Click(); }); });
+    File1 = Menus.at("File1");
+    Edit1 = Menus.at("Edit1");
+    LoadRom1 = MenuAction("LoadRom1");
+    SaveRom1 = MenuAction("SaveRom1");
+    Undo1 = MenuAction("Undo1");
+    Redo1 = MenuAction("Redo1");
+    const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
+        {LoadRom1, &TForm1::LoadRom1Click},
+        {SaveRom1, &TForm1::SaveRom1Click},
+        {Undo1, &TForm1::Undo1Click},
+        {Redo1, &TForm1::Redo1Click},
+    };
+    for (const auto& [Action, Handler] : Handlers) {
+        connect(Action, &QAction::triggered, this,
+                [this, Handler] { RunHandler(this, [this, Handler] { (this->*Handler)(); }); });
+    }
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
     ApplyDialogProperties(SaveDialog1, form1::Dialogs[1]);
@@ -86,11 +102,18 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     PaintBox1->OnMouseDown = [this](Qt::MouseButton Button, QPoint Point) {
         PaintBox1MouseDown(Button, Point);
     };
+    PaintBox1->OnMouseMove = [this](Qt::MouseButtons Buttons, QPoint Point) {
+        PaintBox1MouseMove(Buttons, Point);
+    };
+    PaintBox1->OnMouseUp = [this](Qt::MouseButton Button, QPoint Point) {
+        PaintBox1MouseUp(Button, Point);
+    };
     Scroller->setWidget(PaintBox1);
 
     SetOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     WMGetMinMaxInfo();
     FormCreate();
+    RefreshState();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
@@ -127,6 +150,7 @@ void TForm1::LoadRomFile(const std::string& RomName) {
     // Runs FormShow only when the picker was hidden, that is, at the first load.
     Picker.show();
     PaintBox1->update();
+    RefreshState();
 }
 
 void TForm1::SaveRom1Click() {
@@ -136,6 +160,42 @@ void TForm1::SaveRom1Click() {
     if (Saved.Outcome == TSessionOutcome::Refused) {
         ShowErrorBox(this, QtFileName(Saved.Message));
     }
+    RefreshState();
+}
+
+void TForm1::Undo1Click() {
+    if (Session.Undo().Done()) PaintBox1->update();
+    RefreshState();
+}
+
+void TForm1::Redo1Click() {
+    if (Session.Redo().Done()) PaintBox1->update();
+    RefreshState();
+}
+
+QAction* TForm1::MenuAction(const char* Name) const {
+    return MainMenu1->findChild<QAction*>(QString::fromUtf8(Name));
+}
+
+void TForm1::RefreshState() {
+    const QString Caption = QString::fromUtf8(form1::Form.Caption);
+    if (Session.RomLoaded == 1) {
+        setWindowTitle(QtFileName(Session.RomShownName()) + QStringLiteral("[*] \u2014 ") +
+                       Caption);
+        setWindowModified(Session.Modified());
+    } else {
+        setWindowTitle(Caption);
+    }
+    Undo1->setEnabled(Session.CanUndo());
+    Redo1->setEnabled(Session.CanRedo());
+}
+
+TCellPosition TForm1::CellAt(QPoint Point) const {
+    // Rounded down, so that the pixels left of or above the map give no cell of it.
+    auto Floor = [](int Pixel, int Size) {
+        return Pixel >= 0 ? Pixel / Size : -1 - (-1 - Pixel) / Size;
+    };
+    return {Floor(Point.x(), 8), Floor(Point.y(), 8)};
 }
 
 // The scroll area moves PaintBox1 with its content, so the surface always goes to the paint
@@ -144,17 +204,35 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) { PaintSurface(Canvas, Session.Map
 
 void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
     if (Session.RomLoaded != 1) return;
-    if (Point.x() < 0 || Point.y() < 0 || Point.x() >= MapSurfaceWidth ||
-        Point.y() >= MapSurfaceHeight) {
-        return;
-    }
-    const TCellPosition Cell{Point.x() / 8, Point.y() / 8};
+    const TCellPosition Cell = CellAt(Point);
+    if (!IsMapCell(Cell)) return;
     if (Button == Qt::LeftButton) {
-        Session.Place(Cell, Picker.EntryFromControls(), Picker.Paint2x2());
+        Session.BeginStroke();
+        Session.StrokeTo(Cell, Picker.EntryFromControls(), Picker.Paint2x2());
         PaintBox1->update();
+        RefreshState();
     } else if (Button == Qt::RightButton || Button == Qt::MiddleButton) {
         if (Session.Pick(Cell).Done()) Picker.ShowPickedEntry(Session.CurrentEntry);
     }
+}
+
+void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
+    if (!Session.Stroking()) return;
+    if (!(Buttons & Qt::LeftButton)) {
+        // The release went elsewhere (a window that took the pointer): the stroke ends here.
+        Session.EndStroke();
+        RefreshState();
+        return;
+    }
+    if (Session.StrokeTo(CellAt(Point), Picker.EntryFromControls(), Picker.Paint2x2()).Done()) {
+        PaintBox1->update();
+    }
+}
+
+void TForm1::PaintBox1MouseUp(Qt::MouseButton Button, QPoint) {
+    if (Button != Qt::LeftButton || !Session.Stroking()) return;
+    Session.EndStroke();
+    RefreshState();
 }
 
 bool TForm1::WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect) {

@@ -34,6 +34,9 @@ public:
     QMenu* File1 = nullptr;
     QAction* LoadRom1 = nullptr;
     QAction* SaveRom1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
     TPaintBox* PaintBox1 = nullptr;
@@ -53,9 +56,16 @@ public:
     void FormCreate();
     void FormDestroy();
     void PaintBox1Paint(QPainter& Canvas);
-    // Left button: place the picker's entry (2 x 2 with "Paint 2 x 2"); right or middle: pick the
-    // cell into the picker. Ignored until the first completed load.
+    // Left button: place the picker's entry (2 x 2 with "Paint 2 x 2") and begin a stroke; right
+    // or middle: pick the cell into the picker. Ignored until the first completed load.
     void PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point);
+    // With the left button held, every cell the pointer reaches is placed as a press there would
+    // place it; the release ends the stroke, which is one undo step.
+    void PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point);
+    void PaintBox1MouseUp(Qt::MouseButton Button, QPoint Point);
+    // Edit, Undo and Edit, Redo: one press or stroke each.
+    void Undo1Click();
+    void Redo1Click();
     // File, Save Rom: the map goes into the chosen existing ROM file in one safe step; a refusal
     // or failure is shown in the error box and leaves the file as it was. The map in memory and
     // on screen is never changed.
@@ -84,6 +94,13 @@ private:
     void LoadRomFile(const std::string& RomName);
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
+    // The title (the loaded ROM's name and the modified marker) and which edits are possible,
+    // after anything that may have changed them.
+    void RefreshState();
+    // The map cell under a point of PaintBox1; columns and rows outside the map for points
+    // outside it.
+    TCellPosition CellAt(QPoint Point) const;
+    QAction* MenuAction(const char* Name) const;
 
     TEditSession& Session;
     TForm2& Picker;

@@ -24,6 +24,7 @@ struct TMenuItemProperties {
     const char* Name;
     const char* Parent;  // the menu it sits in; nullptr for the menu bar
     const char* Caption;
+    const char* Shortcuts;  // key sequences, the first one shown; "" for none
 };
 
 struct TFileDialogProperties {
@@ -47,10 +48,13 @@ inline constexpr TPaintBoxProperties PaintBox1 = {
     "PaintBox1", 0,   0,  256,  2048,  true};
 
 inline constexpr TMenuItemProperties MenuItems[] = {
-    // Name      Parent   Caption
-    {"File1",    nullptr, "&File"},
-    {"LoadRom1", "File1", "&Load Rom"},
-    {"SaveRom1", "File1", "&Save Rom"},
+    // Name      Parent   Caption      Shortcuts
+    {"File1",    nullptr, "&File",     ""},
+    {"LoadRom1", "File1", "&Load Rom", ""},
+    {"SaveRom1", "File1", "&Save Rom", ""},
+    {"Edit1",    nullptr, "&Edit",     ""},
+    {"Undo1",    "Edit1", "&Undo",     "Ctrl+Z"},
+    {"Redo1",    "Edit1", "&Redo",     "Ctrl+Y; Ctrl+Shift+Z"},
 };
 
 inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,8 +75,19 @@ private slots:
         QCOMPARE(Form1()->PaintBox1->geometry(), QRect(0, 0, 256, 2048));
         QCOMPARE(Form1()->HorzScrollBar()->singleStep(), 24);
         QCOMPARE(Form1()->VertScrollBar()->singleStep(), 24);
-        QCOMPARE(Form1()->MainMenu1->actions().size(), 1);
+        QCOMPARE(Form1()->MainMenu1->actions(),
+                 (QList<QAction*>{Form1()->File1->menuAction(), Form1()->Edit1->menuAction()}));
         QCOMPARE(Form1()->File1->title(), QString("&File"));
+        QCOMPARE(Form1()->Edit1->title(), QString("&Edit"));
+        QCOMPARE(Form1()->Edit1->actions(), (QList<QAction*>{Form1()->Undo1, Form1()->Redo1}));
+        QCOMPARE(Form1()->Undo1->text(), QString("&Undo"));
+        QCOMPARE(Form1()->Undo1->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+        QCOMPARE(Form1()->Redo1->text(), QString("&Redo"));
+        QCOMPARE(Form1()->Redo1->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+        // Nothing to undo or redo before a load.
+        QVERIFY(!Form1()->Undo1->isEnabled());
+        QVERIFY(!Form1()->Redo1->isEnabled());
         QCOMPARE(Form1()->File1->actions(),
                  (QList<QAction*>{Form1()->LoadRom1, Form1()->SaveRom1}));
         QCOMPARE(Form1()->LoadRom1->text(), QString("&Load Rom"));

@@ -7,7 +7,10 @@
 
 namespace vormel {
 
-TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     if (!OnPaint) return;
@@ -19,6 +22,23 @@ void TPaintBox::mousePressEvent(QMouseEvent* Event) {
     if (!OnMouseDown) return;
     QPoint Point = Event->position().toPoint();
     RunHandler(window(), [&] { OnMouseDown(Event->button(), Point); });
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* Event) {
+    if (!OnMouseMove) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseMove(Event->buttons(), Point); });
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* Event) {
+    if (!OnMouseUp) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseUp(Event->button(), Point); });
+}
+
+void TPaintBox::leaveEvent(QEvent* Event) {
+    QWidget::leaveEvent(Event);
+    if (OnMouseLeave) RunHandler(window(), [&] { OnMouseLeave(); });
 }
 
 TImage::TImage(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }

@@ -10,19 +10,26 @@
 
 namespace vormel {
 
-// A drawing area: paints only through OnPaint and reports presses of any mouse button with the
-// point in its own pixels. It paints every one of its pixels itself, so Qt fills no background
-// under it first.
+// A drawing area: paints only through OnPaint and reports presses and releases of any mouse
+// button, and moves of the pointer over it (or, while a button is held, anywhere), with the point
+// in its own pixels; OnMouseLeave when the pointer has left it. It paints every one of its pixels
+// itself, so Qt fills no background under it first.
 class TPaintBox : public QWidget {
 public:
     explicit TPaintBox(QWidget* Parent);
 
     std::function<void(QPainter& Canvas)> OnPaint;
     std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseDown;
+    std::function<void(Qt::MouseButtons Buttons, QPoint Point)> OnMouseMove;
+    std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseUp;
+    std::function<void()> OnMouseLeave;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
 };
 
 // A fixed picture that sizes itself to the picture (AutoSize) and reports presses like
