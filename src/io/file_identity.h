@@ -1,8 +1,7 @@
 #pragma once
 // What a read saw of a file, enough to tell whether another program has written or replaced it
-// since: the file itself (device and inode), its size and its modification time.
-
-#include <sys/stat.h>
+// since: the file itself (device and inode; on Windows the volume's serial number and the file's
+// index), its size and its modification time. Each backend reads it from what its system gives.
 
 #include <cstdint>
 
@@ -17,10 +16,5 @@ struct TFileIdentity {
 
     bool operator==(const TFileIdentity&) const = default;
 };
-
-inline TFileIdentity IdentityOf(const struct stat& Info) {
-    return {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino), Info.st_size,
-            Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec};
-}
 
 }  // namespace vormel

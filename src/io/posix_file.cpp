@@ -61,3 +61,12 @@ TNameParts SplitName(const std::string& Name) {
 }
 
 }  // namespace vormel::io
+
+namespace vormel {
+
+TFileIdentity IdentityOf(const struct stat& Info) {
+    return {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino), Info.st_size,
+            Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec};
+}
+
+}  // namespace vormel

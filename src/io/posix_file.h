@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "io/file_identity.h"
+
 namespace vormel::io {
 
 // Owns a descriptor for the length of one operation.
@@ -50,3 +52,10 @@ struct TNameParts {
 TNameParts SplitName(const std::string& Name);
 
 }  // namespace vormel::io
+
+namespace vormel {
+
+// The identity of the file stat or fstat described.
+TFileIdentity IdentityOf(const struct stat& Info);
+
+}  // namespace vormel

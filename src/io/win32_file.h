@@ -1,0 +1,73 @@
+#pragma once
+// The small Windows building blocks shared by the whole-file read and the durable writer: an
+// owned handle, opening by the wide name with every share mode (other programs go on reading,
+// writing and renaming the file meanwhile), what a file is, its identity, full-length writes, the
+// split of a name into folder and base, the lock of our own saves, and the wording of the
+// system's reasons. Internal to src/io.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "io/file_identity.h"
+
+namespace vormel::io {
+
+// Owns a handle for the length of one operation.
+class THandle {
+public:
+    THandle() = default;
+    explicit THandle(HANDLE Value) : Handle(Value) {}
+    ~THandle() { Close(); }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    THandle(THandle&& Other) noexcept : Handle(Other.Handle) {
+        Other.Handle = INVALID_HANDLE_VALUE;
+    }
+    THandle& operator=(THandle&& Other) noexcept;
+
+    HANDLE Get() const { return Handle; }
+    bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
+    void Close();
+
+private:
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+};
+
+// The system's text for Code, ending with a full stop.
+std::string SystemReason(DWORD Code);
+
+// Every share mode: nothing this program opens denies another program anything.
+inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens the existing Name with Access (0: only to ask about it), following links; a folder too.
+THandle OpenExisting(const std::string& Name, DWORD Access);
+
+// "a folder", "a device", ...: what an open file that is not a regular one is; empty for a
+// regular file.
+std::string NotRegularKind(HANDLE File);
+
+TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info);
+
+// Writes all of Bytes at the file's position; 0 or the error.
+DWORD WriteAll(HANDLE File, std::span<const uint8_t> Bytes);
+
+struct TNameParts {
+    std::string Folder;  // "." for a bare name; "C:\", "\\server\share" or "/" for a root
+    std::string Base;
+};
+// Splits at the last '/' or '\', keeping a drive ("C:") or the server and share of a UNC name
+// with the folder.
+TNameParts SplitName(const std::string& Name);
+// Folder and Base joined with the separator the folder's name uses.
+std::string JoinName(const std::string& Folder, const std::string& Base);
+
+// The lock of our own saves of one file (file_lock.h): one byte far past the end of any file, so
+// that no program that reads or writes the file's bytes is ever denied.
+DWORD LockSaves(HANDLE File, DWORD WaitMs);
+bool SavesLocked(HANDLE File);
+void UnlockSaves(HANDLE File);
+
+}  // namespace vormel::io

@@ -1,0 +1,151 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "io/file_read.h"
+#include "io/read_messages.h"
+#include "io/win32_file.h"
+#include "io/win32_text.h"
+
+namespace vormel {
+
+namespace {
+
+using io::SystemReason;
+using io::THandle;
+
+Error OpenFailure(const std::string& ShownName, DWORD Code) {
+    return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
+}
+
+// Opens FileName with Access, every share mode kept (other programs may go on reading, writing,
+// renaming), and confirms it is a regular file: a folder, device or pipe is refused.
+Result<THandle> OpenRegular(const std::string& FileName, DWORD Access, const std::string& ShownName,
+                            BY_HANDLE_FILE_INFORMATION& Info) {
+    THandle File = io::OpenExisting(FileName, Access);
+    if (!File.IsOpen()) return OpenFailure(ShownName, ::GetLastError());
+    if (std::string Kind = io::NotRegularKind(File.Get()); !Kind.empty()) {
+        return io::NotRegular(ShownName, Kind);
+    }
+    if (!::GetFileInformationByHandle(File.Get(), &Info)) {
+        return OpenFailure(ShownName, ::GetLastError());
+    }
+    return File;
+}
+
+// Reads up to Room bytes; the count, or -1 with Code set.
+int64_t ReadSome(HANDLE File, uint8_t* Into, size_t Room, DWORD& Code) {
+    DWORD Got = 0;
+    const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Room, 1u << 30));
+    if (::ReadFile(File, Into, Chunk, &Got, nullptr)) return Got;
+    Code = ::GetLastError();
+    return Code == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+}  // namespace
+
+Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
+                                            const std::string& ShownName, int64_t MaxBytes) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
+    if (!Opened) return Error{Opened.error()};
+    const HANDLE File = Opened.value().Get();
+    const TFileIdentity Before = io::IdentityOf(Info);
+    if (Before.Size > MaxBytes) return io::TooLarge(ShownName, Before.Size, MaxBytes);
+    std::vector<uint8_t> Bytes(static_cast<size_t>(Before.Size));
+    size_t Done = 0;
+    // Reads up to the size the system gave, then on into a side buffer until the end: the file
+    // may have grown since.
+    uint8_t Tail[65536];
+    for (;;) {
+        const bool Inside = Done < Bytes.size();
+        uint8_t* Into = Inside ? Bytes.data() + Done : Tail;
+        const size_t Room = Inside ? Bytes.size() - Done : sizeof Tail;
+        DWORD Code = 0;
+        const int64_t Got = ReadSome(File, Into, Room, Code);
+        if (Got < 0) return io::CannotRead(ShownName, SystemReason(Code));
+        if (Got == 0) break;
+        if (!Inside) {
+            if (Bytes.size() + static_cast<size_t>(Got) > static_cast<size_t>(MaxBytes)) {
+                return io::GrewPastCap(ShownName, MaxBytes);
+            }
+            Bytes.insert(Bytes.end(), Tail, Tail + Got);
+        }
+        Done += static_cast<size_t>(Got);
+    }
+    Bytes.resize(Done);
+    // Written while it was read, the bytes may be half old and half new.
+    BY_HANDLE_FILE_INFORMATION After;
+    if (!::GetFileInformationByHandle(File, &After)) {
+        return io::CannotRead(ShownName, SystemReason(::GetLastError()));
+    }
+    const TFileIdentity Identity = io::IdentityOf(After);
+    if (!(Identity == Before)) return io::CannotRead(ShownName, "it changed while it was read.");
+    return TFileRead{std::move(Bytes), Identity};
+}
+
+Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
+                                 size_t Count) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
+    if (!Opened) return Error{Opened.error()};
+    TFileStart Start;
+    Start.Bytes.resize(Count);
+    size_t Done = 0;
+    while (Done < Count) {
+        DWORD Code = 0;
+        const int64_t Got =
+            ReadSome(Opened.value().Get(), Start.Bytes.data() + Done, Count - Done, Code);
+        if (Got < 0) return io::CannotRead(ShownName, SystemReason(Code));
+        if (Got == 0) break;
+        Done += static_cast<size_t>(Got);
+    }
+    Start.Bytes.resize(Done);
+    const int64_t Size = io::IdentityOf(Info).Size;
+    Start.FileSize = Done < Count ? static_cast<int64_t>(Done)
+                                  : std::max<int64_t>(Size, static_cast<int64_t>(Done));
+    return Start;
+}
+
+Result<std::string> ResolveFileName(const std::string& FileName) {
+    THandle File = io::OpenExisting(FileName, 0);
+    if (!File.IsOpen()) return OpenFailure(FileName, ::GetLastError());
+    std::wstring Final(MAX_PATH, L'\0');
+    DWORD Length =
+        ::GetFinalPathNameByHandleW(File.Get(), Final.data(), static_cast<DWORD>(Final.size()), 0);
+    if (Length >= Final.size()) {
+        Final.resize(Length + 1);
+        Length = ::GetFinalPathNameByHandleW(File.Get(), Final.data(),
+                                             static_cast<DWORD>(Final.size()), 0);
+    }
+    if (Length == 0 || Length >= Final.size()) return OpenFailure(FileName, ::GetLastError());
+    Final.resize(Length);
+    // The system's "\\?\C:\..." and "\\?\UNC\server\..." as users write them.
+    if (Final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        Final = L"\\\\" + Final.substr(8);
+    } else if (Final.rfind(L"\\\\?\\", 0) == 0) {
+        Final = Final.substr(4);
+    }
+    return io::Utf8(Final);
+}
+
+Status CheckWritable(const std::string& FileName, const std::string& ShownName) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ | GENERIC_WRITE, ShownName, Info);
+    if (!Opened) return Error{Opened.error()};
+    return Ok{};
+}
+
+bool IsSameFile(const std::string& First, const std::string& Second) {
+    THandle A = io::OpenExisting(First, 0), B = io::OpenExisting(Second, 0);
+    BY_HANDLE_FILE_INFORMATION InfoA, InfoB;
+    if (!A.IsOpen() || !B.IsOpen() || !::GetFileInformationByHandle(A.Get(), &InfoA) ||
+        !::GetFileInformationByHandle(B.Get(), &InfoB)) {
+        return false;
+    }
+    return InfoA.dwVolumeSerialNumber == InfoB.dwVolumeSerialNumber &&
+           InfoA.nFileIndexHigh == InfoB.nFileIndexHigh &&
+           InfoA.nFileIndexLow == InfoB.nFileIndexLow;
+}
+
+}  // namespace vormel
