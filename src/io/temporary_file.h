@@ -52,9 +52,6 @@ private:
     bool Owned = true;     // the name, once there is one, is to be removed at the end
 };
 
-// Whether Name is one of Pattern's names: Pattern with six letters or digits for its "XXXXXX".
-bool MatchesNamePattern(const char* Name, const std::string& Pattern);
-
 // Removes from Folder the files of Pattern (with any six letters or digits for its "XXXXXX")
 // that no running save holds: leftovers of saves that were killed. Failures are not reported:
 // a leftover that cannot be removed harms nothing.

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "io/beside_names.h"
 #include "io/posix_file.h"
+#include "io/save_wording.h"
 
 namespace vormel::io {
-
-// How the failures of one kind of write are worded: Failed + what failed + Unchanged.
-struct TWording {
-    std::string Failed;     // "Cannot save "NAME": "
-    std::string Unchanged;  // " The file is unchanged."
-};
 
 struct TWriteTarget {
     std::string RealName;  // the file written, no link
@@ -41,13 +37,6 @@ bool HoldsExactly(int Fd, std::span<const uint8_t> Contents);
 
 // The longest name the folder takes.
 long FolderNameMax(const std::string& Folder);
-
-// A name pattern beside Base for mkstemp: ".BASE.KIND-XXXXXX" when it fits NameMax bytes,
-// otherwise ".vormel-HASH.KIND-XXXXXX" with a hash of Base, so it still belongs to Base alone.
-std::string BesideNamePattern(const std::string& Base, const std::string& Kind, long NameMax);
-
-// The short form alone: ".vormel-HASH.KIND-XXXXXX".
-std::string HashedBesideNamePattern(const std::string& Base, const std::string& Kind);
 
 // fsync of the folder, so that a rename, a new or a removed name in it is on disk. A file system
 // that cannot sync a folder (EINVAL) gives no stronger guarantee, so that is no failure.

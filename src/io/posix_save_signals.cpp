@@ -1,5 +1,3 @@
-#include "io/save_signals.h"
-
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+
+#include "io/save_signals.h"
 
 namespace vormel::io {
 

@@ -1,5 +1,3 @@
-#include "io/in_place_write.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "io/in_place_write.h"
 #include "io/temporary_file.h"
 #include "io/write_steps.h"
 #include "text/count_format.h"

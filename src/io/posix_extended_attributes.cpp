@@ -1,10 +1,9 @@
-#include "io/extended_attributes.h"
-
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "io/extended_attributes.h"
 #include "io/write_steps.h"
 
 namespace vormel::io {

@@ -1,53 +1,24 @@
-#include "io/temporary_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <memory>
 
+#include "io/beside_names.h"
 #include "io/file_lock.h"
+#include "io/temporary_file.h"
 #include "io/write_steps.h"
 
 namespace vormel::io {
 
 namespace {
 
-constexpr size_t RandomLength = 6;  // mkstemp's "XXXXXX"
-
-// Pattern with its "XXXXXX" replaced by random letters and digits.
-std::string RandomName(const std::string& Pattern) {
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char Random[RandomLength] = {};
-    if (::getrandom(Random, sizeof Random, 0) != static_cast<ssize_t>(sizeof Random)) {
-        for (unsigned char& R : Random) R = static_cast<unsigned char>(::random());
-    }
-    std::string Name = Pattern.substr(0, Pattern.size() - RandomLength);
-    for (unsigned char R : Random) Name += Letters[R % (sizeof Letters - 1)];
-    return Name;
-}
-
 bool HasProcFd() { return ::access("/proc/self/fd", X_OK) == 0; }
 
 }  // namespace
-
-bool MatchesNamePattern(const char* Name, const std::string& Pattern) {
-    const std::string_view Text(Name);
-    const size_t Fixed = Pattern.size() - RandomLength;
-    if (Text.size() != Pattern.size() || Text.substr(0, Fixed) != Pattern.substr(0, Fixed)) {
-        return false;
-    }
-    for (char C : Text.substr(Fixed)) {
-        if (!std::isalnum(static_cast<unsigned char>(C))) return false;
-    }
-    return true;
-}
 
 Result<TTemporaryFile> TTemporaryFile::Create(const std::string& Folder, const std::string& Pattern,
                                               TSignalGuard& Guard) {

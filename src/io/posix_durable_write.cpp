@@ -1,0 +1,353 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "io/descriptor_output.h"
+#include "io/durable_write.h"
+#include "io/extended_attributes.h"
+#include "io/file_lock.h"
+#include "io/file_read.h"
+#include "io/in_place_write.h"
+#include "io/interrupted_saves.h"
+#include "io/posix_file.h"
+#include "io/save_signals.h"
+#include "io/temporary_file.h"
+#include "io/write_steps.h"
+#include "io/write_target.h"
+
+namespace vormel {
+
+namespace {
+
+using io::SystemReason;
+using io::TFd;
+using io::TWording;
+using io::TWriteTarget;
+
+// Gives the new file the original's owner, permission bits and extended attributes. Returns 0
+// when it has them all; -1 when one of them cannot be given (the original then keeps its
+// identity only if it is written in place); otherwise the error that ends the write.
+int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
+    if (!Target.Exists) {
+        if (::fchmod(Temp, Target.Mode) == 0) return 0;
+        Problem = "setting the permissions of the file";
+        return errno;
+    }
+    const struct stat& Original = Target.Original;
+    if (Original.st_uid != ::geteuid() || Original.st_gid != ::getegid()) {
+        // Only a privileged process may give a file away, and only a member of the group may
+        // give a file its group.
+        int Code = io::AnnounceStep("give-owner");
+        if (Code == 0 && ::fchown(Temp, Original.st_uid, Original.st_gid) != 0) Code = errno;
+        if (Code == EPERM) return -1;
+        if (Code != 0) {
+            Problem = "keeping the owner of the file";
+            return Code;
+        }
+    }
+    // The mode after the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(Temp, Target.Mode) != 0) {
+        Problem = "keeping the permissions of the file";
+        return errno;
+    }
+    TFd From(::open(Target.RealName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!From.IsOpen()) {
+        Problem = "reading the attributes of the file";
+        return errno;
+    }
+    io::TAttributeCopy Copy = io::CopyExtendedAttributes(From.Get(), Temp);
+    return Copy.Error == 0 ? 0 : -1;
+}
+
+// Why no temporary file could be created in Folder: a folder that does not exist is named as
+// missing, since the system's own reason would speak of a file.
+std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason) {
+    struct stat Info;
+    if (::stat(Folder.c_str(), &Info) != 0 && errno == ENOENT) {
+        return "the folder " + Folder + " does not exist.";
+    }
+    return "no temporary file can be created in the folder " + Folder + ": " + Reason;
+}
+
+// The new contents in a new file, renamed over the target: the target always holds its old or
+// its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
+Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
+                     const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
+    const std::string& Folder = Target.Parts.Folder;
+    const std::string Pattern = TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
+    Result<io::TTemporaryFile> Created = io::TTemporaryFile::Create(Folder, Pattern, Guard);
+    if (!Created) {
+        return Error{Say.Failed + NoTemporaryFile(Folder, Created.error()) + Say.Unchanged};
+    }
+    io::TTemporaryFile& Temp = Created.value();
+    auto Fail = [&](const std::string& Step, int Code) {
+        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
+    };
+
+    std::string Problem;
+    if (int Code = GiveIdentity(Temp.Fd(), Target, Problem)) {
+        if (Code > 0) return Fail(Problem, Code);
+        UseInPlace = true;
+        return Ok{};
+    }
+    if (int Code = io::WriteAll(Temp.Fd(), Bytes)) {
+        return Fail("writing the new contents to a temporary file", Code);
+    }
+    if (::fsync(Temp.Fd()) != 0) return Fail("syncing the temporary file to disk", errno);
+    io::AnnounceStep("wrote-temporary");
+    if (int Code = Temp.Link()) return Fail("naming the temporary file", Code);
+    io::AnnounceStep("linked-temporary");
+    if (int Code = io::AnnounceStep("replace")) return Fail("replacing the file", Code);
+    // As late as can be: another program may have written the file since it was read.
+    if (std::string Changed = io::ChangedSinceRead(Target, Say); !Changed.empty()) {
+        return Error{Changed};
+    }
+    if (::rename(Temp.Name().c_str(), Target.RealName.c_str()) != 0) {
+        return Fail("replacing the file", errno);
+    }
+    Temp.Keep();
+    io::AnnounceStep("replaced");
+    if (int Code = io::SyncFolder(Folder)) {
+        return Error{"The new contents were written to \"" + Target.ShownName +
+                     "\", but its folder " + Folder + " could not be synced to disk: " +
+                     SystemReason(Code) + " The new contents may be lost if the system stops now."};
+    }
+    return Ok{};
+}
+
+// Empty, or why nothing may be created in the folder: its append-only or immutable flag, which
+// would make a file created in it impossible to rename or remove.
+std::string FolderRefusal(const std::string& Folder) {
+    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    int Flags = 0;
+    if (!Dir.IsOpen() || ::ioctl(Dir.Get(), FS_IOC_GETFLAGS, &Flags) != 0) return {};
+    if ((Flags & FS_IMMUTABLE_FL) != 0) return "it is immutable (chattr +i).";
+    if ((Flags & FS_APPEND_FL) != 0) return "it is append-only (chattr +a).";
+    return {};
+}
+
+Status WriteDurably(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
+                    const TWording& Say) {
+    const std::string& Folder = Target.Parts.Folder;
+    if (std::string Refusal = FolderRefusal(Folder); !Refusal.empty()) {
+        return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
+                     ": " + Refusal + Say.Unchanged};
+    }
+    io::TSignalGuard Guard;
+    io::RemoveLeftovers(Folder, TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder)));
+    // Every link of a file with several sees the new contents only when it is written in place.
+    if (Target.Exists && Target.Original.st_nlink > 1) {
+        return io::WriteInPlace(Target, Bytes, Say, Guard);
+    }
+    bool UseInPlace = false;
+    Status Renamed = WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
+    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say, Guard);
+    return Renamed;
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) {
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Looks at RealName (lstat, into Info) and, when it is a regular file, locks it against our other
+// saves of it (into Locked). Returns 0; the error of lstat; or ETIMEDOUT when another save held
+// the file for all of the wait. A file that cannot be opened at all, or on a file system without
+// locks, is left unlocked: its replacement goes on as it did before saves were locked.
+int LockNamedFile(const std::string& RealName, struct stat& Info, TFd& Locked) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Deadline = Clock::now() + io::SaveLockWait();
+    for (;;) {
+        Locked.Close();
+        if (::lstat(RealName.c_str(), &Info) != 0) return errno;
+        if (!S_ISREG(Info.st_mode)) return 0;
+        const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        TFd File(::open(RealName.c_str(), O_RDONLY | Flags));
+        if (!File.IsOpen() && errno == EACCES)
+            File = TFd(::open(RealName.c_str(), O_WRONLY | Flags));
+        if (!File.IsOpen()) return 0;
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Deadline - Clock::now(), Clock::duration::zero()));
+        const int Code = io::LockForWriting(File.Get(), Left);
+        if (Code == ETIMEDOUT) return ETIMEDOUT;
+        struct stat Held, Named;
+        if (::fstat(File.Get(), &Held) != 0) return errno;
+        // The save waited for may have renamed its new file over the name: then that one is
+        // the file to lock (its writer locked it before the rename).
+        if (Code != 0 || (::lstat(RealName.c_str(), &Named) == 0 && SameFile(Named, Held))) {
+            Info = Held;
+            Locked = std::move(File);
+            if (Code == 0) io::AnnounceStep("locked");
+            return 0;
+        }
+        if (Clock::now() >= Deadline) return ETIMEDOUT;
+    }
+}
+
+mode_t NewFileMode() {
+    // The umask can only be read by setting it; only the single-threaded companion creates
+    // files.
+    mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return 0666 & ~Mask;
+}
+
+}  // namespace
+
+namespace io {
+
+long FolderNameMax(const std::string& Folder) {
+    long Max = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
+    return Max > 0 ? Max : NAME_MAX;
+}
+
+bool HoldsExactly(int Fd, std::span<const uint8_t> Contents) {
+    struct stat Info;
+    if (::fstat(Fd, &Info) != 0 || Info.st_size != static_cast<off_t>(Contents.size())) {
+        return false;
+    }
+    std::vector<uint8_t> Buffer(std::min(Contents.size() + 1, size_t{1} << 20));
+    size_t Done = 0;
+    for (;;) {
+        ssize_t Got = ::pread(Fd, Buffer.data(), Buffer.size(), static_cast<off_t>(Done));
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) return false;
+        if (Got == 0) return Done == Contents.size();
+        const size_t Count = static_cast<size_t>(Got);
+        if (Done + Count > Contents.size() ||
+            std::memcmp(Buffer.data(), Contents.data() + Done, Count) != 0) {
+            return false;
+        }
+        Done += Count;
+    }
+}
+
+std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say) {
+    if (Target.Expected == nullptr) return {};
+    // The contents, not only size and time: a same-size write within one tick of a coarse
+    // clock leaves both as they were.
+    TFd Now(::open(Target.RealName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat Info;
+    if (Now.IsOpen() && ::fstat(Now.Get(), &Info) == 0 && SameFile(Info, Target.Original) &&
+        HoldsExactly(Now.Get(), *Target.Expected)) {
+        return {};
+    }
+    return io::ChangedWhileSaving(Say);
+}
+
+int SyncFolder(const std::string& Folder) {
+    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Dir.IsOpen()) return errno;
+    if (::fsync(Dir.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace io
+
+Status RewriteFile(const std::string& RealName, const std::string& ShownName,
+                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
+    const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
+    TWriteTarget Target;
+    Target.RealName = RealName;
+    Target.ShownName = ShownName;
+    Target.Parts = io::SplitName(RealName);
+    Target.Exists = true;
+    // Held until the new contents are on disk: everything below happens under the lock.
+    TFd Locked;
+    if (int Code = LockNamedFile(RealName, Target.Original, Locked)) {
+        if (Code == ETIMEDOUT) return Error{io::SavingElsewhere(Say)};
+        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
+    }
+    if (S_ISLNK(Target.Original.st_mode)) {
+        return Error{Say.Failed + RealName + " is a symbolic link, not the file it leads to." +
+                     Say.Unchanged};
+    }
+    if (!S_ISREG(Target.Original.st_mode)) {
+        return Error{CannotOpenMessage(ShownName) + ": it is " +
+                     io::NotRegularKind(Target.Original.st_mode) + ", not a regular file."};
+    }
+    Target.Mode = Target.Original.st_mode & 07777;
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
+    if (!Read) return Error{Read.error()};
+    if (Read.value().Identity.Device != Target.Original.st_dev ||
+        Read.value().Identity.Inode != Target.Original.st_ino) {
+        return Error{io::ChangedWhileSaving(Say)};
+    }
+    std::vector<uint8_t> Contents = std::move(Read.value().Bytes);
+    if (std::string Refusal = io::CheckInterruptedSaves(Target.RealName, Target.ShownName, Say,
+                                                        Contents, Rules.AllowInterruptedSaves);
+        !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    const std::vector<uint8_t> AsRead = Contents;
+    Result<TRewrite> Edited = Edit(Contents);
+    if (!Edited) return Error{Edited.error()};
+    if (Edited.value() == TRewrite::Keep) return Ok{};
+    Target.Expected = &AsRead;
+    return WriteDurably(Target, Contents, Say);
+}
+
+Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
+    // Replacing the file behind a redirect would lose what it held and bypass a pipe.
+    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
+        return WriteToDescriptor(*Fd, FileName, Bytes);
+    }
+    const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
+    TWriteTarget Target;
+    Target.RealName = FileName;
+    Target.ShownName = FileName;
+    struct stat& Info = Target.Original;
+    if (::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
+        Result<std::string> Real = ResolveFileName(FileName);
+        if (!Real) return Error{Say.Failed + "its link leads nowhere." + Say.Unchanged};
+        Target.RealName = Real.value();
+    }
+    // Held until the new contents are on disk.
+    TFd Locked;
+    const int Looked = LockNamedFile(Target.RealName, Info, Locked);
+    if (Looked == 0) {
+        if (S_ISDIR(Info.st_mode)) {
+            return Error{"Cannot create file " + FileName + ": it is a folder."};
+        }
+        if (!S_ISREG(Info.st_mode)) {
+            return Error{"Cannot create file " + FileName +
+                         ": it exists and is not a regular file (a FIFO, socket or device)."};
+        }
+        Target.Exists = true;
+        Target.Mode = Info.st_mode & 07777;
+    } else if (Looked == ENOENT) {
+        Target.Mode = NewFileMode();
+    } else if (Looked == ETIMEDOUT) {
+        return Error{io::SavingElsewhere(Say)};
+    } else {
+        return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
+    }
+    Target.Parts = io::SplitName(Target.RealName);
+    // The file's contents are read only when there are backups to compare them with.
+    const TInterruptedSaves Found = FindInterruptedSaves(Target.RealName, FileName, {});
+    if (!Found.Differing.empty() || !Found.Equal.empty()) {
+        std::vector<uint8_t> Contents;
+        if (Target.Exists) {
+            Result<std::vector<uint8_t>> Read = ReadWholeFile(Target.RealName, FileName);
+            if (!Read) return Error{Read.error()};
+            Contents = std::move(Read.value());
+        }
+        if (std::string Refusal =
+                io::CheckInterruptedSaves(Target.RealName, FileName, Say, Contents, false);
+            !Refusal.empty()) {
+            return Error{Refusal};
+        }
+    }
+    return WriteDurably(Target, Bytes, Say);
+}
+
+}  // namespace vormel

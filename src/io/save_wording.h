@@ -1,0 +1,30 @@
+#pragma once
+// What the durable writer of every system says, and the checks it makes the same way on each:
+// the wording of one kind of write's failures, and the backups of interrupted saves beside the
+// target. Internal to src/io.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vormel::io {
+
+// How the failures of one kind of write are worded: Failed + what failed + Unchanged.
+struct TWording {
+    std::string Failed;     // "Cannot save "NAME": "
+    std::string Unchanged;  // " The file is unchanged."
+};
+
+// "... another program is saving it; nothing was written."
+std::string SavingElsewhere(const TWording& Say);
+
+// "... the file changed while it was being saved; nothing was written."
+std::string ChangedWhileSaving(const TWording& Say);
+
+// Removes the backups of interrupted saves of RealName that hold Contents, the file's contents
+// now; the refusal when others are left (empty when none are, or when Allow).
+std::string CheckInterruptedSaves(const std::string& RealName, const std::string& ShownName,
+                                  const TWording& Say, std::span<const uint8_t> Contents,
+                                  bool Allow);
+
+}  // namespace vormel::io
