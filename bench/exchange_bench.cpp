@@ -1,13 +1,17 @@
-// Benchmarks of the map's trip to Tiled and paint programs, each beside the plain work of Qt or
-// of the companion on the same file: a picture import against QImage decoding the picture, a TMX
-// import against one QXmlStreamReader pass over the file, a TMX export against the PNG export.
+// Benchmarks of the map's trip to Tiled and paint programs, each beside the plain work of a
+// library or of the companion on the same file: a picture import against QImage decoding the
+// picture, a TMX import against one expat pass over the file, a TMX export against the PNG export.
+// Hostile TMX files (one element crowded with attributes, or megabytes of skipped elements with
+// the most attributes allowed) are imported beside a plain pass over the same bytes, at several
+// sizes: the ratios stay level when the cost is linear in the size.
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
-#include <QFile>
 #include <QImage>
 #include <QString>
-#include <QXmlStreamReader>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +21,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/map_exchange.h"
+#include "io/file_read.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -100,29 +105,110 @@ void BM_ImportTmx(benchmark::State& State) {
 }
 BENCHMARK(BM_ImportTmx)->UseRealTime();
 
-// Limit: the same file read and passed through QXmlStreamReader, token by token, and nothing else.
-void BM_QXmlStreamReaderPass(benchmark::State& State) {
-    const QString Name = QString::fromStdString(Files().Tmx);
+// The file's bytes, read as the import reads them.
+std::vector<uint8_t> Read(const std::string& Name) {
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(Name, 16u << 20);
+    if (!Bytes) Die(Bytes.error());
+    return std::move(Bytes.value());
+}
+
+// One expat pass over Bytes with no handlers: the XML library's own floor for the file.
+bool ExpatPass(const std::vector<uint8_t>& Bytes) {
+    XML_Parser Parser = XML_ParserCreate(nullptr);
+    const bool Parsed = XML_Parse(Parser, reinterpret_cast<const char*>(Bytes.data()),
+                                  static_cast<int>(Bytes.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(Parser);
+    return Parsed;
+}
+
+// Limit: the same file read and passed through expat, and nothing else.
+void BM_ExpatPass(benchmark::State& State) {
     for (auto _ : State) {
-        QFile File(Name);
-        if (!File.open(QIODevice::ReadOnly)) {
-            State.SkipWithError("the TMX cannot be opened");
-            break;
-        }
-        QXmlStreamReader Reader(File.readAll());
-        int64_t Tokens = 0;
-        while (!Reader.atEnd()) {
-            Reader.readNext();
-            ++Tokens;
-        }
-        if (Reader.hasError()) {
+        if (!ExpatPass(Read(Files().Tmx))) {
             State.SkipWithError("the TMX is no XML");
             break;
         }
-        benchmark::DoNotOptimize(Tokens);
     }
 }
-BENCHMARK(BM_QXmlStreamReaderPass)->UseRealTime();
+BENCHMARK(BM_ExpatPass)->UseRealTime();
+
+// The exported map with Objects before its end, in a file of the folder named Name.
+std::string HostileTmx(const std::string& Name, const std::string& Objects) {
+    static std::map<std::string, std::string> Made;
+    auto Found = Made.find(Name);
+    if (Found != Made.end()) return Found->second;
+    const std::vector<uint8_t> Bytes = Read(Files().Tmx);
+    std::string Tmx(Bytes.begin(), Bytes.end());
+    Tmx.insert(Tmx.rfind("</map>"), Objects);
+    const std::string File = Files().Dir.File(Name);
+    test::WriteFile(File, std::vector<uint8_t>(Tmx.begin(), Tmx.end()));
+    return Made.emplace(Name, File).first->second;
+}
+
+std::string Attributes(int64_t Count) {
+    std::string Text;
+    for (int64_t I = 0; I < Count; ++I) Text += " a" + std::to_string(I) + "=\"1\"";
+    return Text;
+}
+
+// One skipped object group with State.range(0) attributes.
+std::string CrowdedTmx(int64_t Count) {
+    return HostileTmx("crowded-" + std::to_string(Count) + ".tmx",
+                      "<objectgroup id=\"2\"" + Attributes(Count) + "/>\n");
+}
+
+// State.range(0) bytes of skipped object groups with 256 attributes each, the most allowed.
+std::string FullTmx(int64_t Size) {
+    const std::string Group = "<objectgroup" + Attributes(256) + "/>\n";
+    std::string Groups;
+    while (Groups.size() + Group.size() <= static_cast<size_t>(Size)) Groups += Group;
+    return HostileTmx("full-" + std::to_string(Size) + ".tmx", Groups);
+}
+
+void ImportHostile(benchmark::State& State, const std::string& Tmx, bool Refused) {
+    for (auto _ : State) {
+        std::ostringstream Notes;
+        Result<TMapPlanes> Planes = ImportTiledMap(Tmx, TMapFileKind::Tmx, "", Notes);
+        if (static_cast<bool>(Planes) == Refused) {
+            State.SkipWithError(Refused ? "a crowded element was read" : Planes.error().c_str());
+            break;
+        }
+    }
+}
+
+// import of a map with one element of N attributes, refused.
+void BM_ImportCrowdedTmx(benchmark::State& State) {
+    ImportHostile(State, CrowdedTmx(State.range(0)), true);
+}
+BENCHMARK(BM_ImportCrowdedTmx)->Arg(20000)->Arg(80000)->Arg(1200000)->UseRealTime();
+
+// Limit: the same file read and its '=' counted, one plain pass.
+void BM_CountEqualSigns(benchmark::State& State) {
+    const std::string Tmx = CrowdedTmx(State.range(0));
+    for (auto _ : State) {
+        const std::vector<uint8_t> Bytes = Read(Tmx);
+        benchmark::DoNotOptimize(std::count(Bytes.begin(), Bytes.end(), '='));
+    }
+}
+BENCHMARK(BM_CountEqualSigns)->Arg(20000)->Arg(80000)->Arg(1200000)->UseRealTime();
+
+// import of a map with N bytes of object groups of 256 attributes each, read and skipped.
+void BM_ImportFullTmx(benchmark::State& State) {
+    ImportHostile(State, FullTmx(State.range(0)), false);
+}
+BENCHMARK(BM_ImportFullTmx)->Arg(1 << 20)->Arg(15 << 20)->UseRealTime();
+
+// Limit: the same file read and passed through expat alone.
+void BM_ExpatPassFull(benchmark::State& State) {
+    const std::string Tmx = FullTmx(State.range(0));
+    for (auto _ : State) {
+        if (!ExpatPass(Read(Tmx))) {
+            State.SkipWithError("the TMX is no XML");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ExpatPassFull)->Arg(1 << 20)->Arg(15 << 20)->UseRealTime();
 
 // export -o map.tmx: the ROM and tiles read, 16 tileset pictures drawn and encoded, the map
 // written, all 17 files through the durable writer.

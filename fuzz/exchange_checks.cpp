@@ -302,6 +302,15 @@ std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessN
         // The CSV form of a few cells: a map of another size, and a cut layer.
         std::string Tmx = WriteTmxMap(Planes[0], "demo.smc", TilesetPictureNames("map"));
         Seeds.push_back(Text(Tmx.substr(0, 4000) + "</data></layer></map>"));
+        // An element one attribute past the cap, and a document type with an entity.
+        std::string Crowded = SmallTmx(Planes[1], false);
+        std::string Attributes;
+        for (int I = 0; I <= 256; ++I) Attributes += " a" + std::to_string(I) + "='1'";
+        Crowded.insert(Crowded.rfind("</map>"), "<objectgroup" + Attributes + "/>");
+        Seeds.push_back(Text(Crowded));
+        std::string Declared = SmallTmx(Planes[1], false);
+        Declared.insert(Declared.find("<map"), "<!DOCTYPE map [<!ENTITY e \"e\">]>");
+        Seeds.push_back(Text(Declared));
     } else if (HarnessName == "json") {
         for (const TMapPlanes& Map : Planes) Seeds.push_back(Text(SmallJson(Map, false)));
         Seeds.push_back(Text(SmallJson(Planes[1], true).substr(0, 6000)));

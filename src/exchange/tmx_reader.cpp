@@ -1,13 +1,12 @@
-// TMX maps and TSX tilesets with Qt's streaming XML reader: the file is read once, element by
-// element, and everything but the map's attributes, properties, tilesets and tile layers is
+// TMX maps and TSX tilesets through our pull reader over expat: the file is read once, element
+// by element, and everything but the map's attributes, properties, tilesets and tile layers is
 // skipped unread.
 
-#include <QByteArray>
 #include <QString>
-#include <QXmlStreamReader>
 
 #include "exchange/layer_data.h"
 #include "exchange/tiled_readers.h"
+#include "exchange/xml_reader.h"
 #include "map/tile_entry.h"
 #include "text/count_format.h"
 
@@ -15,22 +14,43 @@ namespace vormel {
 
 namespace {
 
-// Qt's own wording of a syntax error, without its closing full stop.
-std::string QtProblem(const QXmlStreamReader& Reader) {
-    std::string Problem = Reader.errorString().toStdString();
-    while (!Problem.empty() && Problem.back() == '.') Problem.pop_back();
-    return Problem;
+using TToken = TXmlReader::TToken;
+
+// The reader's fault in the words of a refusal.
+std::string ReaderProblem(const TXmlReader& Reader) {
+    switch (Reader.FaultKind()) {
+        case TXmlReader::TFault::DocumentType:
+            return "the file declares a document type, which Tiled never writes";
+        case TXmlReader::TFault::TooManyAttributes:
+            return "the element <" + Reader.FaultDetail() + "> has more than " +
+                   std::to_string(TiledMaxAttributes) + " attributes, which Tiled never writes";
+        default:
+            return Reader.FaultDetail();
+    }
+}
+
+// Whole numbers as the earlier reader took them: blanks around the digits and a sign allowed.
+std::optional<int64_t> WholeNumber(std::string_view Text) {
+    bool Ok = false;
+    const qlonglong Number =
+        QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toLongLong(&Ok);
+    if (!Ok) return std::nullopt;
+    return Number;
+}
+
+std::optional<uint32_t> UnsignedNumber(std::string_view Text) {
+    bool Ok = false;
+    const uint Number =
+        QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toUInt(&Ok);
+    if (!Ok) return std::nullopt;
+    return Number;
 }
 
 class TTmxParser {
 public:
     TTmxParser(std::span<const uint8_t> Bytes, const std::string& FileName,
                const TTilesetFileReader* ReadTileset)
-        : Data(QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()),
-                                       static_cast<qsizetype>(Bytes.size()))),
-          Reader(Data),
-          FileName(FileName),
-          ReadTileset(ReadTileset) {}
+        : Reader(Bytes, TiledMaxAttributes), FileName(FileName), ReadTileset(ReadTileset) {}
 
     Result<TTiledMap> ParseMap() {
         if (auto Failed = OpenRoot("map")) return Error{*Failed};
@@ -43,14 +63,14 @@ public:
             return Error{*Failed};
         }
         Map.Infinite = Text("infinite") == "1";
-        while (Reader.readNextStartElement()) {
-            const QStringView Name = Reader.name();
+        while (Reader.ReadNextStartElement()) {
+            const std::string& Name = Reader.Name();
             std::optional<std::string> Failed;
-            if (Name == u"properties") {
+            if (Name == "properties") {
                 Failed = ParseProperties(Map.Properties);
-            } else if (Name == u"tileset") {
+            } else if (Name == "tileset") {
                 Failed = ParseMapTileset(Map);
-            } else if (Name == u"layer" || Name == u"group") {
+            } else if (Name == "layer" || Name == "group") {
                 Failed = ParseLayer(Map, 0);
             } else {
                 Failed = Skip(Map);
@@ -65,15 +85,15 @@ public:
         if (auto Failed = OpenRoot("tileset")) return Error{*Failed};
         TTiledTileset Tileset;
         if (auto Failed = ReadTilesetAttributes(Tileset)) return Error{*Failed};
-        Reader.skipCurrentElement();
+        Reader.SkipCurrentElement();
         if (auto Failed = Finish()) return Error{*Failed};
         return Tileset;
     }
 
 private:
     std::string Where() const {
-        return "line " + std::to_string(Reader.lineNumber()) + ", column " +
-               std::to_string(Reader.columnNumber());
+        return "line " + std::to_string(Reader.Line()) + ", column " +
+               std::to_string(Reader.Column());
     }
 
     // A map's refusal is complete; a tileset file's is completed by the map that names it.
@@ -84,10 +104,10 @@ private:
     }
 
     std::string Text(const char* Attribute) const {
-        return Reader.attributes().value(QString::fromLatin1(Attribute)).toString().toStdString();
+        return std::string(Reader.Attribute(Attribute).value_or(""));
     }
 
-    std::string ElementName() const { return Reader.name().toString().toStdString(); }
+    const std::string& ElementName() const { return Reader.Name(); }
 
     struct TNumberField {
         const char* Attribute;
@@ -97,65 +117,61 @@ private:
     // Whole-number attributes; a missing one stays 0, which the checks refuse where it matters.
     std::optional<std::string> ReadNumbers(std::initializer_list<TNumberField> Fields) {
         for (const TNumberField& Field : Fields) {
-            const QStringView Value =
-                Reader.attributes().value(QString::fromLatin1(Field.Attribute));
-            if (Value.isNull()) continue;
-            bool Ok = false;
-            const qlonglong Number = Value.toLongLong(&Ok);
-            if (!Ok || Number < -(int64_t{1} << 40) || Number > (int64_t{1} << 40)) {
+            const std::optional<std::string_view> Value = Reader.Attribute(Field.Attribute);
+            if (!Value) continue;
+            const std::optional<int64_t> Number = WholeNumber(*Value);
+            if (!Number || *Number < -(int64_t{1} << 40) || *Number > (int64_t{1} << 40)) {
                 return Fail("the attribute " + std::string(Field.Attribute) + " of <" +
-                            ElementName() + "> is \"" + Value.toString().toStdString() +
+                            ElementName() + "> is \"" + std::string(*Value) +
                             "\", not a whole number");
             }
-            *Field.Value = Number;
+            *Field.Value = *Number;
         }
         return std::nullopt;
     }
 
     // The prologue may hold the XML declaration, comments and blanks, but no document type:
-    // Tiled never writes one, and its entities are the XML reader's way to unbounded work.
+    // Tiled never writes one, and its entities are the XML reader's way to unbounded work. The
+    // reader refuses one where it starts.
     std::optional<std::string> OpenRoot(const char* Root) {
-        while (!Reader.atEnd()) {
-            const QXmlStreamReader::TokenType Token = Reader.readNext();
-            if (Token == QXmlStreamReader::DTD) {
-                return Fail("the file declares a document type, which Tiled never writes");
-            }
-            if (Token == QXmlStreamReader::StartElement) {
-                if (Reader.name() != QString::fromLatin1(Root)) {
+        for (;;) {
+            const TToken Token = Reader.ReadNext();
+            if (Token == TToken::StartElement) {
+                if (Reader.Name() != Root) {
                     return Fail("the file's first element is <" + ElementName() + ">, not <" +
                                 Root + ">");
                 }
                 return std::nullopt;
             }
+            if (Token == TToken::Invalid) return Fail(ReaderProblem(Reader));
+            if (Token == TToken::EndOfDocument) {
+                return Fail(std::string("the file has no <") + Root + "> element");
+            }
         }
-        if (Reader.hasError()) return Fail(QtProblem(Reader));
-        return Fail(std::string("the file has no <") + Root + "> element");
     }
 
     std::optional<std::string> Finish() {
-        while (!Reader.atEnd()) {
-            if (Reader.readNext() == QXmlStreamReader::DTD) {
-                return Fail("the file declares a document type, which Tiled never writes");
-            }
-        }
-        if (Reader.hasError()) return Fail(QtProblem(Reader));
-        return std::nullopt;
+        TToken Token;
+        do {
+            Token = Reader.ReadNext();
+        } while (Token != TToken::EndOfDocument && Token != TToken::Invalid);
+        return ReaderError();
     }
 
     std::optional<std::string> ReaderError() const {
-        if (Reader.hasError()) return Fail(QtProblem(Reader));
+        if (Reader.HasFault()) return Fail(ReaderProblem(Reader));
         return std::nullopt;
     }
 
     std::optional<std::string> Skip(TTiledMap&) {
-        Reader.skipCurrentElement();
+        Reader.SkipCurrentElement();
         return ReaderError();
     }
 
     std::optional<std::string> ParseProperties(std::vector<TTiledProperty>& Properties) {
-        while (Reader.readNextStartElement()) {
-            if (Reader.name() != u"property") {
-                Reader.skipCurrentElement();
+        while (Reader.ReadNextStartElement()) {
+            if (Reader.Name() != "property") {
+                Reader.SkipCurrentElement();
                 continue;
             }
             if (Properties.size() == TiledMaxProperties) {
@@ -164,11 +180,11 @@ private:
             }
             TTiledProperty Property{Text("name"), Text("type"), Text("value")};
             if (Property.Type.empty()) Property.Type = "string";
-            const bool InText = Reader.attributes().value(QLatin1String("value")).isNull();
+            const bool InText = !Reader.Attribute("value");
             // A string of several lines is the element's text; a class property's members
             // are nested properties, which a map of ours does not need.
-            const QString Body = Reader.readElementText(QXmlStreamReader::SkipChildElements);
-            if (InText) Property.Value = Body.toStdString();
+            std::string Body = Reader.ReadElementText(true);
+            if (InText) Property.Value = std::move(Body);
             if (auto Failed = ReaderError()) return Failed;
             Properties.push_back(std::move(Property));
         }
@@ -202,7 +218,7 @@ private:
             return Failed;
         }
         Map.Tilesets.push_back(std::move(Tileset));
-        Reader.skipCurrentElement();
+        Reader.SkipCurrentElement();
         return ReaderError();
     }
 
@@ -210,15 +226,15 @@ private:
         if (++LayerCount > TiledMaxLayers) {
             return Fail("the map has more than " + std::to_string(TiledMaxLayers) + " layers");
         }
-        if (Reader.name() == u"group") {
+        if (Reader.Name() == "group") {
             if (Depth == TiledMaxNesting) {
                 return Fail("the map's groups are nested more than " +
                             std::to_string(TiledMaxNesting) + " deep");
             }
-            while (Reader.readNextStartElement()) {
-                const QStringView Name = Reader.name();
+            while (Reader.ReadNextStartElement()) {
+                const std::string& Name = Reader.Name();
                 std::optional<std::string> Failed;
-                if (Name == u"layer" || Name == u"group") {
+                if (Name == "layer" || Name == "group") {
                     Failed = ParseLayer(Map, Depth + 1);
                 } else {
                     Failed = Skip(Map);
@@ -232,9 +248,9 @@ private:
         if (auto Failed = ReadNumbers({{"width", &Map.LayerWidth}, {"height", &Map.LayerHeight}})) {
             return Failed;
         }
-        while (Reader.readNextStartElement()) {
-            if (Reader.name() != u"data") {
-                Reader.skipCurrentElement();
+        while (Reader.ReadNextStartElement()) {
+            if (Reader.Name() != "data") {
+                Reader.SkipCurrentElement();
                 continue;
             }
             if (auto Failed = ParseData(Map)) return Failed;
@@ -256,8 +272,7 @@ private:
             return Fail("the layer's data has the encoding \"" + Encoding +
                         "\", which Tiled does not write");
         }
-        const std::string Body =
-            Reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).toStdString();
+        const std::string Body = Reader.ReadElementText(false);
         if (auto Failed = ReaderError()) return Failed;
         Result<std::vector<uint32_t>> Gids = Encoding == "csv"
                                                  ? ParseCsvGids(Body, Cells)
@@ -271,8 +286,8 @@ private:
     std::optional<std::string> ParseTileElements(TTiledMap& Map, size_t Cells) {
         std::vector<uint32_t> Gids;
         Gids.reserve(Cells);
-        while (Reader.readNextStartElement()) {
-            if (Reader.name() != u"tile") {
+        while (Reader.ReadNextStartElement()) {
+            if (Reader.Name() != "tile") {
                 return Fail("the layer's data holds a <" + ElementName() +
                             ">, which Tiled does not write there");
             }
@@ -281,17 +296,16 @@ private:
                             " cells");
             }
             uint32_t Gid = 0;
-            const QStringView Value = Reader.attributes().value(QLatin1String("gid"));
-            if (!Value.isNull()) {
-                bool Ok = false;
-                Gid = Value.toUInt(&Ok);
-                if (!Ok) {
+            if (const std::optional<std::string_view> Value = Reader.Attribute("gid")) {
+                const std::optional<uint32_t> Number = UnsignedNumber(*Value);
+                if (!Number) {
                     return Fail("the GID of cell " + std::to_string(Gids.size()) + " is \"" +
-                                Value.toString().toStdString() + "\", not a number");
+                                std::string(*Value) + "\", not a number");
                 }
+                Gid = *Number;
             }
             Gids.push_back(Gid);
-            Reader.skipCurrentElement();
+            Reader.SkipCurrentElement();
         }
         if (auto Failed = ReaderError()) return Failed;
         if (Gids.size() != Cells) {
@@ -302,8 +316,7 @@ private:
         return std::nullopt;
     }
 
-    QByteArray Data;
-    QXmlStreamReader Reader;
+    TXmlReader Reader;
     const std::string& FileName;
     const TTilesetFileReader* ReadTileset;
     size_t LayerCount = 0;

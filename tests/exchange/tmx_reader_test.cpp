@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -310,6 +311,152 @@ TEST(TmxMap, ExternalTilesetsAreFollowedInEitherFormat) {
                                   "line 1"),
               std::string::npos)
         << Broken.error();
+}
+
+// 100,000 attributes (or Count) named a0, a1, ... with values that hold the characters a scan
+// for attributes must not count: '=', '>' and the other quote.
+std::string ManyAttributes(int Count = 100000) {
+    std::string Text;
+    for (int I = 0; I < Count; ++I) {
+        Text += " a" + std::to_string(I) + (I % 2 ? "='x=\">y'" : "=\"x='>y\"");
+    }
+    return Text;
+}
+
+// ASCII text as UTF-16 (little-endian, with its byte order mark), which XML also allows.
+std::string Utf16(const std::string& Text) {
+    std::string Wide = "\xFF\xFE";
+    for (char C : Text) {
+        Wide += C;
+        Wide += '\0';
+    }
+    return Wide;
+}
+
+std::string WithObjects(const TMapPlanes& Planes, const std::string& Objects) {
+    return Replaced(ExportTmx(Planes), "</map>", Objects + "</map>");
+}
+
+// Expat stores every attribute of a tag before it reports the tag; a crowded tag is refused
+// where it stands, read or skipped, in the map or in its tileset file, before any of it is
+// stored. No clock here: each of these took Qt's reader seconds to minutes.
+TEST(TmxMap, AnElementWithMoreThan256AttributesIsRefusedWhereverItStands) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    const std::string Crowd = ManyAttributes();
+    const std::string Tmx = ExportTmx(Planes);
+    const size_t LayerLine =
+        static_cast<size_t>(std::count(
+            Tmx.begin(), Tmx.begin() + static_cast<ptrdiff_t>(Tmx.find(" <layer")), '\n')) +
+        1;
+    struct TCase {
+        const char* What;
+        std::string Tmx;
+        std::string Expected;  // the whole problem after the file's name
+    } Cases[] = {
+        {"on the map", Replaced(Tmx, "<map ", "<map" + Crowd + " "),
+         "line 2, column 0: the element <map> has more than 256 attributes"},
+        {"on a skipped object group",
+         Replaced(Tmx, " <layer", " <objectgroup id=\"2\"" + Crowd + "/>\n <layer"),
+         "line " + std::to_string(LayerLine) +
+             ", column 1: the element <objectgroup> has more than 256 attributes"},
+        {"deep inside a skipped element",
+         WithObjects(Planes,
+                     "<objectgroup><object><x><y" + Crowd + "></y></x></object></objectgroup>"),
+         "the element <y> has more than 256 attributes"},
+        {"on a property", Replaced(Tmx, "<property ", "<property" + Crowd + " "),
+         "line 4, column 2: the element <property> has more than 256 attributes"},
+        {"on a cell of XML layer data", TmxWithData(Planes, "", "<tile gid=\"1\"" + Crowd + "/>"),
+         "the element <tile> has more than 256 attributes"},
+        {"in a file in UTF-16",
+         Utf16(Replaced(Replaced(Tmx, "<map ", "<map" + Crowd + " "), "UTF-8", "UTF-16")),
+         "line 2, column 0: the element <map> has more than 256 attributes"},
+        {"after a comment", Replaced(Tmx, "<map ", "<!-- <a b=1> -->\n<map" + Crowd + " "),
+         "line 3, column 0: the element <map> has more than 256 attributes"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(Case.Tmx), "edited.tmx", NoTilesetFiles());
+        ASSERT_FALSE(Import);
+        EXPECT_NE(Import.error().find("Cannot import \"edited.tmx\": "), std::string::npos)
+            << Import.error();
+        EXPECT_NE(Import.error().find(Case.Expected + ", which Tiled never writes."),
+                  std::string::npos)
+            << Import.error();
+    }
+
+    const std::string External = "<tileset firstgid=\"1\" source=\"p0.tsx\"/>";
+    const std::string WithFile = Between(
+        Replaced(Tmx, "<tileset firstgid=\"1\" ", External + "<x "), External, "</tileset>", "");
+    for (const std::string& Tsx :
+         {"<?xml version=\"1.0\"?>\n<tileset" + Crowd + "/>",
+          "<?xml version=\"1.0\"?>\n<tileset name=\"palette0\"><image" + Crowd + "/></tileset>"}) {
+        const TTilesetFileReader Reader = [&Tsx](const std::string&) {
+            return Result<std::vector<uint8_t>>(std::vector<uint8_t>(Tsx.begin(), Tsx.end()));
+        };
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(WithFile), "map.tmx", Reader);
+        ASSERT_FALSE(Import);
+        EXPECT_NE(
+            Import.error().find("Cannot import \"map.tmx\": the tileset file \"p0.tsx\", line 2"),
+            std::string::npos)
+            << Import.error();
+        EXPECT_NE(Import.error().find("> has more than 256 attributes"), std::string::npos)
+            << Import.error();
+    }
+}
+
+// The cap's own edge, and markup whose text looks like a crowded tag but is none.
+TEST(TmxMap, UpTo256AttributesAndLookAlikesInTextAreRead) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    const std::string Crowd = ManyAttributes(300);
+    const std::string Cases[] = {
+        WithObjects(Planes, "<objectgroup" + ManyAttributes(256) + "/>"),
+        Replaced(ExportTmx(Planes), "<map ", "<map" + ManyAttributes(246) + " "),
+        WithObjects(Planes, "<!-- <objectgroup" + Crowd + "/> -->"),
+        WithObjects(Planes, "<?note <objectgroup" + Crowd + "/> ?>"),
+        WithObjects(Planes, "<text><![CDATA[<objectgroup" + Crowd + "/>]]></text>"),
+        WithObjects(Planes, "<text>a = b = c &lt;x" + Crowd + "&gt;</text>"),
+    };
+    for (const std::string& Tmx : Cases) {
+        SCOPED_TRACE(Tmx.substr(Tmx.size() - 200));
+        ExpectPlanes(ReadTmxMap(BytesOf(Tmx), "map.tmx", NoTilesetFiles()), Planes);
+    }
+}
+
+// Entities are expat's way to unbounded work and to files outside the map: every document type
+// is refused where it starts, whatever it declares, and nothing is ever loaded.
+TEST(TmxMap, NoDocumentTypeAndNoEntityIsEverTakenIn) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    const std::string Tmx = ExportTmx(Planes);
+    const std::string Laughs =
+        "<!DOCTYPE map [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;"
+        "&c;\">]>\n";
+    struct TCase {
+        const char* What;
+        std::string Tmx;
+        const char* Expected;
+    } Cases[] = {
+        {"entities within entities",
+         Replaced(Replaced(Tmx, "<map ", Laughs + "<map "), "value=\"test.smc\"", "value=\"&d;\""),
+         "line 2, column 14: the file declares a document type"},
+        {"an external document type",
+         Replaced(Tmx, "<map ", "<!DOCTYPE map SYSTEM \"/etc/passwd\">\n<map "),
+         "line 2, column 34: the file declares a document type"},
+        {"an external entity",
+         Replaced(Tmx, "<map ", "<!DOCTYPE map [<!ENTITY e SYSTEM \"/etc/passwd\">]>\n<map "),
+         "line 2, column 14: the file declares a document type"},
+        {"an entity without a document type", Replaced(Tmx, "value=\"test.smc\"", "value=\"&e;\""),
+         "line 5, column 2: undefined entity"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(Case.Tmx), "edited.tmx", NoTilesetFiles());
+        ASSERT_FALSE(Import);
+        EXPECT_NE(
+            Import.error().find(std::string("Cannot import \"edited.tmx\": ") + Case.Expected),
+            std::string::npos)
+            << Import.error();
+    }
 }
 
 // A map changed in a text editor: three cells painted, one of them mirrored, one moved to the
