@@ -46,8 +46,7 @@ void PrintCheck(std::ostream& Out, const std::string& RomName, const TInternalHe
 // A refusal of Image, with the hint when it looks like a dump without its copier header.
 Error ImageRefusal(const std::string& Problem, const std::string& RomName,
                    const std::vector<uint8_t>& Image) {
-    return Error{WithHeaderlessHint(Problem + " Nothing was written.", RomName,
-                                    static_cast<int64_t>(Image.size()))};
+    return Error{WithRomHint(NothingWritten(Problem), RomName, static_cast<int64_t>(Image.size()))};
 }
 
 // The fields of Image checked and printed, with the refusal (and its hint) of an image that has

@@ -10,6 +10,12 @@
 
 namespace vormel {
 
+namespace {
+
+constexpr std::string_view NothingWrittenSentence = " Nothing was written.";
+
+}  // namespace
+
 std::string Join(std::initializer_list<std::string_view> Parts) {
     std::string Text;
     for (std::string_view Part : Parts) Text.append(Part);
@@ -20,10 +26,10 @@ Result<TGraphicsFile> ReadTilesFile(const std::string& FileName) {
     Result<TGraphicsFile> Graphics = ReadGraphicsFile(FileName, FileName);
     if (!Graphics) return Error{Graphics.error()};
     if (!Graphics.value().HoldsAllTiles()) {
-        return Error{FileName + " is " +
-                     FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
-                     " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 "
-                     "one-byte pixels). Nothing was written."};
+        return Error{NothingWritten(
+            FileName + " is " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
+            " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 one-byte "
+            "pixels).")};
     }
     return Graphics;
 }
@@ -46,21 +52,38 @@ int Refuse(std::ostream& Err, const std::string& Message) {
     return ExitRefused;
 }
 
-int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
-              int64_t Size) {
+std::string NothingWritten(const std::string& Message) {
+    return Message.ends_with(NothingWrittenSentence) ? Message
+                                                     : Join({Message, NothingWrittenSentence});
+}
+
+std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size) {
     if (Size < 0) {
         std::error_code Failure;
         const std::uintmax_t Found = std::filesystem::file_size(RomName, Failure);
         Size = Failure ? -1 : static_cast<int64_t>(Found);
     }
-    return Refuse(Err, WithHeaderlessHint(Message, RomName, Size));
+    const std::string Finding = HeaderlessFinding(RomName, Size);
+    if (Finding.empty()) return Message;
+    if (!Message.ends_with(NothingWrittenSentence)) {
+        return Message + " " + HeaderlessHint(RomName, Size);
+    }
+    // The command goes inside the sentence, so that no full stop sticks to its last file name.
+    const std::string_view Problem =
+        std::string_view(Message).substr(0, Message.size() - NothingWrittenSentence.size());
+    return NothingWritten(
+        Join({Problem, " ", Finding, "; ", AddHeaderCommand(RomName), " makes a headered copy."}));
+}
+
+int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
+              int64_t Size) {
+    return Refuse(Err, WithRomHint(Message, RomName, Size));
 }
 
 std::optional<std::string> TInputFiles::Refusal(const std::string& Output) const {
     for (const std::string& Input : Names) {
         if (IsSameFile(Output, Input)) {
-            return "Output file " + Output + " is the input file " + Input +
-                   ". Nothing was written.";
+            return NothingWritten("Output file " + Output + " is the input file " + Input + ".");
         }
     }
     return std::nullopt;

@@ -25,9 +25,17 @@ int UsageError(std::ostream& Err, const std::string& Problem);
 // Prints "vormel-map: MESSAGE" on Err; returns ExitRefused.
 int Refuse(std::ostream& Err, const std::string& Message);
 
-// Refuse for a message about the ROM RomName of Size bytes: the message, and when Size is a
-// multiple of 1,024 the sentence that the file looks like a dump without its copier header, with
-// the command that makes a headered copy. Size -1: unknown (the file size is looked up).
+// Message as the refusal of a command that wrote nothing: "Nothing was written." added as its
+// last sentence (once: a message from below may carry it already). The one place that adds it.
+std::string NothingWritten(const std::string& Message);
+
+// Message about the ROM RomName of Size bytes and, when Size is a multiple of 1,024, the sentence
+// that the file looks like a dump without its copier header, with the command that makes a
+// headered copy. A closing "Nothing was written." stays the last sentence, after the hint. Size
+// -1: unknown (the file size is looked up).
+std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size = -1);
+
+// Refuse(Err, WithRomHint(Message, RomName, Size)).
 int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
               int64_t Size = -1);
 

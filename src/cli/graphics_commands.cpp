@@ -70,10 +70,10 @@ std::optional<std::string> ColourNumberProblem(const std::vector<uint8_t>& Tiles
                                    [](uint8_t Number) { return Number >= SheetColourNumbers; });
     if (High == Tiles.end()) return std::nullopt;
     const size_t At = static_cast<size_t>(High - Tiles.begin());
-    return FileName + ": tile " + std::to_string(At / TileBytes) + ", pixel (" +
-           std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
-           ") holds colour number " + std::to_string(*High) + ", but " + Form +
-           " hold colour numbers 0 to 15 only. Nothing was written.";
+    return NothingWritten(FileName + ": tile " + std::to_string(At / TileBytes) + ", pixel (" +
+                          std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
+                          ") holds colour number " + std::to_string(*High) + ", but " + Form +
+                          " hold colour numbers 0 to 15 only.");
 }
 
 // The map and palette of the ROM named RomName as the editor's first load reads them; a refusal
@@ -111,11 +111,12 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
                                  : std::string();
     const int64_t End = Offset + static_cast<int64_t>(Snes4bppSheetBytes);
     if (End > Size) {
-        return Refuse(Err, FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
+        return Refuse(Err, NothingWritten(
+                               FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
                                " bytes long, too short for the 32,768 bytes of 1,024 tiles "
                                "from offset " +
                                Where + " on (they end at " + FormatHex(static_cast<uint64_t>(End)) +
-                               "). " + (Form.empty() ? "" : Form + " ") + "Nothing was written.");
+                               ")." + (Form.empty() ? "" : " " + Form)));
     }
     std::vector<uint8_t> Tiles(PixelSheetBytes);
     DecodeSnes4bppTiles(
@@ -157,7 +158,7 @@ int RunFromPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(SheetName, SheetPngCap);
     if (!Bytes) return Refuse(Err, Bytes.error());
     Result<TPngImage> Png = DecodePng(Bytes.value(), SheetName, TileSheetWidth, TileSheetHeight);
-    if (!Png) return Refuse(Err, Png.error() + " Nothing was written.");
+    if (!Png) return Refuse(Err, NothingWritten(Png.error()));
     const TPngImage& Image = Png.value();
     Result<std::vector<uint8_t>> Tiles =
         TilesFromSheet({Image.Width, Image.Height, Image.Indexed, Image.Indices}, SheetName);
@@ -260,7 +261,7 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         ColourSheet(WholeSheet(Bytes), Map.get(), Palette, RomName ? *RomName : "");
     Result<std::vector<uint8_t>> Png =
         EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Sheet.Indices, Sheet.Colours);
-    if (!Png) return Refuse(Err, Png.error() + " for " + SheetName + ". Nothing was written.");
+    if (!Png) return Refuse(Err, NothingWritten(Png.error() + " for " + SheetName + "."));
     if (Status Written = WriteOutputFile(SheetName, Png.value()); !Written) {
         return Refuse(Err, Written.error());
     }

@@ -147,7 +147,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     std::optional<TInternalHeaderCheck> HeaderBefore;
     TBeforeWrite FixChecksum = [&](std::vector<uint8_t>& Image) -> Status {
         Result<TInternalHeaderCheck> Check = FixInternalHeader(Image, RomName);
-        if (!Check) return Error{Check.error() + " Nothing was written."};
+        if (!Check) return Error{NothingWritten(Check.error())};
         // (A refusal goes out through RefuseRom below, with the headerless-dump sentence.)
         HeaderBefore = Check.value();
         return Ok{};
@@ -191,7 +191,7 @@ Status ExportMapPicture(const TRomAndTiles& Sources, const std::string& PngName,
     RenderMap(Context, Sources.Map->Planes, CurrentEntry, MapSurface);
 
     Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
-    if (!Png) return Error{Png.error() + " for " + PngName + ". Nothing was written."};
+    if (!Png) return Error{NothingWritten(Png.error() + " for " + PngName + ".")};
     if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) return Written;
     Out << "Wrote " << PngName << " (" << MapSurfaceWidth << " x " << MapSurfaceHeight
         << " pixels) from " << Sources.RomName << " with the tiles of " << Sources.GraphicsName
@@ -231,8 +231,8 @@ int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     std::filesystem::create_directories(Dir, Failure);
     if (!std::filesystem::is_directory(Dir)) {
         if (!Failure) Failure = std::make_error_code(std::errc::not_a_directory);
-        return Refuse(Err, "Cannot create folder " + Dir + ": " + Failure.message() +
-                               ". Nothing was written.");
+        return Refuse(
+            Err, NothingWritten("Cannot create folder " + Dir + ": " + Failure.message() + "."));
     }
     const std::string GraphicsName = Dir + "/" + GraphicsFileName;
     const std::string RomName = Dir + "/demo.smc";

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/command_support.h"
+#include "cli/utf8_text.h"
 #include "exchange/map_picture.h"
 #include "exchange/tiled_readers.h"
 #include "exchange/tileset_picture.h"
@@ -81,8 +82,8 @@ Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::stri
     if (!Graphics) return Error{Graphics.error()};
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
-        return Error{WithHeaderlessHint(Loaded.error(), RomName,
-                                        static_cast<int64_t>(Image.value().size()))};
+        return Error{
+            WithRomHint(Loaded.error(), RomName, static_cast<int64_t>(Image.value().size()))};
     }
     NoteUnusedTileBytes(Err, GraphicsName, Graphics.value());
     TRomAndTiles Sources{RomName, GraphicsName, std::make_unique<TLoadedMap>(Loaded.value()),
@@ -99,7 +100,34 @@ std::vector<std::string> TiledExportFiles(const std::string& TmxName) {
     return Files;
 }
 
+namespace {
+
+// Empty, or why the map cannot be written: it names its pictures after NAME of NAME.tmx and
+// records the ROM's file name, so both must be text that XML 1.0 can hold. A name of other bytes
+// would make a map that is no XML, or one that names pictures that do not exist.
+std::string TiledNameProblem(const std::string& TmxName, const std::string& RomFile) {
+    const std::string Cannot = "Cannot write the Tiled map " + TerminalText(TmxName) + ": ";
+    const std::string Why =
+        "\" holds a control character or bytes that are not UTF-8, which a Tiled map (XML 1.0) "
+        "cannot carry; ";
+    if (!XmlCanCarry(BaseName(TmxName))) {
+        return NothingWritten(Cannot + "its name \"" + TerminalText(BaseName(TmxName)) + Why +
+                              "choose another name.");
+    }
+    if (!XmlCanCarry(RomFile)) {
+        return NothingWritten(Cannot + "the ROM's name \"" + TerminalText(RomFile) + Why +
+                              "export from a copy or a link of another name.");
+    }
+    return {};
+}
+
+}  // namespace
+
 Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out) {
+    const std::string RomFile = std::filesystem::path(Sources.RomName).filename().string();
+    if (std::string Problem = TiledNameProblem(TmxName, RomFile); !Problem.empty()) {
+        return Error{Problem};
+    }
     const TTilesetPictureNames Pictures = TilesetPictureNames(BaseName(TmxName));
     const std::vector<std::string> Files = TiledExportFiles(TmxName);
     std::vector<std::vector<uint8_t>> Contents;
@@ -114,8 +142,8 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         DrawTilesetPicture(*Sources.Tiles, Sources.Map->Palette, Tileset / 2, Picture);
         Result<std::vector<uint8_t>> Png = EncodeSurfaceIndexed(Picture);
         if (!Png) {
-            return Error{Png.error() + " for " + Files[static_cast<size_t>(Tileset) + 1] +
-                         ". Nothing was written."};
+            return Error{NothingWritten(Png.error() + " for " +
+                                        Files[static_cast<size_t>(Tileset) + 1] + ".")};
         }
         Contents.push_back(std::move(Png.value()));
     }
@@ -125,11 +153,9 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         const auto Kind = std::filesystem::status(File, Failure).type();
         if (Kind != std::filesystem::file_type::not_found &&
             Kind != std::filesystem::file_type::regular && !Failure) {
-            return Error{"Cannot write file " + File +
-                         ": it is no regular file. Nothing was written."};
+            return Error{NothingWritten("Cannot write file " + File + ": it is no regular file.")};
         }
     }
-    const std::string RomFile = std::filesystem::path(Sources.RomName).filename().string();
     const std::string Tmx = WriteTmxMap(Sources.Map->Planes, RomFile, Pictures);
     for (size_t I = 0; I < Contents.size(); ++I) {
         if (Status Written = WriteOutputFile(Files[I + 1], Contents[I]); !Written) {
@@ -165,7 +191,7 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
     Result<TTiledImport> Import = Kind == TMapFileKind::Tmx
                                       ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)
                                       : ReadTiledJsonMap(Bytes.value(), FileName, ReadTileset);
-    if (!Import) return Error{Import.error() + " Nothing was written."};
+    if (!Import) return Error{NothingWritten(Import.error())};
     const std::string RomFile = std::filesystem::path(ForRom).filename().string();
     if (!ForRom.empty() && Import.value().RomName != RomFile) {
         Err << "vormel-map: note: " << FileName << " was exported from "
@@ -180,7 +206,7 @@ Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTil
     if (!Bytes) return Error{Bytes.error()};
     Result<TPngImage> Decoded =
         DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
-    if (!Decoded) return Error{Decoded.error() + " Nothing was written."};
+    if (!Decoded) return Error{NothingWritten(Decoded.error())};
     TPngImage& Png = Decoded.value();
     if (Png.Indexed) {
         // A pixel that is not fully opaque keeps a top byte other than 0, which matches nothing.
@@ -194,7 +220,7 @@ Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTil
     Result<TMapPlanes> Planes = MatchMapPicture(
         Png.Pixels.data(), Png.Width, Png.Height, *Sources.Tiles, Sources.Map->Palette,
         Sources.Map->Planes, {PngName, Sources.GraphicsName, Sources.RomName});
-    if (!Planes) return Error{Planes.error() + " Nothing was written."};
+    if (!Planes) return Error{NothingWritten(Planes.error())};
     return Planes;
 }
 

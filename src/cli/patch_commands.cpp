@@ -8,6 +8,7 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
+#include "cli/utf8_text.h"
 #include "formats/bps_patch.h"
 #include "formats/ips_patch.h"
 #include "formats/patch_files.h"
@@ -85,15 +86,8 @@ bool IsUtf8(const std::string& Text) {
     return true;
 }
 
-// A patch's note as one line for a terminal: control characters shown as '?'.
-std::string PrintableNote(const std::string& Note) {
-    std::string Shown = Note;
-    for (char& C : Shown) {
-        const unsigned char Byte = C;
-        if (Byte < 0x20 || Byte == 0x7F) C = '?';
-    }
-    return Shown;
-}
+// A patch's note for a terminal: the patch is from outside, and its note may hold anything.
+std::string PrintableNote(const std::string& Note) { return TerminalText(Note); }
 
 const char* FormatName(TPatchFormat Format) { return Format == TPatchFormat::Bps ? "BPS" : "IPS"; }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/utf8_text.h"
 #include "formats/copier_header.h"
 #include "map/number_format.h"
 #include "map/palette.h"
@@ -67,36 +68,6 @@ const char* EndText(TDecodeEnd End) {
             return "runs into the end of the file";
     }
     return "";
-}
-
-// The length of the well-formed UTF-8 sequence at Text[At], or 0 when the byte there starts
-// none (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF or a cut
-// sequence).
-size_t Utf8SequenceLength(std::string_view Text, size_t At) {
-    const auto Byte = [&](size_t i) { return static_cast<unsigned char>(Text[At + i]); };
-    const unsigned char Lead = Byte(0);
-    size_t Length = 0;
-    unsigned char Low = 0x80, High = 0xBF;  // the allowed range of the second byte
-    if (Lead < 0x80) return 1;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Length = 2;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Length = 3;
-        if (Lead == 0xE0) Low = 0xA0;
-        if (Lead == 0xED) High = 0x9F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Length = 4;
-        if (Lead == 0xF0) Low = 0x90;
-        if (Lead == 0xF4) High = 0x8F;
-    } else {
-        return 0;
-    }
-    if (At + Length > Text.size()) return 0;
-    if (Byte(1) < Low || Byte(1) > High) return 0;
-    for (size_t i = 2; i < Length; ++i) {
-        if (Byte(i) < 0x80 || Byte(i) > 0xBF) return 0;
-    }
-    return Length;
 }
 
 // A JSON string of Text. File names on Linux are bytes, not always UTF-8: each byte that is no

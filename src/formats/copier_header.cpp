@@ -127,12 +127,16 @@ std::string AddHeaderCommand(const std::string& FileName) {
            ShellWord(HeaderedCopyName(FileName));
 }
 
-std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
+std::string HeaderlessFinding(const std::string& FileName, int64_t Size) {
     if (Size <= 0 || HeaderShapeOfSize(Size) != THeaderShape::Headerless) return {};
     return FileName + " looks like a dump without its 512-byte copier header (its size, " +
-           FormatCount(static_cast<uint64_t>(Size)) +
-           " bytes, is a multiple of 1,024); make a headered copy with: " +
-           AddHeaderCommand(FileName);
+           FormatCount(static_cast<uint64_t>(Size)) + " bytes, is a multiple of 1,024)";
+}
+
+std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
+    const std::string Finding = HeaderlessFinding(FileName, Size);
+    if (Finding.empty()) return {};
+    return Finding + "; make a headered copy with: " + AddHeaderCommand(FileName);
 }
 
 std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,

@@ -64,6 +64,11 @@ std::string AddHeaderCommand(const std::string& FileName);
 // header and giving AddHeaderCommand. Callers append it to their own message.
 std::string HeaderlessHint(const std::string& FileName, int64_t Size);
 
+// The first half of HeaderlessHint alone, for a message that goes on after it: "NAME looks like
+// a dump without its 512-byte copier header (its size, N bytes, is a multiple of 1,024)", no
+// full stop; empty when there is no hint.
+std::string HeaderlessFinding(const std::string& FileName, int64_t Size);
+
 // Message with HeaderlessHint appended (after a space) when there is one.
 std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,
                                int64_t Size);

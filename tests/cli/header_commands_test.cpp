@@ -135,11 +135,17 @@ protected:
         WriteFile(Dir.File("graphics.bin"), std::vector<uint8_t>(65536, 1));
         WriteFile(Dir.File("planes.bin"), std::vector<uint8_t>(16384, 0));
     }
-    std::string Hint(const std::string& Name) const {
+    std::string Finding(const std::string& Name) const {
         return Dir.File(Name) +
                " looks like a dump without its 512-byte copier header (its size, 524,288 bytes, "
-               "is a multiple of 1,024); make a headered copy with: vormel-map add-header " +
-               Dir.File(Name) + " -o " + Dir.File(Name.substr(0, Name.size() - 4)) + ".smc";
+               "is a multiple of 1,024)";
+    }
+    std::string Command(const std::string& Name) const {
+        return "vormel-map add-header " + Dir.File(Name) + " -o " +
+               Dir.File(Name.substr(0, Name.size() - 4)) + ".smc";
+    }
+    std::string Hint(const std::string& Name) const {
+        return Finding(Name) + "; make a headered copy with: " + Command(Name);
     }
     test::TTempDir Dir;
 };
@@ -165,8 +171,12 @@ TEST_F(CliHeaderlessHint, EveryRomRefusalCarriesIt) {
             EXPECT_EQ(Run.Code, ExitRefused);
             EXPECT_EQ(Run.Out, "");
             if (std::string(Rom) == "garbage.sfc") {
-                // The refusal's own message first, then the sentence, the command line last.
-                const std::string Ending = " " + Hint(Rom) + "\n";
+                // The refusal's own message first, then the sentence, the command line last;
+                // "Nothing was written." after the hint where the refusal says it.
+                const std::string Ending =
+                    Args[0] == "write" ? " " + Finding(Rom) + "; " + Command(Rom) +
+                                             " makes a headered copy. Nothing was written.\n"
+                                       : " " + Hint(Rom) + "\n";
                 EXPECT_NE(Run.Err.find("not a ROM address"), std::string::npos) << Run.Err;
                 ASSERT_GT(Run.Err.size(), Ending.size());
                 EXPECT_EQ(Run.Err.substr(Run.Err.size() - Ending.size()), Ending) << Run.Err;
