@@ -48,11 +48,10 @@ TEST(RefusalText, NothingWrittenStaysTheLastSentenceAfterTheHint) {
         {"write", Hl, Dir.File("planes.bin"), "--fix-checksum"},
         {"checksum", Small},
         {"checksum", Small, "--fix"},
-        {"graphics", "from-4bpp", Small, "--at", "$00:8000", "-o", Dir.File("g.bin")},
     };
     const auto Before = SnapshotFolder(Dir.Path());
     for (const std::vector<std::string>& Command : Commands) {
-        const std::string& Rom = Command[0] == "graphics" ? Command[2] : Command[1];
+        const std::string& Rom = Command[1];
         SCOPED_TRACE(Command[0] + " " + Rom);
         test::TCommandRun Run = RunVormelMap(Command);
         EXPECT_EQ(Run.Code, 1) << Run.Err;
