@@ -168,7 +168,8 @@ std::string FullTmx(int64_t Size) {
 void ImportHostile(benchmark::State& State, const std::string& Tmx, bool Refused) {
     for (auto _ : State) {
         std::ostringstream Notes;
-        Result<TMapPlanes> Planes = ImportTiledMap(Tmx, TMapFileKind::Tmx, "", Notes);
+        TInputFiles Inputs{Tmx};
+        Result<TMapPlanes> Planes = ImportTiledMap(Tmx, TMapFileKind::Tmx, "", Inputs, Notes);
         if (static_cast<bool>(Planes) == Refused) {
             State.SkipWithError(Refused ? "a crowded element was read" : Planes.error().c_str());
             break;
