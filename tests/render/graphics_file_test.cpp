@@ -62,8 +62,12 @@ TEST(GraphicsFile, OnlyTheFirst65536BytesAreReadAndAShorterFileHoldsTooFew) {
 TEST(GraphicsFile, AMissingFileOrAFolderOrAFifoIsRefusedWithTheShownName) {
     test::TTempDir Dir;
     std::filesystem::create_directory(Dir.File("folder"));
+    std::vector<const char*> Names = {"missing", "folder"};
+#ifndef _WIN32  // Windows has no named pipes in the file system.
     ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
-    for (const char* Name : {"missing", "folder", "fifo"}) {
+    Names.push_back("fifo");
+#endif
+    for (const char* Name : Names) {
         SCOPED_TRACE(Name);
         Result<TGraphicsFile> Graphics = ReadGraphicsFile(Dir.File(Name), "graphics.bin");
         ASSERT_FALSE(Graphics);
