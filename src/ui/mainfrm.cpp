@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -23,11 +25,19 @@
 #include "ui/platform/bitmap_surface.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/file_names.h"
+#include "ui/platform/question_box.h"
 #include "ui/platform/window_frame.h"
 
 namespace vormel {
 
 namespace {
+
+// The program's one saved state: the list of Open Recent. An INI file in the user's
+// configuration folder on every system, so that tests move it with QStandardPaths' test mode.
+QSettings RecentSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vormel"),
+                     QStringLiteral("vormel-editor"));
+}
 
 void ApplyDialogProperties(TFileDialog& Dialog, const form1::TFileDialogProperties& Properties) {
     Dialog.Kind = Properties.Save ? TFileDialogKind::Save : TFileDialogKind::Open;
@@ -57,21 +67,29 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
             Menus[Item.Name] = Menu;
             continue;
         }
+        if (Item.Submenu) {
+            QMenu* Menu = Menus.at(Item.Parent)->addMenu(Caption);
+            Menu->setObjectName(QString::fromUtf8(Item.Name));
+            Menus[Item.Name] = Menu;
+            continue;
+        }
         QAction* Action = Menus.at(Item.Parent)->addAction(Caption);
         Action->setObjectName(QString::fromUtf8(Item.Name));
         Action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(Item.Shortcuts)));
     }
     File1 = Menus.at("File1");
+    OpenRecent1 = Menus.at("OpenRecent1");
     Edit1 = Menus.at("Edit1");
     LoadRom1 = MenuAction("LoadRom1");
     SaveRom1 = MenuAction("SaveRom1");
+    SaveRomAs1 = MenuAction("SaveRomAs1");
+    Quit1 = MenuAction("Quit1");
     Undo1 = MenuAction("Undo1");
     Redo1 = MenuAction("Redo1");
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
-        {LoadRom1, &TForm1::LoadRom1Click},
-        {SaveRom1, &TForm1::SaveRom1Click},
-        {Undo1, &TForm1::Undo1Click},
-        {Redo1, &TForm1::Redo1Click},
+        {LoadRom1, &TForm1::LoadRom1Click},     {SaveRom1, &TForm1::SaveRom1Click},
+        {SaveRomAs1, &TForm1::SaveRomAs1Click}, {Quit1, &TForm1::Quit1Click},
+        {Undo1, &TForm1::Undo1Click},           {Redo1, &TForm1::Redo1Click},
     };
     for (const auto& [Action, Handler] : Handlers) {
         connect(Action, &QAction::triggered, this,
@@ -80,6 +98,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
     ApplyDialogProperties(SaveDialog1, form1::Dialogs[1]);
+    ApplyDialogProperties(SaveAsDialog1, form1::Dialogs[2]);
 
     Scroller = new TScrollBox(this);
     Scroller->horizontalScrollBar()->setSingleStep(Form.HorzScrollBarIncrement);
@@ -113,6 +132,8 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     SetOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     WMGetMinMaxInfo();
     FormCreate();
+    statusBar()->setSizeGripEnabled(false);
+    FillOpenRecent();
     RefreshState();
 }
 
@@ -126,8 +147,14 @@ void TForm1::FormCreate() { Session.MapSurface.Create(MapSurfaceWidth, MapSurfac
 void TForm1::FormDestroy() { Session.MapSurface.Release(); }
 
 void TForm1::LoadRom1Click() {
+    if (!MayDiscardEdits()) return;
     if (!OpenDialog1.Execute(this)) return;
     LoadRomFile(CoreFileName(OpenDialog1.FileName));
+}
+
+void TForm1::OpenRecentRom(const QString& FileName) {
+    if (!MayDiscardEdits()) return;
+    LoadRomFile(CoreFileName(FileName));
 }
 
 void TForm1::OpenRomOnStart(const QString& FileName) {
@@ -150,17 +177,91 @@ void TForm1::LoadRomFile(const std::string& RomName) {
     // Runs FormShow only when the picker was hidden, that is, at the first load.
     Picker.show();
     PaintBox1->update();
+    RememberRecent(Session.RomName());
     RefreshState();
+    ShowStatus(QtFileName(Loaded.Message));
+}
+
+bool TForm1::MayDiscardEdits() {
+    if (!Session.Modified()) return true;
+    const QString Question = QStringLiteral("Save the changes to the map of %1?")
+                                 .arg(QtFileName(Session.RomShownName()));
+    switch (AskToSaveChanges(this, Question)) {
+        case TQuestionAnswer::Save:
+            return SaveInto(Session.RomName());
+        case TQuestionAnswer::Discard:
+            return true;
+        case TQuestionAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool TForm1::SaveInto(const std::string& FileName) {
+    TSessionStatus Saved = Session.Save(FileName, TChangedFile::Ask);
+    if (Saved.Outcome == TSessionOutcome::ChangedOnDisk) {
+        if (!AskToSaveAnyway(this, QtFileName(Saved.Message))) return false;
+        Saved = Session.Save(FileName, TChangedFile::Overwrite);
+    }
+    if (Saved.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Saved.Message));
+    if (Saved.Done()) ShowStatus(QtFileName(Saved.Message));
+    RefreshState();
+    return Saved.Done();
 }
 
 void TForm1::SaveRom1Click() {
+    SaveDialog1.InitialName = QtFileName(Session.RomName());
     if (!SaveDialog1.Execute(this)) return;
-    const TSessionStatus Saved =
-        Session.Save(CoreFileName(SaveDialog1.FileName), TChangedFile::Overwrite);
-    if (Saved.Outcome == TSessionOutcome::Refused) {
-        ShowErrorBox(this, QtFileName(Saved.Message));
+    SaveInto(CoreFileName(SaveDialog1.FileName));
+}
+
+void TForm1::SaveRomAs1Click() {
+    if (Session.RomLoaded != 1) return;
+    SaveAsDialog1.InitialName = QtFileName(Session.RomName());
+    if (!SaveAsDialog1.Execute(this)) return;
+    const TSessionStatus Saved = Session.SaveAs(CoreFileName(SaveAsDialog1.FileName));
+    if (Saved.Outcome == TSessionOutcome::ChangedOnDisk) {
+        // Save As onto the loaded ROM itself is a save into it.
+        SaveInto(CoreFileName(SaveAsDialog1.FileName));
+        return;
+    }
+    if (Saved.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Saved.Message));
+    if (Saved.Done()) {
+        RememberRecent(Session.RomName());
+        ShowStatus(QtFileName(Saved.Message));
     }
     RefreshState();
+}
+
+void TForm1::Quit1Click() { close(); }
+
+void TForm1::ShowStatus(const QString& Text) { statusBar()->showMessage(Text); }
+
+QStringList TForm1::RecentRoms() const {
+    return RecentSettings().value(QStringLiteral("RecentRoms")).toStringList();
+}
+
+void TForm1::RememberRecent(const std::string& RomName) {
+    const QString Name = QFileInfo(QtFileName(RomName)).absoluteFilePath();
+    QStringList Roms = RecentRoms();
+    Roms.removeAll(Name);
+    Roms.prepend(Name);
+    while (Roms.size() > form1::RecentRomCount) Roms.removeLast();
+    RecentSettings().setValue(QStringLiteral("RecentRoms"), Roms);
+    FillOpenRecent();
+}
+
+void TForm1::FillOpenRecent() {
+    OpenRecent1->clear();
+    const QStringList Roms = RecentRoms();
+    for (qsizetype i = 0; i < Roms.size(); ++i) {
+        QAction* Entry = OpenRecent1->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(Roms[i])));
+        const QString Name = Roms[i];
+        connect(Entry, &QAction::triggered, this,
+                [this, Name] { RunHandler(this, [this, Name] { OpenRecentRom(Name); }); });
+    }
+    OpenRecent1->menuAction()->setEnabled(!Roms.isEmpty());
 }
 
 void TForm1::Undo1Click() {
@@ -188,6 +289,7 @@ void TForm1::RefreshState() {
     }
     Undo1->setEnabled(Session.CanUndo());
     Redo1->setEnabled(Session.CanRedo());
+    SaveRomAs1->setEnabled(Session.RomLoaded == 1);
 }
 
 TCellPosition TForm1::CellAt(QPoint Point) const {
@@ -272,6 +374,12 @@ void TForm1::moveEvent(QMoveEvent* Event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
+    bool MayClose = false;
+    RunHandler(this, [this, &MayClose] { MayClose = MayDiscardEdits(); });
+    if (!MayClose) {
+        Event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(Event);
     // Not quit(): Qt's quit first asks every window to close, and the picker always refuses.
     if (Event->isAccepted()) QCoreApplication::exit(0);

@@ -33,12 +33,16 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
     QAction* LoadRom1 = nullptr;
+    QMenu* OpenRecent1 = nullptr;
     QAction* SaveRom1 = nullptr;
+    QAction* SaveRomAs1 = nullptr;
+    QAction* Quit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
+    TFileDialog SaveAsDialog1;
     TPaintBox* PaintBox1 = nullptr;
 
     // The window's automatic scrolling and its two bars.
@@ -46,9 +50,14 @@ public:
     QScrollBar* HorzScrollBar() const;
     QScrollBar* VertScrollBar() const;
 
-    // File, Load Rom: the chosen ROM and graphics.bin are read and checked whole before anything
-    // changes, so a refusal (shown in the error box) leaves the editor exactly as it was.
+    // File, Load Rom: after the question about unsaved edits, the chosen ROM and the graphics.bin
+    // beside it (else the current folder's) are read and checked whole before anything changes,
+    // so a refusal (shown in the error box) leaves the editor exactly as it was.
     void LoadRom1Click();
+    // File, Open Recent: the same load of a ROM of the list, without the dialog.
+    void OpenRecentRom(const QString& FileName);
+    // The ROMs of Open Recent, most recent first (kept with QSettings).
+    QStringList RecentRoms() const;
     // The load of a ROM named on the command line: the ROM's folder becomes the current folder
     // (so graphics.bin is read from beside it), then LoadRom1Click without the dialog, its
     // errors shown in the error box as there.
@@ -66,10 +75,16 @@ public:
     // Edit, Undo and Edit, Redo: one press or stroke each.
     void Undo1Click();
     void Redo1Click();
-    // File, Save Rom: the map goes into the chosen existing ROM file in one safe step; a refusal
-    // or failure is shown in the error box and leaves the file as it was. The map in memory and
-    // on screen is never changed.
+    // File, Save Rom: the map goes into the chosen existing ROM file (the dialog opens on the
+    // loaded one) in one safe step; a refusal or failure is shown in the error box and leaves the
+    // file as it was. The map in memory and on screen is never changed. Into the loaded ROM after
+    // another program changed it, only after the question.
     void SaveRom1Click();
+    // File, Save Rom As: the loaded ROM's bytes with the edited map into a new file, which then
+    // is the loaded ROM.
+    void SaveRomAs1Click();
+    // File, Quit: closes the main window, which asks about unsaved edits first.
+    void Quit1Click();
     void FormResize();
 
     // The background erase: performed (client area in the window colour) only while EraseOnce is
@@ -85,13 +100,22 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void moveEvent(QMoveEvent* Event) override;
     // Closing the main window ends the program, even while the picker, which cannot be
-    // closed, is still open.
+    // closed, is still open; with unsaved edits only after the question.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
     // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
     // graphics.bin.
     void LoadRomFile(const std::string& RomName);
+    // With unsaved edits, asks whether to save them: true when the work may go on (saved, or
+    // discarded), false for Cancel or a failed save.
+    bool MayDiscardEdits();
+    // Saves into FileName, with the question when it is the loaded ROM and another program
+    // changed it; the outcome in the status line or the error box. True when it was written.
+    bool SaveInto(const std::string& FileName);
+    void ShowStatus(const QString& Text);
+    void RememberRecent(const std::string& RomName);
+    void FillOpenRecent();
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
     // The title (the loaded ROM's name and the modified marker) and which edits are possible,

@@ -25,6 +25,7 @@ struct TMenuItemProperties {
     const char* Parent;  // the menu it sits in; nullptr for the menu bar
     const char* Caption;
     const char* Shortcuts;  // key sequences, the first one shown; "" for none
+    bool Submenu;           // a menu inside Parent, filled by the window
 };
 
 struct TFileDialogProperties {
@@ -48,13 +49,16 @@ inline constexpr TPaintBoxProperties PaintBox1 = {
     "PaintBox1", 0,   0,  256,  2048,  true};
 
 inline constexpr TMenuItemProperties MenuItems[] = {
-    // Name      Parent   Caption      Shortcuts
-    {"File1",    nullptr, "&File",     ""},
-    {"LoadRom1", "File1", "&Load Rom", ""},
-    {"SaveRom1", "File1", "&Save Rom", ""},
-    {"Edit1",    nullptr, "&Edit",     ""},
-    {"Undo1",    "Edit1", "&Undo",     "Ctrl+Z"},
-    {"Redo1",    "Edit1", "&Redo",     "Ctrl+Y; Ctrl+Shift+Z"},
+    // Name         Parent   Caption            Shortcuts               Submenu
+    {"File1",       nullptr, "&File",           "",                     false},
+    {"LoadRom1",    "File1", "&Load Rom",       "",                     false},
+    {"OpenRecent1", "File1", "Open &Recent",    "",                     true},
+    {"SaveRom1",    "File1", "&Save Rom",       "Ctrl+S",               false},
+    {"SaveRomAs1",  "File1", "Save Rom &As...", "Ctrl+Shift+S",         false},
+    {"Quit1",       "File1", "&Quit",           "Ctrl+Q",               false},
+    {"Edit1",       nullptr, "&Edit",           "",                     false},
+    {"Undo1",       "Edit1", "&Undo",           "Ctrl+Z",               false},
+    {"Redo1",       "Edit1", "&Redo",           "Ctrl+Y; Ctrl+Shift+Z", false},
 };
 
 inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
@@ -63,7 +67,12 @@ inline constexpr TFileDialogProperties Dialogs[] = {
     // Name         Save   DefaultExt Filter     MustExist HideReadOnly Title
     {"OpenDialog1", false, "smc",     RomFilter, true,     true,        "Select Rom"},
     {"SaveDialog1", true,  "smc",     RomFilter, true,     true,        "Select Rom"},
+    // Save Rom As: a new name, or an existing file after Qt's question about replacing it.
+    {"SaveAsDialog1", true, "smc",    RomFilter, false,    true,        "Select Rom"},
 };
+
+// The ROMs of File > Open Recent, most recent first.
+inline constexpr int RecentRomCount = 8;
 
 // clang-format on
 

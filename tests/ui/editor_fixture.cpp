@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
@@ -33,6 +34,17 @@ TForm2* Form2() { return Current->Picker.get(); }
 
 TEditorFixture::TEditorFixture() {
     PreviousFolder = QDir::currentPath();
+    // Settings go to HOME/.qttest in test mode, so each test program keeps its own.
+    PreviousHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(Home.Path()));
+    QStandardPaths::setTestModeEnabled(true);
+    SetQuestionHook([this](const QString& Text) {
+        Questions << Text;
+        if (QuestionAnswers.empty()) return TQuestionAnswer::Discard;
+        TQuestionAnswer Answer = QuestionAnswers.front();
+        QuestionAnswers.pop_front();
+        return Answer;
+    });
     QDir::setCurrent(QString::fromStdString(Dir.Path()));
     SetErrorBoxHook([this](const QString& Text) { Errors << Text; });
     RestoreDialogHook();
@@ -51,6 +63,8 @@ TEditorFixture::~TEditorFixture() {
     if (Current == this) Current = nullptr;
     SetFileDialogHook({});
     SetErrorBoxHook({});
+    SetQuestionHook({});
+    qputenv("HOME", PreviousHome);
     QDir::setCurrent(PreviousFolder);
 }
 

@@ -4,6 +4,7 @@
 // recorded instead of shown. Also the test data: a tile set, a ROM holding varied planes and
 // a reference of how a cell must look.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 #include "ui/platform/file_dialog.h"
+#include "ui/platform/question_box.h"
 
 class QImage;
 class QWidget;
@@ -32,7 +34,8 @@ namespace vormel::test {
 
 class TEditorFixture {
 public:
-    // Makes the folder current and builds the session and both windows; Form1 is shown. One
+    // Makes the folder current and builds the session and both windows; Form1 is shown. The
+    // program's settings (Open Recent) live in a folder of the fixture's own, empty at first. One
     // fixture at a time: Session(), Form1() and Form2() below are those of the last one made.
     TEditorFixture();
     ~TEditorFixture();
@@ -44,6 +47,16 @@ public:
         Answers.push_back({false, QString::fromStdString(FileName)});
     }
     void CancelDialog() { Answers.push_back({true, QString()}); }
+    // Drops the answers no dialog or question took.
+    void ForgetAnswers() {
+        Answers.clear();
+        QuestionAnswers.clear();
+    }
+
+    // Queues the answer to the next question (the prompt before unsaved edits are lost, or
+    // whether to save over a changed file, where Save is "Save anyway"). Without one queued, a
+    // question is answered Discard (Cancel where there is no Discard).
+    void AnswerQuestion(TQuestionAnswer Answer) { QuestionAnswers.push_back(Answer); }
 
     // Puts the fixture's dialog answers back in place after a test showed a real dialog.
     void RestoreDialogHook();
@@ -53,10 +66,14 @@ public:
     void Save(const std::string& FileName);
 
     QStringList Errors;                // every text the error box received
+    QStringList Questions;             // every question asked
     std::vector<TFileDialog> Dialogs;  // every dialog shown, as it was set up
 
 private:
+    TTempDir Home;
+    QByteArray PreviousHome;
     TTempDir Dir;
+    std::deque<TQuestionAnswer> QuestionAnswers;
     QString PreviousFolder;
     struct TAnswer {
         bool Cancel;

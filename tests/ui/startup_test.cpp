@@ -89,9 +89,19 @@ private slots:
         QVERIFY(!Form1()->Undo1->isEnabled());
         QVERIFY(!Form1()->Redo1->isEnabled());
         QCOMPARE(Form1()->File1->actions(),
-                 (QList<QAction*>{Form1()->LoadRom1, Form1()->SaveRom1}));
+                 (QList<QAction*>{Form1()->LoadRom1, Form1()->OpenRecent1->menuAction(),
+                                  Form1()->SaveRom1, Form1()->SaveRomAs1, Form1()->Quit1}));
         QCOMPARE(Form1()->LoadRom1->text(), QString("&Load Rom"));
+        QCOMPARE(Form1()->OpenRecent1->title(), QString("Open &Recent"));
         QCOMPARE(Form1()->SaveRom1->text(), QString("&Save Rom"));
+        QCOMPARE(Form1()->SaveRom1->shortcut(), QKeySequence("Ctrl+S"));
+        QCOMPARE(Form1()->SaveRomAs1->text(), QString("Save Rom &As..."));
+        QCOMPARE(Form1()->SaveRomAs1->shortcut(), QKeySequence("Ctrl+Shift+S"));
+        QCOMPARE(Form1()->Quit1->text(), QString("&Quit"));
+        QCOMPARE(Form1()->Quit1->shortcut(), QKeySequence("Ctrl+Q"));
+        // Nothing to save as, and no ROM opened before, at the first start.
+        QVERIFY(!Form1()->SaveRomAs1->isEnabled());
+        QVERIFY(!Form1()->OpenRecent1->menuAction()->isEnabled());
         QVERIFY(Session().MapSurface.Exists());
         QVERIFY(MapSurfaceBlack());
         // The map area is shown black: what the screen holds at the paint box's corners.

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace vormel {
 
@@ -77,13 +79,25 @@ bool TFileDialog::Execute(QWidget* Owner) {
     Dialog.setAcceptMode(Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave
                                                        : QFileDialog::AcceptOpen);
     Dialog.setFileMode(FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt asks before an existing file is replaced; choosing an existing ROM to save into is
+    // no replacement.
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, FileMustExist);
     QStringList Filters = NameFiltersFromFilter(Filter);
     Dialog.setNameFilters(Filters);
     if (FilterIndex >= 1 && FilterIndex <= Filters.size()) {
         Dialog.selectNameFilter(Filters[FilterIndex - 1]);
     }
     if (!LastFolder().isEmpty()) Dialog.setDirectory(LastFolder());
+    if (!InitialName.isEmpty()) {
+        Dialog.setDirectory(QFileInfo(InitialName).absolutePath());
+        Dialog.selectFile(QFileInfo(InitialName).fileName());
+        // Selected once the dialog shows, so that typing replaces it and Enter takes it.
+        QTimer::singleShot(0, &Dialog, [&Dialog] {
+            if (auto* Name = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                Name->selectAll();
+            }
+        });
+    }
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
     FileName = Dialog.selectedFiles().first();
     LastFolder() = QFileInfo(FileName).absolutePath();

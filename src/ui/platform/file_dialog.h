@@ -1,8 +1,8 @@
 #pragma once
 // The two file dialogs of the main window. Settings are written as the form description gives
 // them (a filter of "Label|pattern" pairs, the default extension without its dot) and turned into
-// Qt's terms when the dialog is shown. Only an existing file can be chosen, in the save dialog
-// too, so no question about replacing a file ever comes up.
+// Qt's terms when the dialog is shown. A dialog that takes only an existing file asks no question
+// about replacing it; one that takes new names asks before an existing file is replaced.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +23,9 @@ struct TFileDialog {
     QString DefaultExt;   // appended, with a dot, to a typed name that has no extension and
                           // does not exist as typed
     bool FileMustExist = true;
+    // The name the dialog opens with, filled in and selected (its folder is then the dialog's);
+    // empty for none.
+    QString InitialName;
 
     QString FileName;  // the chosen file after Execute returned true
 

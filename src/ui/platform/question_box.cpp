@@ -1,0 +1,46 @@
+#include "ui/platform/question_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/platform/error_box.h"
+
+namespace vormel {
+
+namespace {
+TQuestionHook& Hook() {
+    static TQuestionHook Instance;
+    return Instance;
+}
+}  // namespace
+
+void SetQuestionHook(TQuestionHook NewHook) { Hook() = std::move(NewHook); }
+
+TQuestionAnswer AskToSaveChanges(QWidget* Owner, const QString& Text) {
+    if (Hook()) return Hook()(Text);
+    QMessageBox Box(QMessageBox::Question, MessageBoxTitle(), Text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Owner);
+    Box.setDefaultButton(QMessageBox::Save);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    switch (Box.exec()) {
+        case QMessageBox::Save:
+            return TQuestionAnswer::Save;
+        case QMessageBox::Discard:
+            return TQuestionAnswer::Discard;
+        default:
+            return TQuestionAnswer::Cancel;
+    }
+}
+
+bool AskToSaveAnyway(QWidget* Owner, const QString& Text) {
+    if (Hook()) return Hook()(Text) == TQuestionAnswer::Save;
+    QMessageBox Box(QMessageBox::Warning, MessageBoxTitle(), Text, QMessageBox::Cancel, Owner);
+    QPushButton* SaveAnyway = Box.addButton(QStringLiteral("Save anyway"), QMessageBox::AcceptRole);
+    // A plain Enter must not write over another program's work.
+    Box.setDefaultButton(QMessageBox::Cancel);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    Box.exec();
+    return Box.clickedButton() == SaveAnyway;
+}
+
+}  // namespace vormel

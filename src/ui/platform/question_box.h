@@ -1,0 +1,28 @@
+#pragma once
+// The editor's two questions before work could be lost, as modal message boxes owned by the main
+// window: whether to save unsaved edits (Save, Discard, Cancel) and whether to save over a file
+// another program has changed (Save anyway, Cancel). Tests answer them through a hook.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vormel {
+
+enum class TQuestionAnswer { Save, Discard, Cancel };
+
+// "Save the changes ...?" with QMessageBox's standard Save, Discard and Cancel buttons; Escape or
+// closing the box is Cancel.
+TQuestionAnswer AskToSaveChanges(QWidget* Owner, const QString& Text);
+
+// A warning with "Save anyway" and Cancel; true for Save anyway.
+bool AskToSaveAnyway(QWidget* Owner, const QString& Text);
+
+// Receives every question instead of a box (tests) and gives its answer; Save stands for
+// "Save anyway", and Discard for Cancel where there is no Discard. An empty hook restores the
+// boxes.
+using TQuestionHook = std::function<TQuestionAnswer(const QString& Text)>;
+void SetQuestionHook(TQuestionHook Hook);
+
+}  // namespace vormel

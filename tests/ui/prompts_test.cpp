@@ -1,0 +1,295 @@
+// Nothing is lost without a question: closing, Quit and Load Rom with unsaved edits ask first;
+// a save over a ROM another program changed asks; Save Rom opens on the loaded ROM; Save Rom As
+// writes a new file that then is the loaded ROM; saves and loads say what they did in the status
+// line; Open Recent lists the ROMs opened.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <cstring>
+#include <filesystem>
+
+#include "editor_fixture.h"
+#include "map/rom_load.h"
+#include "ui/addfrm.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+Q_DECLARE_METATYPE(vormel::TQuestionAnswer)
+
+namespace {
+
+bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+uint8_t LowIn(const std::vector<uint8_t>& RomBytes, int Col, int Row) {
+    Result<TLoadedMap> Map = LoadFirstMapFromRom(RomBytes, "rom");
+    return Map ? Map.value().Planes.MapLow[CellIndex(Col, Row)] : 0;
+}
+
+QString SaveQuestion(const char* Name) {
+    return QStringLiteral("Save the changes to the map of %1?").arg(Name);
+}
+
+}  // namespace
+
+class PromptsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TEditorFixture> Editor;
+    std::string Rom;
+    std::string Other;
+    std::vector<uint8_t> RomBytes;
+    TMapPlanes Loaded{};
+
+    // A fresh ROM loaded and one cell painted with tile 40: an unsaved edit.
+    void LoadAndEdit() {
+        WriteFile(Rom, RomBytes);
+        Editor->Load(Rom);
+        Editor->Dialogs.clear();
+        Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * 8 + 3, 8 * 2 + 3));  // tile 40
+        Form2()->Edit1->setText("5");
+        Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(3, 3));
+        QVERIFY(Form1()->isWindowModified());
+        Editor->Questions.clear();
+    }
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        Rom = Editor->File("map.smc");
+        Other = Editor->File("other.smc");
+        Loaded = MakeVariedPlanes();
+        RomBytes = BuildRomWithPlanes(TestRomRecipe(), Loaded);
+        WriteFile(Other, RomBytes);
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+    }
+    void cleanupTestCase() { Editor.reset(); }
+    void init() {
+        Editor->ForgetAnswers();
+        Editor->Errors.clear();
+        Editor->Questions.clear();
+        Editor->Dialogs.clear();
+        if (!Form1()->isVisible()) Form1()->show();
+    }
+    void cleanup() { QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n'))); }
+
+    void nothingIsAskedWithoutEdits() {
+        WriteFile(Rom, RomBytes);
+        Editor->Load(Rom);
+        Editor->Load(Rom);
+        QVERIFY(Form1()->close());
+        QVERIFY(Editor->Questions.isEmpty());
+    }
+
+    void closingAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<TQuestionAnswer>("answer");
+        for (const char* How : {"close", "Quit", "Ctrl+Q"}) {
+            QTest::addRow("%s, Save", How) << How << TQuestionAnswer::Save;
+            QTest::addRow("%s, Discard", How) << How << TQuestionAnswer::Discard;
+            QTest::addRow("%s, Cancel", How) << How << TQuestionAnswer::Cancel;
+        }
+    }
+    void closingAsks() {
+        QFETCH(QString, how);
+        QFETCH(TQuestionAnswer, answer);
+        LoadAndEdit();
+        const TMapPlanes Edited = Session().MapPlanes;
+        Editor->AnswerQuestion(answer);
+        if (how == "close") {
+            Form1()->close();
+        } else if (how == "Quit") {
+            Form1()->Quit1->trigger();
+        } else {
+            Form1()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form1()));
+            QTest::keyClick(Form1()->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
+        QVERIFY(Editor->Dialogs.empty());  // Save saves without a dialog
+        QCOMPARE(Form1()->isVisible(), answer == TQuestionAnswer::Cancel);
+        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+        const std::vector<uint8_t> Now = ReadFile(Rom);
+        if (answer == TQuestionAnswer::Save) {
+            QCOMPARE(LowIn(Now, 0, 0), uint8_t{40});
+            QVERIFY(!Form1()->isWindowModified());
+        } else {
+            QVERIFY(Now == RomBytes);
+            QVERIFY(Form1()->isWindowModified());
+        }
+    }
+
+    void loadAsksBeforeTheDialog_data() {
+        QTest::addColumn<TQuestionAnswer>("answer");
+        QTest::newRow("Save") << TQuestionAnswer::Save;
+        QTest::newRow("Discard") << TQuestionAnswer::Discard;
+        QTest::newRow("Cancel") << TQuestionAnswer::Cancel;
+    }
+    void loadAsksBeforeTheDialog() {
+        QFETCH(TQuestionAnswer, answer);
+        LoadAndEdit();
+        const TMapPlanes Edited = Session().MapPlanes;
+        Editor->AnswerQuestion(answer);
+        Editor->Load(Other);
+        QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
+        if (answer == TQuestionAnswer::Cancel) {
+            QVERIFY(Editor->Dialogs.empty());
+            QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+            QCOMPARE(Session().RomName(), Rom);
+            QVERIFY(ReadFile(Rom) == RomBytes);
+            return;
+        }
+        QCOMPARE(Editor->Dialogs.size(), size_t{1});
+        QCOMPARE(Session().RomName(), Other);
+        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QCOMPARE(LowIn(ReadFile(Rom), 0, 0),
+                 answer == TQuestionAnswer::Save ? uint8_t{40} : Loaded.MapLow[0]);
+        QCOMPARE(Form1()->windowTitle(), QString("other.smc[*] \u2014 Vormel Overworld Editor"));
+    }
+
+    // A ROM written by another program after the load is never written over without a question.
+    void changedOnDiskAsks_data() {
+        QTest::addColumn<bool>("saveAnyway");
+        QTest::newRow("Save anyway") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void changedOnDiskAsks() {
+        QFETCH(bool, saveAnyway);
+        LoadAndEdit();
+        std::vector<uint8_t> Theirs = RomBytes;
+        Theirs[0x7001] ^= 0x33;  // same size: only the contents tell
+        WriteFile(Rom, Theirs);
+        std::filesystem::last_write_time(
+            Rom, std::filesystem::last_write_time(Other));  // and an older time
+        Editor->AnswerQuestion(saveAnyway ? TQuestionAnswer::Save : TQuestionAnswer::Cancel);
+        Editor->Save(Rom);
+        QCOMPARE(Editor->Questions,
+                 QStringList{"map.smc was changed by another program after it was loaded. "
+                             "Saving writes this map over its map."});
+        const std::vector<uint8_t> Now = ReadFile(Rom);
+        if (saveAnyway) {
+            QCOMPARE(LowIn(Now, 0, 0), uint8_t{40});
+            QVERIFY(!Form1()->isWindowModified());
+        } else {
+            QVERIFY(Now == Theirs);
+            QVERIFY(Form1()->isWindowModified());
+        }
+    }
+
+    // The close prompt's Save asks it too, and Cancel there keeps the window open.
+    void closePromptSaveMeetsAChangedFile() {
+        LoadAndEdit();
+        std::vector<uint8_t> Theirs = RomBytes;
+        Theirs[0x7001] ^= 0x33;
+        WriteFile(Rom, Theirs);
+        Editor->AnswerQuestion(TQuestionAnswer::Save);
+        Editor->AnswerQuestion(TQuestionAnswer::Cancel);
+        QVERIFY(!Form1()->close());
+        QCOMPARE(Editor->Questions.size(), 2);
+        QVERIFY(ReadFile(Rom) == Theirs);
+        QVERIFY(Form1()->isVisible());
+    }
+
+    void saveDialogOpensOnTheLoadedRom() {
+        LoadAndEdit();
+        Editor->Save(Rom);
+        QCOMPARE(Editor->Dialogs.size(), size_t{1});
+        QCOMPARE(Editor->Dialogs[0].InitialName, QString::fromStdString(Rom));
+        QCOMPARE(Editor->Dialogs[0].Title, QString("Select Rom"));
+        QVERIFY(Editor->Dialogs[0].FileMustExist);
+        QVERIFY(!Form1()->isWindowModified());
+        const QString Message = Form1()->statusBar()->currentMessage();
+        QVERIFY2(Message.startsWith("Saved map.smc: 1,049,088 bytes, the map's streams at 0x"),
+                 qPrintable(Message));
+    }
+
+    void saveAsWritesANewFileThatBecomesTheLoadedRom() {
+        LoadAndEdit();
+        const std::string Copy = Editor->File("copy.smc");
+        std::filesystem::remove(Copy);
+        Editor->AnswerDialog(Copy);
+        Form1()->SaveRomAs1->trigger();
+        QCOMPARE(Editor->Dialogs.size(), size_t{1});
+        const TFileDialog& Dialog = Editor->Dialogs[0];
+        QCOMPARE(Dialog.Title, QString("Select Rom"));
+        QVERIFY(!Dialog.FileMustExist);
+        QCOMPARE(Dialog.Filter, Form1()->SaveDialog1.Filter);
+        QCOMPARE(Dialog.InitialName, QString::fromStdString(Rom));
+
+        // Byte for byte the save of the map into a copy of the loaded ROM.
+        QVERIFY(ReadFile(Rom) == RomBytes);
+        const std::string Expected = Editor->File("expected.smc");
+        WriteFile(Expected, RomBytes);
+        TEncodedBuffer Low{}, High{};
+        QVERIFY(SaveMapToRomFile(Expected, Session().MapPlanes, Low, High));
+        QVERIFY(ReadFile(Copy) == ReadFile(Expected));
+
+        QCOMPARE(Session().RomName(), Copy);
+        QCOMPARE(Form1()->windowTitle(), QString("copy.smc[*] \u2014 Vormel Overworld Editor"));
+        QVERIFY(!Form1()->isWindowModified());
+        QCOMPARE(Form1()->RecentRoms().value(0), QString::fromStdString(Copy));
+        // Later saves go to the new file, and the close prompt names it.
+        Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(11, 3));
+        Editor->AnswerQuestion(TQuestionAnswer::Cancel);
+        Form1()->close();
+        QCOMPARE(Editor->Questions, QStringList{SaveQuestion("copy.smc")});
+    }
+
+    void statusLineSaysWhatALoadRead() {
+        WriteFile(Rom, RomBytes);
+        Editor->Load(Rom);
+        const QString Folder =
+            QFileInfo(QString::fromStdString(Editor->File("."))).canonicalFilePath();
+        QCOMPARE(Form1()->statusBar()->currentMessage(),
+                 "Loaded map.smc with the tiles of " + Folder + "/graphics.bin.");
+    }
+
+    void statusLineNamesAGrowth() {
+        TRomRecipe Small = TestRomRecipe();
+        Small.Size = 0x80200;
+        const std::string SmallRom = Editor->File("small.smc");
+        WriteFile(SmallRom, BuildRomWithPlanes(Small, Loaded));
+        Editor->Load(SmallRom);
+        Editor->Save(SmallRom);
+        QCOMPARE(Form1()->statusBar()->currentMessage(),
+                 QString("Saved small.smc: the file grew from 524,800 to 1,049,088 bytes, the "
+                         "map's streams at 0x80200 ($10:8000) and ") +
+                     Form1()->statusBar()->currentMessage().section(" and ", 1));
+        QVERIFY(Form1()->statusBar()->currentMessage().endsWith(")."));
+    }
+
+    // The last ROMs opened, most recent first, each once; an entry loads as Load Rom does,
+    // after the same question.
+    void openRecentListsTheRomsOpened() {
+        WriteFile(Rom, RomBytes);
+        Editor->Load(Other);
+        Editor->Load(Rom);
+        const QStringList Roms = Form1()->RecentRoms();
+        QCOMPARE(Roms.value(0), QString::fromStdString(Rom));
+        QCOMPARE(Roms.value(1), QString::fromStdString(Other));
+        QCOMPARE(Roms.count(QString::fromStdString(Rom)), 1);
+        QVERIFY(Form1()->OpenRecent1->menuAction()->isEnabled());
+        QCOMPARE(Form1()->OpenRecent1->actions().size(), Roms.size());
+        QVERIFY(Form1()->OpenRecent1->actions()[1]->text().endsWith("other.smc"));
+
+        LoadAndEdit();
+        Editor->AnswerQuestion(TQuestionAnswer::Cancel);
+        Form1()->OpenRecent1->actions()[1]->trigger();
+        QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
+        QCOMPARE(Session().RomName(), Rom);
+        Editor->AnswerQuestion(TQuestionAnswer::Discard);
+        Form1()->OpenRecent1->actions()[1]->trigger();
+        QCOMPARE(Session().RomName(), Other);
+        QVERIFY(Editor->Dialogs.empty());
+    }
+};
+
+QTEST_MAIN(PromptsTest)
+#include "prompts_test.moc"
