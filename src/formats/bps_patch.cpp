@@ -31,8 +31,6 @@ uint32_t ReadWord32(std::span<const uint8_t> Bytes, size_t Position) {
     return Value;
 }
 
-std::string CrcText(uint32_t Crc) { return FormatHex(Crc, 8); }
-
 // Builds the actions of a patch; tracks the target read cursor the copies move.
 class TBpsWriter {
 public:
@@ -275,14 +273,31 @@ std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
     return Patch;
 }
 
-Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<const uint8_t> Patch,
-                                 int64_t MaxTargetSize, const TPatchNames& Names) {
-    const std::string Cannot = "Cannot apply \"" + Names.Patch + "\" to \"" + Names.Source + "\": ";
-    auto Refuse = [&](const std::string& Problem) { return Error{Cannot + Problem}; };
-    auto Damaged = [&](const std::string& Problem) {
-        return Error{Cannot + "the patch is damaged: " + Problem};
-    };
+namespace {
 
+// The refusals of one application, each starting with the same words.
+struct TBpsRefusal {
+    std::string Cannot;
+
+    explicit TBpsRefusal(const TPatchNames& Names)
+        : Cannot("Cannot apply \"" + Names.Patch + "\" to \"" + Names.Source + "\": ") {}
+    Error Refuse(const std::string& Problem) const { return Error{Cannot + Problem}; }
+    Error Damaged(const std::string& Problem) const {
+        return Error{Cannot + "the patch is damaged: " + Problem};
+    }
+};
+
+struct TBpsOpened {
+    TBpsHeader Header;
+    size_t FooterStart = 0;
+    size_t ActionsStart = 0;
+};
+
+// Everything a patch says before its actions, checked in that order: the magic, the length, the
+// patch's own CRC, the three sizes and the metadata.
+Result<TBpsOpened> OpenBpsPatch(std::span<const uint8_t> Patch, const TBpsRefusal& Say) {
+    auto Refuse = [&](const std::string& Problem) { return Say.Refuse(Problem); };
+    auto Damaged = [&](const std::string& Problem) { return Say.Damaged(Problem); };
     if (Patch.size() < sizeof BpsMagic || std::memcmp(Patch.data(), BpsMagic, 4) != 0) {
         return Refuse("it is no BPS patch (it does not start with \"BPS1\").");
     }
@@ -296,8 +311,8 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     const uint32_t ActualPatchCrc = Crc32(Patch.first(FooterStart + 8));
     if (StoredPatchCrc != ActualPatchCrc) {
         return Refuse("the patch is damaged or cut short: it ends with the CRC32 " +
-                      CrcText(StoredPatchCrc) + ", but its bytes give " + CrcText(ActualPatchCrc) +
-                      ".");
+                      FormatCrc32(StoredPatchCrc) + ", but its bytes give " +
+                      FormatCrc32(ActualPatchCrc) + ".");
     }
 
     TBpsReader Reader(Patch, FooterStart);
@@ -319,14 +334,39 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     Header.Metadata.assign(Metadata.begin(), Metadata.end());
     Header.SourceCrc = ReadWord32(Patch, FooterStart);
     Header.TargetCrc = ReadWord32(Patch, FooterStart + 4);
+    return TBpsOpened{std::move(Header), FooterStart, Reader.Offset()};
+}
+
+}  // namespace
+
+Result<TBpsSource> ReadBpsSource(std::span<const uint8_t> Patch, const TPatchNames& Names) {
+    Result<TBpsOpened> Opened = OpenBpsPatch(Patch, TBpsRefusal(Names));
+    if (!Opened) return Error{Opened.error()};
+    return TBpsSource{Opened.value().Header.SourceSize, Opened.value().Header.SourceCrc};
+}
+
+bool TBpsSource::Fits(std::span<const uint8_t> Bytes) const {
+    return Bytes.size() == Size && Crc32(Bytes) == Crc;
+}
+
+Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<const uint8_t> Patch,
+                                 int64_t MaxTargetSize, const TPatchNames& Names) {
+    const TBpsRefusal Say(Names);
+    auto Refuse = [&](const std::string& Problem) { return Say.Refuse(Problem); };
+    auto Damaged = [&](const std::string& Problem) { return Say.Damaged(Problem); };
+    Result<TBpsOpened> Opened = OpenBpsPatch(Patch, Say);
+    if (!Opened) return Error{Opened.error()};
+    TBpsHeader& Header = Opened.value().Header;
+    TBpsReader Reader(Patch, Opened.value().FooterStart);
+    Reader.Take(Opened.value().ActionsStart);
 
     const uint32_t ActualSourceCrc = Crc32(Source);
     if (Header.SourceSize != Source.size() || Header.SourceCrc != ActualSourceCrc) {
         return Refuse("this patch is for another file: it expects a source of " +
                       FormatCount(Header.SourceSize) + " bytes with CRC32 " +
-                      CrcText(Header.SourceCrc) + ", but \"" + Names.Source + "\" is " +
+                      FormatCrc32(Header.SourceCrc) + ", but \"" + Names.Source + "\" is " +
                       FormatCount(Source.size()) + " bytes long with CRC32 " +
-                      CrcText(ActualSourceCrc) + ".");
+                      FormatCrc32(ActualSourceCrc) + ".");
     }
     if (Header.TargetSize > static_cast<uint64_t>(MaxTargetSize)) {
         return Refuse("the patch would make a file of " + FormatCount(Header.TargetSize) +
@@ -394,8 +434,8 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     }
     const uint32_t ActualTargetCrc = Crc32(Target);
     if (ActualTargetCrc != Header.TargetCrc) {
-        return Damaged("the result has the CRC32 " + CrcText(ActualTargetCrc) +
-                       ", but the patch expects " + CrcText(Header.TargetCrc) + ".");
+        return Damaged("the result has the CRC32 " + FormatCrc32(ActualTargetCrc) +
+                       ", but the patch expects " + FormatCrc32(Header.TargetCrc) + ".");
     }
     Applied.Metadata = std::move(Header.Metadata);
     return Applied;

@@ -41,6 +41,18 @@ std::optional<uint64_t> ReadBpsNumber(std::span<const uint8_t> Bytes, size_t& Po
 std::vector<uint8_t> CreateBpsPatch(std::span<const uint8_t> Source,
                                     std::span<const uint8_t> Target, std::string_view Metadata);
 
+// The source a patch was made for, as the patch states it.
+struct TBpsSource {
+    uint64_t Size = 0;
+    uint32_t Crc = 0;
+
+    bool Fits(std::span<const uint8_t> Bytes) const;  // Bytes has this size and CRC32
+};
+
+// What Patch says of its source, read after the checks ApplyBpsPatch makes before it and
+// refused as it refuses them: no BPS patch, cut short, damaged (its own CRC, its sizes).
+Result<TBpsSource> ReadBpsSource(std::span<const uint8_t> Patch, const TPatchNames& Names);
+
 struct TBpsResult {
     std::vector<uint8_t> Target;
     std::string Metadata;  // as stored in the patch, unchecked

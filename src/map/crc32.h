@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace vormel {
 
 // CRC-32 of Bytes, starting from the empty CRC.
 uint32_t Crc32(std::span<const uint8_t> Bytes);
+
+// A CRC-32 as messages write it: "0x0A1B2C3D", always eight digits.
+std::string FormatCrc32(uint32_t Crc);
 
 }  // namespace vormel

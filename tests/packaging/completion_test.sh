@@ -42,6 +42,8 @@ expect "dump.SFC game.smc saves " vormel-map apply -o out.smc ""
 expect "map.png map.tmx " vormel-map export game.smc -o map
 expect "--check --fix --help " vormel-map checksum game.smc --
 expect "bps ips " vormel-map patch a.smc b.smc --format ""
+expect "--format --help --note --whole-file " vormel-map patch a.smc b.smc --
+expect "--help --whole-file " vormel-map apply game.smc edit.bps --
 
 # Every command and sub-command in --help must be completed.
 known=$(complete_line vormel-map "")
