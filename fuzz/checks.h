@@ -37,10 +37,12 @@ std::string CheckCodec(std::span<const uint8_t> Input);
 std::string CheckSave(std::span<const uint8_t> Input);
 
 // The outside inputs of the graphics commands, chosen by the first byte: a tile sheet PNG (decoded
-// within the sheet's size cap, accepted exactly when it is a 128 x 512 indexed picture of indices
-// 0 to 15, whose tiles then lay out to the same indices and survive our writer), an OFFSET as
-// typed (held against the three forms written out on their own), or a VRAM dump with a character
-// base (refused for any size but 65,536 bytes, else tile t from base + 32t, wrapping).
+// within the sheet's size cap, accepted exactly when it is a 128 x 512 indexed picture, whose
+// tiles then lay out to its indices modulo 16 and survive our writer), an OFFSET as typed (held
+// against the three forms written out on their own), a VRAM dump with a character base (refused
+// for any size but 65,536 bytes, else tile t from base + 32t, wrapping), or a screenshot PNG
+// (accepted exactly when it decodes to 256 x 224 up to 1,024 x 1,024 pixels, its colours 5-bit
+// or matching nothing, and placed on a map holding it with a count that agrees pixel by pixel).
 std::string CheckSheet(std::span<const uint8_t> Input);
 
 // A Tiled map in TMX or JSON, read as import reads it (one external tileset, palette3.tsx, can be

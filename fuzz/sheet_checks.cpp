@@ -14,6 +14,7 @@
 #include "formats/vram_dump.h"
 #include "fuzz/checks.h"
 #include "image/png_image.h"
+#include "image/screenshot.h"
 
 namespace vormel::fuzz {
 
@@ -170,18 +171,62 @@ std::string CheckVram(std::span<const uint8_t> Input) {
     return "";
 }
 
+constexpr const char* ShotName = "shot.png";
+
+std::string CheckScreenshot(std::span<const uint8_t> Bytes) {
+    Result<TScreenPicture> Read = ReadScreenshot(Bytes, ShotName);
+    Result<TPngImage> Png = DecodePng(Bytes, ShotName, MostScreenWidth, MostScreenHeight);
+    const bool Fits =
+        Png && Png.value().Width >= LeastScreenWidth && Png.value().Height >= LeastScreenHeight;
+    if (!Read) {
+        if (Fits) return "a screenshot of a fitting size refused: " + Read.error();
+        return Names(Read.error(), ShotName) ? "" : "a screenshot refusal without the file name";
+    }
+    if (!Fits) return "a screenshot accepted that is no PNG of 256 x 224 to 1,024 x 1,024 pixels";
+    const TScreenPicture& Screen = Read.value();
+    if (Screen.Width != Png.value().Width || Screen.Height != Png.value().Height ||
+        Screen.Colours.size() != static_cast<size_t>(Screen.Width) * Screen.Height) {
+        return "a screenshot whose colours do not fill its size";
+    }
+    if (std::any_of(Screen.Colours.begin(), Screen.Colours.end(),
+                    [](TScreenColour C) { return C > 0x7FFF && C != NoScreenColour; })) {
+        return "a screenshot colour of more than 5 bits per channel";
+    }
+    // On a map that holds the screenshot's colours from row 3 and column 5 on (wrapping), any
+    // position found must count as EqualPixelsAt counts it.
+    std::vector<TScreenColour> Map(static_cast<size_t>(MapSurfaceWidth) * MapSurfaceHeight, 0);
+    for (int Y = 0; Y < Screen.Height && 3 + Y < MapSurfaceHeight; ++Y) {
+        for (int X = 0; X < std::min(Screen.Width, MapSurfaceWidth); ++X) {
+            const TScreenColour C = Screen.Colours[static_cast<size_t>(Y) * Screen.Width + X];
+            Map[static_cast<size_t>(3 + Y) * MapSurfaceWidth + (5 + X) % MapSurfaceWidth] =
+                C == NoScreenColour ? 0 : C;
+        }
+    }
+    const TScreenPlacement Placed = PlaceScreen(Screen, Map);
+    if (Placed.Found) {
+        if (Placed.Row < 0 || Placed.Row >= MapSurfaceHeight || Placed.Column < 0 ||
+            Placed.Column >= MapSurfaceWidth ||
+            Placed.EqualPixels != EqualPixelsAt(Screen, Map, Placed.Row, Placed.Column)) {
+            return "a placement whose count disagrees with the pixels";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string CheckSheet(std::span<const uint8_t> Input) {
     if (Input.empty()) return "";
     std::span<const uint8_t> Rest = Input.subspan(1);
-    switch (Input[0] % 3) {
+    switch (Input[0] % 4) {
         case 0:
             return CheckPng(Rest);
         case 1:
             return CheckOffsetText(Rest.subspan(0, std::min<size_t>(Rest.size(), 64)));
-        default:
+        case 2:
             return CheckVram(Rest);
+        default:
+            return CheckScreenshot(Rest);
     }
 }
 
@@ -214,6 +259,28 @@ std::vector<std::vector<uint8_t>> SheetSeedInputs() {
     }
     for (uint8_t Step : {0, 4, 14, 15, 16}) Seeds.push_back({2, Step, 1, 0x12, 0x34, 0x56, 0x78});
     Seeds.push_back({2, 10, 0, 1, 2, 3});
+    // Screenshots: the smallest size with stripes, one row too few, and an indexed one.
+    auto Shot = [&](int Width, int Height) {
+        std::vector<uint32_t> Pixels(static_cast<size_t>(Width) * Height);
+        for (size_t i = 0; i < Pixels.size(); ++i) Pixels[i] = (i / 3 % 7) * 0x203040u;
+        Result<std::vector<uint8_t>> Bytes = EncodePng(TSurface{Pixels.data(), Width, Height});
+        Seeds.push_back({3});
+        if (Bytes)
+            Seeds.back().insert(Seeds.back().end(), Bytes.value().begin(), Bytes.value().end());
+    };
+    Shot(256, 224);
+    Shot(256, 223);
+    std::vector<uint8_t> Indices(256 * 224);
+    for (size_t i = 0; i < Indices.size(); ++i)
+        Indices[i] = static_cast<uint8_t>(i % 5 == 0 ? 9 : i / 256 % 8);
+    std::vector<uint32_t> Colours(10, 0x00FF00);
+    Colours[3] = 0x102030;
+    Result<std::vector<uint8_t>> IndexedShot = EncodeIndexedPng(256, 224, Indices, Colours);
+    if (IndexedShot) {
+        Seeds.push_back({3});
+        Seeds.back().insert(Seeds.back().end(), IndexedShot.value().begin(),
+                            IndexedShot.value().end());
+    }
     return Seeds;
 }
 

@@ -10,6 +10,7 @@
 
 #include "cli/command_families.h"
 #include "cli/command_support.h"
+#include "formats/character_base_search.h"
 #include "formats/copier_header.h"
 #include "formats/file_offset.h"
 #include "formats/snes_tiles.h"
@@ -17,6 +18,7 @@
 #include "formats/tile_sheet.h"
 #include "formats/vram_dump.h"
 #include "image/png_image.h"
+#include "image/screenshot.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
@@ -34,6 +36,7 @@ constexpr TOption BaseOption{"--base", "ADDR", "an address"};
 constexpr TOption BaseWordOption{"--base-word", "ADDR", "an address"};
 constexpr TOption RomOption{"--rom", "ROM", "a file name"};
 constexpr TOption PaletteOption{"--palette", "P", "a palette number"};
+constexpr TOption ScreenOption{"--screen", "SHOT", "a file name"};
 
 // A 128 x 512 sheet is a few KiB of PNG; this leaves room for any editor's extra chunks.
 constexpr int64_t SheetPngCap = 16 << 20;
@@ -127,10 +130,112 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     return Done;
 }
 
+// The advice of the refusals of --base auto that leave the choice to the user.
+constexpr const char* ChooseBaseYourself =
+    " Give the base with --base (the debugger shows it), or a screenshot of the map with --screen."
+    " Nothing was written.";
+constexpr const char* ChooseBaseOrAnotherScreen =
+    " Give the base with --base (the debugger shows it), or another screenshot of the map. Nothing"
+    " was written.";
+
+void PrintSmoothness(const std::vector<TSmoothBase>& Bases, std::ostream& Out) {
+    for (const TSmoothBase& Base : Bases) {
+        Out << "Character base " << FormatHex(Base.Base, 4) << ": ";
+        if (Base.Smoothness.Flat()) {
+            Out << "no candidate (the tiles the map uses are blank or of one colour)\n";
+        } else {
+            Out << "score " << FormatSmoothnessScore(Base.Smoothness) << "\n";
+        }
+    }
+}
+
+std::string PlacementText(const TScreenPlacement& Placement) {
+    return "row " + std::to_string(Placement.Row) + ", column " + std::to_string(Placement.Column);
+}
+
+void PrintPlacements(const std::vector<TPlacedBase>& Bases, const TScreenPicture& Screen,
+                     std::ostream& Out) {
+    const uint64_t Pixels = static_cast<uint64_t>(Screen.Width) * Screen.Height;
+    for (const TPlacedBase& Base : Bases) {
+        Out << "Character base " << FormatHex(Base.Base, 4) << ": ";
+        if (!Base.Placement.Found) {
+            Out << "the picture shows nothing of its drawing of the map\n";
+            continue;
+        }
+        Out << FormatCount(Base.Placement.EqualPixels) << " of " << FormatCount(Pixels)
+            << " pixels equal (" << FormatShare(Base.Placement.EqualPixels, Pixels)
+            << ") with the picture's top-left pixel on map pixel " << PlacementText(Base.Placement)
+            << "\n";
+    }
+}
+
+// --base auto: the base whose tiles draw the ROM's map most smoothly, or with --screen the one
+// whose drawing the screenshot shows.
+int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    const std::string& DumpName = A.Positional[0];
+    const std::string& OutputName = *A.Value("-o");
+    const std::string* RomName = A.Value("--rom");
+    const std::string* ScreenName = A.Value("--screen");
+    if (A.Has("--base-word")) return UsageError(Err, "give --base or --base-word, not both");
+    if (!RomName) {
+        return UsageError(Err, "--base auto needs --rom: the base is found by drawing its map");
+    }
+    if (auto Clash = OutputOverInput(OutputName,
+                                     {DumpName, *RomName, ScreenName ? *ScreenName : DumpName})) {
+        return Refuse(Err, *Clash);
+    }
+    Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
+    if (!Dump) return Refuse(Err, Dump.error());
+    Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
+    if (!Loaded) return ExitRefused;
+    const TMapToDraw Map{Loaded.value().Planes, Loaded.value().Palette};
+
+    uint32_t Base = 0;
+    std::string How;
+    if (ScreenName) {
+        Result<std::vector<uint8_t>> Bytes = ReadWholeFile(*ScreenName, ScreenshotPngCap);
+        if (!Bytes) return Refuse(Err, Bytes.error());
+        Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), *ScreenName);
+        if (!Screen) return Refuse(Err, Screen.error() + " Nothing was written.");
+        Result<std::vector<TPlacedBase>> Placed =
+            PlaceScreenAtEveryBase(Dump.value(), Map, Screen.value(), DumpName);
+        if (!Placed) return Refuse(Err, Placed.error());
+        PrintPlacements(Placed.value(), Screen.value(), Out);
+        Result<uint32_t> Chosen =
+            ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, *ScreenName);
+        if (!Chosen) return Refuse(Err, Chosen.error() + ChooseBaseOrAnotherScreen);
+        Base = Chosen.value();
+        const TScreenPlacement& At = Placed.value()[Base / CharacterBaseStep].Placement;
+        const uint64_t Pixels = static_cast<uint64_t>(Screen.value().Width) * Screen.value().Height;
+        How = ", whose drawing of the map " + *ScreenName + " shows from map pixel " +
+              PlacementText(At) + " on, " + FormatShare(At.EqualPixels, Pixels) +
+              " of its pixels equal";
+    } else {
+        Result<std::vector<TSmoothBase>> Measured = MeasureEveryBase(Dump.value(), Map, DumpName);
+        if (!Measured) return Refuse(Err, Measured.error());
+        PrintSmoothness(Measured.value(), Out);
+        Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
+        if (!Chosen) return Refuse(Err, Chosen.error() + ChooseBaseYourself);
+        Base = Chosen.value();
+        How = ", which draws the map of " + *RomName + " most smoothly (the lowest score)";
+    }
+    Out << "Kept character base " << FormatHex(Base, 4) << How << "\n";
+    Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base, DumpName);
+    if (!Tiles) return Refuse(Err, Tiles.error());
+    return WriteTiles(Tiles.value(), OutputName,
+                      DumpName + " from character base " + FormatHex(Base, 4), Out, Err);
+}
+
 int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& DumpName = A.Positional[0];
     const std::string& OutputName = *A.Value("-o");
     const bool Words = A.Has("--base-word");
+    const std::string* BaseText = A.Value("--base");
+    if (BaseText && *BaseText == "auto") return RunFromVramFindingTheBase(A, Out, Err);
+    if (A.Has("--rom") || A.Has("--screen")) {
+        return UsageError(Err, std::string(A.Has("--rom") ? "--rom" : "--screen") +
+                                   " goes with --base auto only");
+    }
     if (Words == A.Has("--base")) {
         return UsageError(Err, Words ? "give --base or --base-word, not both"
                                      : "'graphics from-vram' needs --base or --base-word");
@@ -307,14 +412,19 @@ const std::vector<TCommand>& GraphicsCommands() {
          RunFrom4bpp,
          AlwaysWritesFiles},
         {"graphics from-vram",
-         "graphics from-vram DUMP --base ADDR -o GRAPHICS",
+         "graphics from-vram DUMP --base ADDR|auto [--rom ROM [--screen SHOT]] -o GRAPHICS",
          "make a graphics.bin from a 65,536-byte VRAM dump of an emulator's\n"
          "debugger: the 1,024 tiles from the background's character base\n"
          "ADDR on (a byte address, a multiple of 0x2000), wrapping at the\n"
-         "end; --base-word ADDR takes the word address some debuggers show",
+         "end; --base-word ADDR takes the word address some debuggers show.\n"
+         "--base auto --rom ROM tries the eight bases and keeps the one whose\n"
+         "tiles draw ROM's map most smoothly (its cell edges against those of\n"
+         "the same cells shuffled; refused when the best two are within 5 %);\n"
+         "with --screen SHOT, an emulator's PNG screenshot of the map (256 x\n"
+         "224 or more, 1:1), the one whose drawing equals most of its pixels",
          1,
          1,
-         {BaseOption, BaseWordOption, OutputOption},
+         {BaseOption, BaseWordOption, RomOption, ScreenOption, OutputOption},
          {"-o"},
          RunFromVram,
          AlwaysWritesFiles},

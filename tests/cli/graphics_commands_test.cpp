@@ -18,6 +18,7 @@
 #include "render/surface.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "support/vram_fixture.h"
 
 namespace vormel {
 namespace {
@@ -289,6 +290,143 @@ TEST_F(CliGraphics, ALongerGraphicsFileIsReadAsTheEditorReadsIt) {
     EXPECT_EQ(ReadFile(F("back.bin")), PatternTiles());
 }
 
+// A ROM whose map puts the joining tiles together (streams in bank 5, where they have room).
+std::vector<uint8_t> JoiningRom(const test::TJoiningTiles& Joining) {
+    test::TRomRecipe Recipe = ColouredRecipe();
+    Recipe.PlaneBank = 0x05;
+    return test::BuildRomWithPlanes(Recipe, Joining.Planes);
+}
+
+class CliVramBase : public CliGraphics {
+protected:
+    void SetUp() override {
+        WriteFile(F("game.smc"), JoiningRom(Joining));
+        WriteFile(F("expected.bin"), Joining.Tiles);
+    }
+    test::TCommandRun FindBase(const std::vector<uint8_t>& Dump,
+                               const std::vector<std::string>& More = {}) {
+        WriteFile(F("vram.bin"), Dump);
+        std::vector<std::string> Args = {"graphics",    "from-vram", F("vram.bin"),
+                                         "--base",      "auto",      "--rom",
+                                         F("game.smc"), "-o",        F("graphics.bin")};
+        Args.insert(Args.end(), More.begin(), More.end());
+        return RunVormelMap(Args);
+    }
+    const test::TJoiningTiles Joining = test::MakeJoiningTiles();
+};
+
+TEST_F(CliVramBase, AutoFindsTheTilesAtEachBaseAmongNoise) {
+    for (int N = 0; N < 8; ++N) {
+        const uint32_t Base = 0x2000u * N;
+        SCOPED_TRACE(Base);
+        test::TCommandRun Run = FindBase(test::VramWithTilesAt(Joining.Tiles, Base, 300 + N));
+        ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+        EXPECT_EQ(Run.Err, "");
+        EXPECT_EQ(ReadFile(F("graphics.bin")), Joining.Tiles);
+        // Every base with its score, then the one kept.
+        for (int K = 0; K < 8; ++K) {
+            const std::string Line =
+                "Character base 0x" + std::string(1, "02468ACE"[K]) + "000: score ";
+            EXPECT_NE(Run.Out.find(Line), std::string::npos) << Run.Out;
+        }
+        const std::string Kept = "Kept character base 0x" + std::string(1, "02468ACE"[N]) +
+                                 "000, which draws the map of " + F("game.smc") + " most smoothly";
+        EXPECT_NE(Run.Out.find(Kept), std::string::npos) << Run.Out;
+    }
+}
+
+TEST_F(CliVramBase, AutoRefusesWhenTheDumpDoesNotTellTheBasesApart) {
+    // The same tiles at 0x4000 and at 0xC000; then empty video memory.
+    std::vector<uint8_t> Twice = test::VramWithTilesAt(Joining.Tiles, 0x4000, 1);
+    for (size_t At = 0; At < 0x8000; ++At) Twice[(0xC000 + At) % 0x10000] = Twice[0x4000 + At];
+    const std::vector<uint8_t> Blank(65536, 0);
+    struct TCase {
+        const std::vector<uint8_t>& Dump;
+        const char* Problem;
+    };
+    const TCase Cases[] = {
+        {Twice, "vram.bin: the best two character bases, 0x4000 (score "},
+        {Twice, ") and 0xC000 (score "},
+        {Twice, "draw the map within 5 % as smoothly"},
+        {Blank, "at every character base the tiles the map uses are blank or of one colour"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Problem);
+        test::TCommandRun Run = FindBase(Case.Dump);
+        EXPECT_EQ(Run.Code, ExitRefused);
+        EXPECT_NE(Run.Err.find(Case.Problem), std::string::npos) << Run.Err;
+        EXPECT_NE(Run.Err.find("Give the base with --base"), std::string::npos) << Run.Err;
+        EXPECT_NE(Run.Err.find("Nothing was written."), std::string::npos) << Run.Err;
+        EXPECT_NE(Run.Out.find("Character base 0xE000: "), std::string::npos) << Run.Out;
+        EXPECT_FALSE(std::filesystem::exists(F("graphics.bin")));
+    }
+}
+
+// A screenshot as an emulator saves it: 8-bit channels with the low three bits filled from the
+// top ones, a sprite and a status bar over the map.
+std::vector<uint8_t> Screenshot(const TPngImage& Map, int Row, int Column, int Width, int Height,
+                                int Bar = 16) {
+    std::vector<uint32_t> Pixels(static_cast<size_t>(Width) * Height);
+    for (int Y = 0; Y < Height; ++Y) {
+        for (int X = 0; X < Width; ++X) {
+            uint32_t Pixel = Map.Pixels[(Row + Y) * 256 + (Column + X) % 256];
+            Pixel |= (Pixel >> 5) & 0x070707u;
+            if (Y >= Height - Bar || (X >= 40 && X < 56 && Y >= 100 && Y < 124)) Pixel = 0xFF00FF;
+            Pixels[static_cast<size_t>(Y) * Width + X] = Pixel;
+        }
+    }
+    return EncodePng(TSurface{Pixels.data(), Width, Height}).value();
+}
+
+TEST_F(CliVramBase, ScreenKeepsTheBaseTheScreenshotShowsAndSaysWhere) {
+    Done({"export", F("game.smc"), "--graphics", F("expected.bin"), "-o", F("map.png")});
+    Result<TPngImage> Map = DecodePng(ReadFile(F("map.png")), "map.png", 256, 2048);
+    ASSERT_TRUE(Map) << Map.error();
+    // 256 x 224 from map row 1,005 (not a multiple of 8) and column 77, wrapping at the right.
+    WriteFile(F("shot.png"), Screenshot(Map.value(), 1005, 77, 256, 224));
+    const int Equal = 256 * 224 - 256 * 16 - 16 * 24;
+    test::TCommandRun Run =
+        FindBase(test::VramWithTilesAt(Joining.Tiles, 0xA000, 8), {"--screen", F("shot.png")});
+    ASSERT_EQ(Run.Code, ExitDone) << Run.Err;
+    EXPECT_EQ(ReadFile(F("graphics.bin")), Joining.Tiles);
+    const std::string Share = test::Grouped(Equal) +
+                              " of 57,344 pixels equal (92.1 %) with the "
+                              "picture's top-left pixel on map pixel row 1005, column 77";
+    EXPECT_NE(Run.Out.find("Character base 0xA000: " + Share), std::string::npos) << Run.Out;
+    EXPECT_NE(Run.Out.find("Kept character base 0xA000, whose drawing of the map " + F("shot.png") +
+                           " shows from map pixel row 1005, column 77 on, 92.1 % of its pixels"),
+              std::string::npos)
+        << Run.Out;
+
+    // A status bar over all but 40 rows leaves too little of the map.
+    WriteFile(F("covered.png"), Screenshot(Map.value(), 1005, 77, 256, 224, 184));
+    std::filesystem::remove(F("graphics.bin"));
+    Run = FindBase(test::VramWithTilesAt(Joining.Tiles, 0xA000, 8), {"--screen", F("covered.png")});
+    EXPECT_EQ(Run.Code, ExitRefused);
+    EXPECT_NE(Run.Err.find(F("covered.png") + " equals the map drawn from " + F("vram.bin") +
+                           " in at most 17.8 % of its pixels (character base 0xA000, at row 1005, "
+                           "column 77), too few"),
+              std::string::npos)
+        << Run.Err;
+    EXPECT_FALSE(std::filesystem::exists(F("graphics.bin")));
+
+    // A picture of nothing but one colour, or of noise, cannot be placed.
+    std::vector<uint32_t> Plain(256 * 224, 0x102030);
+    WriteFile(F("plain.png"), EncodePng(TSurface{Plain.data(), 256, 224}).value());
+    std::vector<uint32_t> Other(256 * 224);
+    for (size_t i = 0; i < Other.size(); ++i)
+        Other[i] = static_cast<uint32_t>(i * 2654435761u) & 0xF8F8F8;
+    WriteFile(F("other.png"), EncodePng(TSurface{Other.data(), 256, 224}).value());
+    for (const char* Name : {"plain.png", "other.png"}) {
+        std::filesystem::remove(F("graphics.bin"));
+        Run = FindBase(test::VramWithTilesAt(Joining.Tiles, 0xA000, 8), {"--screen", F(Name)});
+        EXPECT_EQ(Run.Code, ExitRefused) << Name;
+        EXPECT_NE(Run.Err.find(F(Name) + " shows no run of 16 pixels"), std::string::npos)
+            << Run.Err;
+        EXPECT_FALSE(std::filesystem::exists(F("graphics.bin")));
+    }
+}
+
 std::vector<uint8_t> IndexedPng(int Width, int Height, uint8_t Index, int At = -1,
                                 uint8_t AtIndex = 0) {
     std::vector<uint8_t> Indices(static_cast<size_t>(Width) * Height, Index);
@@ -319,6 +457,12 @@ protected:
         // A dump without its header whose bytes name no map: refused with the hint.
         WriteFile(F("dump.sfc"), std::vector<uint8_t>(0x80000, 0x11));
         WriteFile(F("tiny.sfc"), std::vector<uint8_t>(1024, 0));
+        WriteFile(F("game.smc"),
+                  test::BuildRomWithPlanes(ColouredRecipe(), test::MakeVariedPlanes()));
+        WriteFile(F("vram.bin"), std::vector<uint8_t>(65536, 0x3C));
+        std::vector<uint32_t> Shot(1025 * 224, 0x123456);
+        WriteFile(F("small.png"), EncodePng(TSurface{Shot.data(), 256, 223}).value());
+        WriteFile(F("huge.png"), EncodePng(TSurface{Shot.data(), 1025, 224}).value());
     }
 };
 
@@ -408,6 +552,56 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
          ExitUsage,
          nullptr,
          "is no number"},
+        // from-vram --base auto
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "-o", "@new.bin"},
+         ExitUsage,
+         nullptr,
+         "--base auto needs --rom"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "0", "--rom", "@game.smc", "-o",
+          "@new.bin"},
+         ExitUsage,
+         nullptr,
+         "--rom goes with --base auto only"},
+        {{"graphics", "from-vram", "@vram.bin", "--base-word", "0", "--screen", "@small.png", "-o",
+          "@new.bin"},
+         ExitUsage,
+         nullptr,
+         "--screen goes with --base auto only"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--base-word", "0", "--rom",
+          "@game.smc", "-o", "@new.bin"},
+         ExitUsage,
+         nullptr,
+         "not both"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@game.smc", "--screen",
+          "@small.png", "-o", "@new.bin"},
+         ExitRefused,
+         "small.png",
+         "is 256 x 223 pixels, smaller than the 256 x 224 of the console's screen"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@game.smc", "--screen",
+          "@huge.png", "-o", "@new.bin"},
+         ExitRefused,
+         "huge.png",
+         "1025 x 224 pixels, larger than"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@game.smc", "--screen",
+          "@text.png", "-o", "@new.bin"},
+         ExitRefused,
+         "text.png",
+         "is not a PNG picture"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@game.smc", "--screen",
+          "@small.png", "-o", "@small.png"},
+         ExitRefused,
+         "small.png",
+         "is the input file"},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@dump.sfc", "-o",
+          "@new.bin"},
+         ExitRefused,
+         "dump.sfc",
+         "make a headered copy with: vormel-map add-header"},
+        {{"graphics", "from-vram", "@vram-short.bin", "--base", "auto", "--rom", "@game.smc", "-o",
+          "@new.bin"},
+         ExitRefused,
+         "vram-short.bin",
+         "65,535 bytes long, but a dump of the video memory holds exactly 65,536 bytes"},
         // from-png
         {{"graphics", "from-png", "@rgb.png", "-o", "@new.bin"},
          ExitRefused,

@@ -34,7 +34,7 @@ TEST(CliHeaders, HelpListsEveryNewCommandAndOption) {
              "add-header ROM -o HEADERED [--force]",
              "strip-header ROM -o HEADERLESS [--force]",
              "graphics from-4bpp FILE --at OFFSET -o GRAPHICS",
-             "graphics from-vram DUMP --base ADDR -o GRAPHICS",
+             "graphics from-vram DUMP --base ADDR|auto [--rom ROM [--screen SHOT]] -o GRAPHICS",
              "--base-word ADDR",
              "graphics from-png SHEET -o GRAPHICS",
              "graphics to-png GRAPHICS -o SHEET [--rom ROM [--palette P]]",

@@ -44,6 +44,8 @@ expect "--check --fix --help " vormel-map checksum game.smc --
 expect "bps ips " vormel-map patch a.smc b.smc --format ""
 expect "--format --help --note --whole-file " vormel-map patch a.smc b.smc --
 expect "--help --whole-file " vormel-map apply game.smc edit.bps --
+expect "auto " vormel-map graphics from-vram vram.bin --base ""
+expect "map.png " vormel-map graphics from-vram vram.bin --base auto --rom game.smc --screen m
 
 # Every command and sub-command in --help must be completed.
 known=$(complete_line vormel-map "")
