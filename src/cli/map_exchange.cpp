@@ -192,6 +192,9 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
                                       ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)
                                       : ReadTiledJsonMap(Bytes.value(), FileName, ReadTileset);
     if (!Import) return Error{NothingWritten(Import.error())};
+    for (const std::string& Image : Import.value().Images) {
+        Inputs.Add(Image[0] == '/' ? Image : Folder + Image);
+    }
     const std::string RomFile = std::filesystem::path(ForRom).filename().string();
     if (!ForRom.empty() && Import.value().RomName != RomFile) {
         Err << "vormel-map: note: " << FileName << " was exported from "

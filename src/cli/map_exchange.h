@@ -40,9 +40,9 @@ std::vector<std::string> TiledExportFiles(const std::string& TmxName);
 // pictures are written before the map). Reports what it wrote on Out.
 Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out);
 
-// The planes of a Tiled map (Kind Tmx or TiledJson); external tilesets are read beside it, and
-// each one read is added to Inputs. A map exported from another ROM than ForRom (when given) is
-// noted on Err.
+// The planes of a Tiled map (Kind Tmx or TiledJson); external tilesets are read beside it. Each
+// tileset file read and each picture a tileset names is added to Inputs. A map exported from
+// another ROM than ForRom (when given) is noted on Err.
 Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind,
                                   const std::string& ForRom, TInputFiles& Inputs,
                                   std::ostream& Err);

@@ -84,6 +84,7 @@ public:
     Result<TTiledTileset> ParseTileset(const QJsonObject& Object, const TJsonPlace& Place) {
         TTiledTileset Tileset;
         Tileset.Name = Object["name"].toString().toStdString();
+        Tileset.Image = Object["image"].toString().toStdString();
         for (auto [Key, Value] : {std::pair{"tilecount", &Tileset.TileCount},
                                   {"columns", &Tileset.Columns},
                                   {"tilewidth", &Tileset.TileWidth},

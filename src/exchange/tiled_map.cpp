@@ -111,6 +111,17 @@ std::string FileTooLargeProblem(size_t Size) {
            FormatCount(TiledMapMaxFileSize) + " bytes a map of 32 x 256 cells can need";
 }
 
+namespace {
+
+// A tileset's picture, named relative to its tileset file, as a name relative to the map.
+std::string ImageBesideMap(const TTiledTileset& Tileset) {
+    const size_t Slash = Tileset.Source.rfind('/');
+    if (Tileset.Image[0] == '/' || Slash == std::string::npos) return Tileset.Image;
+    return Tileset.Source.substr(0, Slash + 1) + Tileset.Image;
+}
+
+}  // namespace
+
 Result<TTiledImport> PlanesOfTiledMap(const TTiledMap& Map, const std::string& FileName) {
     if (auto Problem = CheckOurs(Map)) return Error{CannotImport(FileName, *Problem)};
     if (auto Problem = CheckShape(Map)) return Error{CannotImport(FileName, *Problem)};
@@ -183,6 +194,9 @@ Result<TTiledImport> PlanesOfTiledMap(const TTiledMap& Map, const std::string& F
     }
     if (const TTiledProperty* Rom = FindProperty(Map, TiledRomProperty))
         Import.RomName = Rom->Value;
+    for (const TTiledTileset& Tileset : Map.Tilesets) {
+        if (!Tileset.Image.empty()) Import.Images.push_back(ImageBesideMap(Tileset));
+    }
     return Import;
 }
 

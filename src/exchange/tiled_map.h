@@ -32,6 +32,7 @@ struct TTiledTileset {
     int64_t TileWidth = 0;
     int64_t TileHeight = 0;
     std::string Source;  // the external tileset file it came from, or empty when embedded
+    std::string Image;   // the picture it names, relative to the file that names it
 };
 
 struct TTiledProperty {
@@ -65,6 +66,9 @@ using TTilesetFileReader = std::function<Result<std::vector<uint8_t>>(const std:
 struct TTiledImport {
     TMapPlanes Planes;
     std::string RomName;
+    // The pictures the map's tilesets name, relative to the map's folder (or absolute): files
+    // that belong to the map, which no output of the import may replace.
+    std::vector<std::string> Images;
 };
 
 // The planes of Map, read from FileName (for messages). Refuses a map that is not ours

@@ -85,7 +85,7 @@ public:
         if (auto Failed = OpenRoot("tileset")) return Error{*Failed};
         TTiledTileset Tileset;
         if (auto Failed = ReadTilesetAttributes(Tileset)) return Error{*Failed};
-        Reader.SkipCurrentElement();
+        ReadTilesetImage(Tileset);
         if (auto Failed = Finish()) return Error{*Failed};
         return Tileset;
     }
@@ -199,6 +199,14 @@ private:
                             {"tileheight", &Tileset.TileHeight}});
     }
 
+    // The rest of a <tileset>: the source of its <image>, everything else skipped.
+    void ReadTilesetImage(TTiledTileset& Tileset) {
+        while (Reader.ReadNextStartElement()) {
+            if (Reader.Name() == "image") Tileset.Image = Text("source");
+            Reader.SkipCurrentElement();
+        }
+    }
+
     std::optional<std::string> ParseMapTileset(TTiledMap& Map) {
         if (Map.Tilesets.size() == TiledMaxTilesets) {
             return Fail("the map has more than " + std::to_string(TiledMaxTilesets) + " tilesets");
@@ -217,8 +225,8 @@ private:
         } else if (auto Failed = ReadTilesetAttributes(Tileset)) {
             return Failed;
         }
+        ReadTilesetImage(Tileset);
         Map.Tilesets.push_back(std::move(Tileset));
-        Reader.SkipCurrentElement();
         return ReaderError();
     }
 

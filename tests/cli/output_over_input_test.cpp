@@ -1,7 +1,7 @@
 // No command writes an output over a file it read: the files named on its command line and those
-// found while reading (the external tilesets of a Tiled map), however the output names it (the
-// same name, another spelling, a symbolic or a hard link, a descriptor whose redirect opened it).
-// Each such command is refused before anything is written.
+// found while reading (the external tilesets of a Tiled map and the pictures they name), however
+// the output names it (the same name, another spelling, a symbolic or a hard link, a descriptor
+// whose redirect opened it). Each such command is refused before anything is written.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -111,6 +111,10 @@ TEST_F(OutputOverInput, EveryCommandRefusesToWriteOverAnythingItRead) {
         {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "palette5.tsx"},
         {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "sets/p1p.tsx"},
         {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "map.tmx"},
+        // The pictures the tilesets name: in the map, in palette5.tsx, in sets/p1p.tsx.
+        {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "map-palette0.png"},
+        {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "map-palette5.png"},
+        {{"import", Dir.File("map.tmx"), "-o", "OUT"}, "map-palette1-priority.png"},
         {{"import", Dir.File("map.png"), "--graphics", Tiles, "--rom", Rom, "-o", "OUT"},
          "map.png"},
         {{"import", Dir.File("map.png"), "--graphics", Tiles, "--rom", Rom, "-o", "OUT"},

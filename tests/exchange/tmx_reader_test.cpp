@@ -298,6 +298,13 @@ TEST(TmxMap, ExternalTilesetsAreFollowedInEitherFormat) {
             std::vector<uint8_t>(Found->second.begin(), Found->second.end()));
     };
     ExpectPlanes(ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader), Planes);
+    // The pictures the tilesets name, relative to the map, so that an import keeps off them.
+    const std::vector<std::string> Images =
+        ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader).value().Images;
+    for (const char* Image :
+         {"test-palette0.png", "sets/../test-palette1-priority.png", "test-palette7.png"}) {
+        EXPECT_NE(std::find(Images.begin(), Images.end(), Image), Images.end()) << Image;
+    }
 
     Files.erase("sets/p1p.tsx");
     Result<TTiledImport> Missing = ReadTmxMap(BytesOf(Tmx), "map.tmx", Reader);
