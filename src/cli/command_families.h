@@ -25,4 +25,7 @@ const std::vector<TCommand>& PatchCommands();
 // checksum (checksum_commands.cpp).
 const std::vector<TCommand>& ChecksumCommands();
 
+// recover (recover_commands.cpp).
+const std::vector<TCommand>& RecoverCommands();
+
 }  // namespace vormel

@@ -15,7 +15,7 @@ std::vector<TCommand> CollectCommands() {
     std::vector<TCommand> All;
     for (const std::vector<TCommand>* Family :
          {&MapCommands(), &ExchangeCommands(), &GraphicsCommands(), &HeaderCommands(),
-          &PatchCommands(), &ChecksumCommands()}) {
+          &PatchCommands(), &ChecksumCommands(), &RecoverCommands()}) {
         All.insert(All.end(), Family->begin(), Family->end());
     }
     return All;
@@ -79,9 +79,16 @@ std::string UsageText() {
         "written through that descriptor as a stream (a redirect that appends appends, a pipe\n"
         "gets the bytes); when it is standard output, the report goes to standard error. No\n"
         "output may be a file the command reads, under any name (links followed).\n"
+        "Two commands never replace one file at the same time: the second waits for the first\n"
+        "(up to 10 s) and then works on what the first wrote. When a save that writes a file in\n"
+        "place (a file with several hard links, or one whose owner a new file cannot take) is\n"
+        "cut off, its backup copy beside the file (.FILE.backup-XXXXXX) holds the old contents:\n"
+        "no command writes the file until 'recover' has put the backup back or removed it, and\n"
+        "info warns of it.\n"
         "Exit status: 0 done, 1 an input was refused or a file could not be written (the\n"
-        "message names the file; nothing was written), 2 the command line was wrong, 3 the\n"
-        "files were written but the report could not be printed (standard output full,\n"
+        "message names the file; nothing was written), also when another command was still\n"
+        "saving the file after 10 s, 2 the command line was wrong, 3 the files were written but\n"
+        "the report could not be printed (standard output full,\n"
         "closed, or a pipe nobody reads any more).\n"
         "\n"
         "The README, which the package installs as " VORMEL_DOC_DIR

@@ -18,6 +18,7 @@
 #include "image/png_image.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "io/interrupted_saves.h"
 #include "map/number_format.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
@@ -61,6 +62,10 @@ int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Refuse(Err, Image.error());
+    // First: a torn file is likely to be refused below.
+    if (std::string Warning = InterruptedSaveWarning(RomName, Image.value()); !Warning.empty()) {
+        Err << "vormel-map: warning: " << Warning << "\n";
+    }
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
     if (!Info) return RefuseRom(Err, Info.error(), RomName, Size(Image.value()));
     Out << (A.Has("--json") ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));

@@ -32,7 +32,7 @@ int LockForWriting(int Fd, std::chrono::milliseconds Wait) {
         if (Now >= Deadline) return ETIMEDOUT;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(Pause, Deadline - Now));
-        Pause = std::min(Pause * 2, std::chrono::milliseconds(50));
+        Pause = std::min(Pause * 2, std::chrono::milliseconds(20));
     }
 }
 

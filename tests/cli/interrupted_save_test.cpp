@@ -2,7 +2,9 @@
 // write and at random moments end the program with the signal's status, and the ROM holds its old
 // or its new contents with nothing left beside it. A SIGKILL can leave only a temporary file (after
 // it is named, just before the rename) or the backup of a write in place; the next save removes the
-// temporary file. A file another program writes while the save runs is never overwritten.
+// temporary file, and refuses to write over a file whose backup holds other contents until
+// `recover` has put the backup back or removed it. A file another program writes while the save
+// runs is never overwritten.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,15 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
         std::vector<std::string> Expected = Scene.Names;
         Expected.insert(Expected.begin(), Backup);
         EXPECT_EQ(ListFolder(Scene.Dir.Path()), Expected);
+        // The way out: the backup put back, or removed once the file has been checked.
+        const bool PutBack = Named == "sync-in-place";
+        test::TChildStart Recover;
+        Recover.Arguments = {"recover", Scene.Rom};
+        if (!PutBack) Recover.Arguments.push_back("--discard");
+        const test::TChildEnd Recovered = test::RunChild(VORMEL_MAP_BINARY, Recover);
+        EXPECT_TRUE(Recovered.ExitedWith(0)) << Recovered.Describe();
+        EXPECT_EQ(ReadFile(Scene.Rom), PutBack ? Scene.Old : Scene.New);
+        EXPECT_EQ(ListFolder(Scene.Dir.Path()), Scene.Names);
     }
 }
 
@@ -191,6 +202,31 @@ TEST(InterruptedSave, ASignalAtARandomMomentLeavesOldOrNewAndNothingElse) {
             }
         }
     }
+}
+
+// The backup of a save that is running is no sign of an interrupted one: info says nothing, and
+// recover, which replaces the file, waits for that save like any other.
+TEST(InterruptedSave, TheBackupOfARunningSaveIsNoInterruptedSave) {
+    TScene Scene(SizeClass512K, true);
+    auto Child = StartWrite(Scene.Rom, Scene.Planes, "backup-made");
+    ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+    test::TChildStart Info;
+    Info.Arguments = {"info", Scene.Rom};
+    Info.StderrFile = Scene.Dir.File("stderr.txt");
+    EXPECT_TRUE(test::RunChild(VORMEL_MAP_BINARY, Info).ExitedWith(0));
+    EXPECT_EQ(test::ReadTextFile(Info.StderrFile), "");
+    test::TChildStart Recover;
+    Recover.Arguments = {"recover", Scene.Rom};
+    Recover.StderrFile = Info.StderrFile;
+    Recover.Environment = {{"VORMEL_TEST_LOCK_WAIT_MS", "100"}};
+    EXPECT_TRUE(test::RunChild(VORMEL_MAP_BINARY, Recover).ExitedWith(1));
+    EXPECT_NE(test::ReadTextFile(Info.StderrFile).find("another program is saving it"),
+              std::string::npos);
+    std::filesystem::remove(Info.StderrFile);
+    Child->Continue();
+    EXPECT_TRUE(Child->Wait().ExitedWith(0));
+    EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
+    EXPECT_EQ(ListFolder(Scene.Dir.Path()), Scene.Names);
 }
 
 // Another program writes the ROM while the save is stopped just before its replacement.

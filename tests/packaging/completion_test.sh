@@ -30,7 +30,7 @@ expect() {
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
-touch game.smc dump.SFC map.png map.tmx edit.bps notes.txt
+touch game.smc dump.SFC map.png map.tmx edit.bps notes.txt .game.smc.backup-Ab12Cd
 mkdir saves
 
 expect "graphics " vormel-map gra
@@ -46,6 +46,8 @@ expect "--format --help --note --whole-file " vormel-map patch a.smc b.smc --
 expect "--help --whole-file " vormel-map apply game.smc edit.bps --
 expect "auto " vormel-map graphics from-vram vram.bin --base ""
 expect "map.png " vormel-map graphics from-vram vram.bin --base auto --rom game.smc --screen m
+expect "--backup --discard --help " vormel-map recover game.smc --
+expect ".game.smc.backup-Ab12Cd " vormel-map recover game.smc --backup ""
 
 # Every command and sub-command in --help must be completed.
 known=$(complete_line vormel-map "")
