@@ -196,7 +196,7 @@ int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ost
         Result<std::vector<uint8_t>> Bytes = ReadWholeFile(*ScreenName, ScreenshotPngCap);
         if (!Bytes) return Refuse(Err, Bytes.error());
         Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), *ScreenName);
-        if (!Screen) return Refuse(Err, Screen.error() + " Nothing was written.");
+        if (!Screen) return Refuse(Err, NothingWritten(Screen.error()));
         Result<std::vector<TPlacedBase>> Placed =
             PlaceScreenAtEveryBase(Dump.value(), Map, Screen.value(), DumpName);
         if (!Placed) return Refuse(Err, Placed.error());

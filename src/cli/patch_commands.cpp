@@ -254,9 +254,9 @@ int RunApply(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         Format = TPatchFormat::Ips;
         Applied = ApplyIpsToRomFile(Original.value(), PatchBytes, WholeFile, RomCap, Names);
     } else {
-        return Refuse(Err, "Cannot apply \"" + PatchName +
-                               "\": it is neither a BPS patch (\"BPS1\") "
-                               "nor an IPS patch (\"PATCH\"). Nothing was written.");
+        return Refuse(Err, NothingWritten("Cannot apply \"" + PatchName +
+                                          "\": it is neither a BPS patch (\"BPS1\") nor an IPS "
+                                          "patch (\"PATCH\")."));
     }
     if (!Applied) return Refuse(Err, NothingWritten(Applied.error()));
     const std::vector<uint8_t>& Target = Applied.value().Output;
