@@ -27,6 +27,7 @@ constexpr unsigned RetroDeviceJoypad = 1;
 constexpr unsigned RetroDeviceIdJoypadUp = 4;
 constexpr unsigned RetroDeviceIdJoypadDown = 5;
 constexpr unsigned RetroMemorySystemRam = 2;
+constexpr unsigned RetroMemoryVideoRam = 3;
 
 struct TRetroGameInfo {
     const char* Path;
@@ -169,6 +170,12 @@ std::span<const uint8_t> TLibretroCore::SystemRam() const {
     auto* Data = static_cast<const uint8_t*>(Api_->GetMemoryData(RetroMemorySystemRam));
     if (Data == nullptr) return {};
     return {Data, Api_->GetMemorySize(RetroMemorySystemRam)};
+}
+
+std::span<const uint8_t> TLibretroCore::VideoRam() const {
+    auto* Data = static_cast<const uint8_t*>(Api_->GetMemoryData(RetroMemoryVideoRam));
+    if (Data == nullptr) return {};
+    return {Data, Api_->GetMemorySize(RetroMemoryVideoRam)};
 }
 
 bool TLibretroCore::Environment(unsigned Command, void* Data) {

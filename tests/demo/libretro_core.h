@@ -47,6 +47,9 @@ public:
     const TFrame& Frame() const { return Frame_; }
     // The console's work RAM as the core exposes it; empty when it does not.
     std::span<const uint8_t> SystemRam() const;
+    // The console's 64 KiB of video memory, as a debugger saves it; empty when the core does not
+    // expose it.
+    std::span<const uint8_t> VideoRam() const;
     // What went wrong with the last frame (a pixel format or size the front end cannot take).
     const std::string& FrameError() const { return FrameError_; }
 
