@@ -7,6 +7,7 @@
 
 #include "formats/bps_patch.h"
 #include "formats/ips_patch.h"
+#include "formats/rom_patch.h"
 #include "fuzz/checks.h"
 #include "fuzz/patch_model.h"
 
@@ -75,6 +76,33 @@ std::string Compare(const char* Format, const Result<std::vector<uint8_t>>& Ours
     return "";
 }
 
+// The same patch applied to a copy of Source with a copier header in front (when Source's size
+// makes that copy a headered file): it must give the header, byte for byte, then Expected, or
+// be refused when Expected is empty.
+std::string CheckWithHeader(bool Bps, std::span<const uint8_t> Source,
+                            std::span<const uint8_t> Patch,
+                            const std::optional<std::vector<uint8_t>>& Expected) {
+    if (Source.empty() || Source.size() % 1024 != 0) return "";
+    std::vector<uint8_t> File(512);
+    for (size_t k = 0; k < File.size(); ++k) File[k] = static_cast<uint8_t>(k * 7 + 1);
+    std::vector<uint8_t> Wanted = File;
+    File.insert(File.end(), Source.begin(), Source.end());
+    const int64_t FileCap = TargetCap + 512;
+    Result<TRomPatchResult> Ours = Bps ? ApplyBpsToRomFile(File, Patch, false, FileCap, Names)
+                                       : ApplyIpsToRomFile(File, Patch, false, FileCap, Names);
+    const char* Format = Bps ? "BPS" : "IPS";
+    if (Ours.ok() != Expected.has_value()) {
+        return std::string(Format) + " patch on a headered copy: " +
+               (Ours ? "accepted, the bare source's refused" : "refused: " + Ours.error());
+    }
+    if (!Ours) return "";
+    Wanted.insert(Wanted.end(), Expected->begin(), Expected->end());
+    if (Ours.value().Output != Wanted || Ours.value().KeptHeaderBytes != 512) {
+        return std::string(Format) + " patch on a headered copy does not keep the header";
+    }
+    return "";
+}
+
 std::string CheckOutsidePatch(TPatchMode Mode, uint8_t Flags, TReader& In) {
     const size_t SourceSize = In.Word() % 4097;
     const std::span<const uint8_t> Source = In.Take(SourceSize);
@@ -92,10 +120,16 @@ std::string CheckOutsidePatch(TPatchMode Mode, uint8_t Flags, TReader& In) {
         Result<std::vector<uint8_t>> Target =
             Ours ? Result<std::vector<uint8_t>>(Ours.value().Target)
                  : Result<std::vector<uint8_t>>(Error{Ours.error()});
-        return Compare("BPS", Target, ModelApplyBps(Source, Patch, TargetCap));
+        const std::optional<std::vector<uint8_t>> Model = ModelApplyBps(Source, Patch, TargetCap);
+        if (std::string Problem = Compare("BPS", Target, Model); !Problem.empty()) return Problem;
+        return CheckWithHeader(true, Source, Patch, Model);
     }
-    return Compare("IPS", ApplyIpsPatch(Source, Patch, TargetCap, Names),
-                   ModelApplyIps(Source, Patch, TargetCap));
+    const std::optional<std::vector<uint8_t>> Model = ModelApplyIps(Source, Patch, TargetCap);
+    if (std::string Problem = Compare("IPS", ApplyIpsPatch(Source, Patch, TargetCap, Names), Model);
+        !Problem.empty()) {
+        return Problem;
+    }
+    return CheckWithHeader(false, Source, Patch, Model);
 }
 
 // A source and a target made from it by the input's edits: bytes set, runs filled, stretches
@@ -137,6 +171,9 @@ std::string CheckRoundTrip(TReader& In) {
     if (Applied.value().Metadata != Note) return "our BPS patch loses its note";
     std::optional<std::vector<uint8_t>> Model = ModelApplyBps(Source, Bps, TargetCap);
     if (!Model || *Model != Target) return "the model does not read our BPS patch as the target";
+    if (std::string Problem = CheckWithHeader(true, Source, Bps, Target); !Problem.empty()) {
+        return Problem;
+    }
 
     Result<std::vector<uint8_t>> Ips = CreateIpsPatch(Source, Target, "source.smc", "target.smc");
     if (Target.size() < Source.size()) {
@@ -150,7 +187,7 @@ std::string CheckRoundTrip(TReader& In) {
     Result<std::vector<uint8_t>> IpsApplied = ApplyIpsPatch(Source, Ips.value(), TargetCap, Names);
     if (!IpsApplied || IpsApplied.value() != Target)
         return "our IPS patch does not make the target";
-    return "";
+    return CheckWithHeader(false, Source, Ips.value(), Target);
 }
 
 }  // namespace
