@@ -9,6 +9,7 @@
 #include "formats/copier_header.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "io/interrupted_saves.h"
 #include "map/crc32.h"
 #include "map/number_format.h"
 #include "map/rom_load.h"
@@ -117,6 +118,7 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
         LoadedName = std::move(Name);
         LoadedCrc = Crc;
         GraphicsUsed = std::move(GraphicsName);
+        LastLoadWarning = InterruptedSaveWarning(LoadedName, Bytes);
         History.Clear();
         InStroke = false;
         const std::string TilesFrom =

@@ -67,6 +67,10 @@ public:
     std::string RomShownName() const;
     // The graphics.bin the last load read.
     const std::string& GraphicsName() const { return GraphicsUsed; }
+    // What the window must show in a message box after the last completed load, although the
+    // load was done: a backup of other contents that an interrupted save left beside the ROM
+    // (io/interrupted_saves.h). Empty when there is none.
+    const std::string& LoadWarning() const { return LastLoadWarning; }
 
     // Edits since the load or the last save into the loaded ROM, not all undone again.
     bool Modified() const { return RomLoaded == 1 && !History.AtMark(); }
@@ -117,6 +121,7 @@ private:
 
     TUndoHistory History;
     std::string LoadedName;
+    std::string LastLoadWarning;
     uint32_t LoadedCrc = 0;  // of the loaded ROM's whole file, as loaded or last saved here
     std::string GraphicsUsed;
     bool InStroke = false;

@@ -180,6 +180,7 @@ void TForm1::LoadRomFile(const std::string& RomName) {
     RememberRecent(Session.RomName());
     RefreshState();
     ShowStatus(QtFileName(Loaded.Message));
+    if (!Session.LoadWarning().empty()) ShowWarningBox(this, QtFileName(Session.LoadWarning()));
 }
 
 bool TForm1::MayDiscardEdits() {

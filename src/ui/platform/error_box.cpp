@@ -23,4 +23,12 @@ void ShowErrorBox(QWidget* Owner, const QString& Text) {
     QMessageBox::critical(Owner, MessageBoxTitle(), Text);
 }
 
+void ShowWarningBox(QWidget* Owner, const QString& Text) {
+    if (Hook()) {
+        Hook()(Text);
+        return;
+    }
+    QMessageBox::warning(Owner, MessageBoxTitle(), Text);
+}
+
 }  // namespace vormel

@@ -25,6 +25,10 @@ void SetErrorBoxHook(TErrorBoxHook Hook);
 // A modal critical message box owned by Owner, titled with the application's display name.
 void ShowErrorBox(QWidget* Owner, const QString& Text);
 
+// A modal warning box, the same way (the hook receives its text too): for what the user must know
+// about a command that was done.
+void ShowWarningBox(QWidget* Owner, const QString& Text);
+
 template <typename TBody>
 void RunHandler(QWidget* Owner, TBody&& Body) noexcept {
     try {

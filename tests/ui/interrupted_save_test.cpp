@@ -1,0 +1,47 @@
+// The editor and the backup an interrupted save left beside a ROM: a load shows the map and a
+// warning that names the backup; a save into the ROM is refused in an error box, the file as it
+// was, until the backup is put back or removed.
+
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "ui/mainfrm.h"
+
+using namespace vormel;
+using namespace vormel::test;
+
+class InterruptedSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadWarnsAndSaveRefuses() {
+        TEditorFixture Editor;
+        WriteFile(Editor.File("graphics.bin"), MakeTestGraphics());
+        const std::string Rom = Editor.File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
+        std::vector<uint8_t> Old = ReadFile(Rom);
+        Old[0x300] ^= 0x01;
+        const std::string Backup = Editor.File(".map.smc.backup-Ab12Cd");
+        WriteFile(Backup, Old);
+        const QString Named = QString::fromStdString(Backup);
+
+        Editor.Load(Rom);
+        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Editor.Errors.size(), 1);
+        QVERIFY2(Editor.Errors[0].contains("an earlier save of it was interrupted") &&
+                     Editor.Errors[0].contains(Named),
+                 qPrintable(Editor.Errors[0]));
+
+        Editor.Errors.clear();
+        const std::vector<uint8_t> Before = ReadFile(Rom);
+        Editor.Save(Rom);
+        QCOMPARE(Editor.Errors.size(), 1);
+        QVERIFY2(Editor.Errors[0].contains("Cannot save") && Editor.Errors[0].contains(Named),
+                 qPrintable(Editor.Errors[0]));
+        QVERIFY(ReadFile(Rom) == Before);
+        QVERIFY(ReadFile(Backup) == Old);
+    }
+};
+
+QTEST_MAIN(InterruptedSaveTest)
+#include "interrupted_save_test.moc"
