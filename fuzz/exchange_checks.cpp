@@ -271,21 +271,37 @@ std::string CheckMapPicture(std::span<const uint8_t> Input) {
                    ? ""
                    : "a PNG refusal without the file name";
     }
-    TPngImage& Image = Png.value();
-    if (Image.Indexed) {
-        Image.Pixels.resize(Image.Indices.size());
-        for (size_t I = 0; I < Image.Indices.size(); ++I) {
-            const uint32_t Colour = Image.Indices[I] < Image.Colours.size()
-                                        ? Image.Colours[Image.Indices[I]]
-                                        : 0xFF000000u;
-            Image.Pixels[I] = Colour ^ 0xFF000000u;
-        }
-    }
-    if (Image.Pixels.size() != static_cast<size_t>(Image.Width) * Image.Height) {
+    const TPngImage& Image = Png.value();
+    const size_t Count = static_cast<size_t>(Image.Width) * Image.Height;
+    if (Image.Indexed ? Image.Indices.size() != Count
+                      : Image.Pixels.size() != Count || Image.Alphas.size() != Count) {
         return "a decoded picture whose pixels do not fill its size";
     }
+    const bool PastPalette =
+        Image.Indexed && std::any_of(Image.Indices.begin(), Image.Indices.end(),
+                                     [&Image](uint8_t I) { return I >= Image.Colours.size(); });
+    Result<std::vector<uint32_t>> Pixels = MapPicturePixels(Image, PictureName);
+    if (!Pixels) {
+        if (!PastPalette) return "a picture refused for an index past the palette it has not";
+        return StartsWith(Pixels.error(), std::string("Cannot import \"") + PictureName + "\": ")
+                   ? ""
+                   : "a refusal without the file name: " + Pixels.error();
+    }
+    if (PastPalette) return "an index past the palette taken";
+    // A pixel that is not fully opaque is no drawing of a tile.
+    const bool Translucent =
+        Image.Indexed ? std::any_of(Image.Indices.begin(), Image.Indices.end(),
+                                    [&Image](uint8_t I) { return Image.Colours[I] >> 24 != 0xFF; })
+                      : std::any_of(Image.Alphas.begin(), Image.Alphas.end(),
+                                    [](uint8_t A) { return A != 0xFF; });
+    if (Translucent) {
+        Result<TMapPlanes> Planes = MatchMapPicture(
+            Pixels.value().data(), Image.Width, Image.Height, Sources().Tiles, Sources().Palette,
+            TMapPlanes{}, {PictureName, "tiles.bin", "fuzz.smc"});
+        if (Planes) return "a picture with pixels that are not fully opaque matched";
+    }
     static const TMapPlanes NoPlanes{};
-    return CheckMatch(Image.Pixels, Image.Width, Image.Height, NoPlanes, false);
+    return CheckMatch(Pixels.value(), Image.Width, Image.Height, NoPlanes, false);
 }
 
 std::vector<std::vector<uint8_t>> ExchangeSeedInputs(const std::string& HarnessName) {

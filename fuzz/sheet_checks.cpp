@@ -38,15 +38,18 @@ std::string CheckPng(std::span<const uint8_t> Bytes) {
     if ((Image.Indexed ? Image.Indices.size() : Image.Pixels.size()) != Pixels) {
         return "a decoded picture whose pixels do not fill its size";
     }
-    Result<std::vector<uint8_t>> Tiles =
-        TilesFromSheet({Image.Width, Image.Height, Image.Indexed, Image.Indices}, SheetName);
-    const bool Fits =
-        Image.Width == TileSheetWidth && Image.Height == TileSheetHeight && Image.Indexed;
+    Result<std::vector<uint8_t>> Tiles = TilesFromSheet(
+        {Image.Width, Image.Height, Image.Indexed, Image.Indices, Image.Colours.size()}, SheetName);
+    const bool Fits = Image.Width == TileSheetWidth && Image.Height == TileSheetHeight &&
+                      Image.Indexed &&
+                      std::all_of(Image.Indices.begin(), Image.Indices.end(),
+                                  [&Image](uint8_t I) { return I < Image.Colours.size(); });
     if (!Tiles) {
-        if (Fits) return "an indexed sheet of 128 x 512 refused: " + Tiles.error();
+        if (Fits)
+            return "an indexed sheet of 128 x 512 inside its palette refused: " + Tiles.error();
         return Names(Tiles.error(), SheetName) ? "" : "a sheet refusal without the file name";
     }
-    if (!Fits) return "a sheet accepted that is no 128 x 512 indexed picture";
+    if (!Fits) return "a sheet accepted that is no 128 x 512 indexed picture inside its palette";
     // Each index is read modulo 16: the sheet of the tiles is the picture's indices modulo 16.
     std::vector<uint8_t> Numbers = Image.Indices;
     for (uint8_t& Index : Numbers) Index %= SheetColourNumbers;

@@ -265,8 +265,8 @@ int RunFromPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<TPngImage> Png = DecodePng(Bytes.value(), SheetName, TileSheetWidth, TileSheetHeight);
     if (!Png) return Refuse(Err, NothingWritten(Png.error()));
     const TPngImage& Image = Png.value();
-    Result<std::vector<uint8_t>> Tiles =
-        TilesFromSheet({Image.Width, Image.Height, Image.Indexed, Image.Indices}, SheetName);
+    Result<std::vector<uint8_t>> Tiles = TilesFromSheet(
+        {Image.Width, Image.Height, Image.Indexed, Image.Indices, Image.Colours.size()}, SheetName);
     if (!Tiles) return Refuse(Err, Tiles.error());
     return WriteTiles(Tiles.value(), OutputName, SheetName, Out, Err);
 }

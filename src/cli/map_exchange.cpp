@@ -210,18 +210,11 @@ Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTil
     Result<TPngImage> Decoded =
         DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
     if (!Decoded) return Error{NothingWritten(Decoded.error())};
-    TPngImage& Png = Decoded.value();
-    if (Png.Indexed) {
-        // A pixel that is not fully opaque keeps a top byte other than 0, which matches nothing.
-        Png.Pixels.resize(Png.Indices.size());
-        for (size_t I = 0; I < Png.Indices.size(); ++I) {
-            const uint32_t Colour =
-                Png.Indices[I] < Png.Colours.size() ? Png.Colours[Png.Indices[I]] : 0xFF000000u;
-            Png.Pixels[I] = Colour ^ 0xFF000000u;
-        }
-    }
+    const TPngImage& Png = Decoded.value();
+    Result<std::vector<uint32_t>> Pixels = MapPicturePixels(Png, PngName);
+    if (!Pixels) return Error{NothingWritten(Pixels.error())};
     Result<TMapPlanes> Planes = MatchMapPicture(
-        Png.Pixels.data(), Png.Width, Png.Height, *Sources.Tiles, Sources.Map->Palette,
+        Pixels.value().data(), Png.Width, Png.Height, *Sources.Tiles, Sources.Map->Palette,
         Sources.Map->Planes, {PngName, Sources.GraphicsName, Sources.RomName});
     if (!Planes) return Error{NothingWritten(Planes.error())};
     return Planes;

@@ -133,23 +133,72 @@ bool BlockEquals(const TBlock& Drawn, const uint32_t* Pixels, size_t Stride) {
     return true;
 }
 
-std::string UnmatchedMessage(const std::vector<int>& Listed, size_t Count,
+// A block of the picture that matched nothing, and whether some of its pixels are not fully
+// opaque (which no drawing of a tile is).
+struct TUnmatched {
+    int Cell;
+    bool Translucent;
+};
+
+bool IsTranslucent(const uint32_t* Pixels, size_t Stride) {
+    for (int Y = 0; Y < 8; ++Y) {
+        const uint32_t* Row = Pixels + static_cast<size_t>(Y) * Stride;
+        if (std::any_of(Row, Row + 8, [](uint32_t Pixel) { return Pixel >> 24 != 0; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string UnmatchedMessage(const std::vector<TUnmatched>& Listed, size_t Count,
                              const TPictureSources& Names) {
     std::string Problem = FormatCount(Count) + (Count == 1 ? " block" : " blocks") +
                           " of 8 x 8 pixels match no tile of \"" + Names.Graphics +
                           "\" in any palette of \"" + Names.Rom + "\" with any mirroring:";
     for (size_t I = 0; I < Listed.size(); ++I) {
-        const int Cell = Listed[I];
+        const int Cell = Listed[I].Cell;
         const int Col = Cell % MapColumns, Row = Cell / MapColumns;
         Problem += (I == 0 ? " " : "; ") + std::string("column ") + std::to_string(Col) + ", row " +
                    std::to_string(Row) + " (pixels from " + std::to_string(8 * Col) + ", " +
-                   std::to_string(8 * Row) + ")";
+                   std::to_string(8 * Row) +
+                   (Listed[I].Translucent ? ", some not fully opaque" : "") + ")";
     }
     if (Count > Listed.size()) Problem += "; and " + FormatCount(Count - Listed.size()) + " more";
     return CannotImport(Names.Picture, Problem);
 }
 
 }  // namespace
+
+Result<std::vector<uint32_t>> MapPicturePixels(const TPngImage& Picture,
+                                               const std::string& PictureName) {
+    const size_t Count = static_cast<size_t>(Picture.Width) * Picture.Height;
+    std::vector<uint32_t> Pixels(Count);
+    // Alpha a goes to the top byte as 255 - a: 0 for an opaque pixel, something else otherwise.
+    if (!Picture.Indexed) {
+        for (size_t I = 0; I < Count; ++I) {
+            Pixels[I] = Picture.Pixels[I] | uint32_t{static_cast<uint8_t>(~Picture.Alphas[I])}
+                                                << 24;
+        }
+        return Pixels;
+    }
+    for (size_t I = 0; I < Count; ++I) {
+        const uint8_t Index = Picture.Indices[I];
+        if (Index >= Picture.Colours.size()) {
+            const int X = static_cast<int>(I % static_cast<size_t>(Picture.Width));
+            const int Y = static_cast<int>(I / static_cast<size_t>(Picture.Width));
+            return Error{CannotImport(
+                PictureName, "pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
+                                 "), in the cell at column " + std::to_string(X / 8) + ", row " +
+                                 std::to_string(Y / 8) + ", has palette index " +
+                                 std::to_string(Index) + ", past the " +
+                                 std::to_string(Picture.Colours.size()) +
+                                 (Picture.Colours.size() == 1 ? " colour" : " colours") +
+                                 " of the picture's palette (a damaged PNG)")};
+        }
+        Pixels[I] = Picture.Colours[Index] ^ 0xFF000000u;
+    }
+    return Pixels;
+}
 
 Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
                                    const TTileStore& Tiles, const TPaletteTable& Palette,
@@ -173,7 +222,7 @@ Result<TMapPlanes> TMapPictureMatcher::Match(const uint32_t* Pixels, int Width, 
     const size_t Stride = static_cast<size_t>(Width);
     auto Drawings = std::make_unique<TDrawings>(Tiles, Palette);
     auto Planes = std::make_unique<TMapPlanes>();
-    std::vector<int> Listed;
+    std::vector<TUnmatched> Listed;
     size_t UnmatchedCount = 0;
     TBlock Drawn;
     for (int Cell = 0; Cell < MapCells; ++Cell) {
@@ -200,7 +249,9 @@ Result<TMapPlanes> TMapPictureMatcher::Match(const uint32_t* Pixels, int Width, 
             break;
         }
         if (!Found) {
-            if (Listed.size() < MaxListedBlocks) Listed.push_back(Cell);
+            if (Listed.size() < MaxListedBlocks) {
+                Listed.push_back({Cell, IsTranslucent(Block, Stride)});
+            }
             ++UnmatchedCount;
         }
     }

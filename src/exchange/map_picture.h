@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/png_image.h"
 #include "map/palette.h"
 #include "map/result.h"
 #include "map/tile_entry.h"
@@ -24,13 +25,21 @@ struct TPictureSources {
 
 inline constexpr int MaxListedBlocks = 20;
 
+// The pixels of a decoded picture of the map in the form the matcher takes: colours 0x00RRGGBB
+// (an indexed picture's looked up in its palette), and in the top byte 255 minus the pixel's
+// alpha, so that a pixel that is not fully opaque, from an alpha channel or tRNS, matches
+// nothing. Refuses, naming the picture, the pixel and its cell, an index past the palette.
+Result<std::vector<uint32_t>> MapPicturePixels(const TPngImage& Picture,
+                                               const std::string& PictureName);
+
 // Pixels is Width x Height pixels in the surface format (0x00RRGGBB); a pixel whose top byte is
 // not 0 (the caller's mark for a pixel that is not fully opaque) matches nothing. Where several
 // entries draw the same, a cell keeps its bytes in Current when Current's entry is among them
 // (priority bit included); otherwise it takes the lowest palette, then the lowest tile, then
 // the mirroring in the order none, X, Y, both, with priority 0. Refuses a picture of another
 // size than 256 x 2,048, and one with blocks that match nothing: the message lists the first 20
-// (column, row, pixel position) and their count.
+// (column, row, pixel position, and whether some of its pixels are not fully opaque) and their
+// count.
 Result<TMapPlanes> MatchMapPicture(const uint32_t* Pixels, int Width, int Height,
                                    const TTileStore& Tiles, const TPaletteTable& Palette,
                                    const TMapPlanes& Current, const TPictureSources& Names);

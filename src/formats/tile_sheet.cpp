@@ -53,6 +53,15 @@ Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
     for (int Y = 0; Y < TileSheetHeight; ++Y) {
         for (int X = 0; X < TileSheetWidth; ++X) {
             const uint8_t Index = Picture.Indices[static_cast<size_t>(Y * TileSheetWidth + X)];
+            if (Index >= Picture.PaletteSize) {
+                const int Tile = (Y / 8) * TileSheetColumns + X / 8;
+                return Error{FileName + ": pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
+                             "), in tile " + std::to_string(Tile) + ", has palette index " +
+                             std::to_string(Index) + ", past the " +
+                             std::to_string(Picture.PaletteSize) +
+                             (Picture.PaletteSize == 1 ? " colour" : " colours") +
+                             " of the picture's palette (a damaged PNG). Nothing was written."};
+            }
             Tiles[TileByteOf(X, Y)] = Index % SheetColourNumbers;
         }
     }

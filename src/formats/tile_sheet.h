@@ -5,6 +5,7 @@
 // colours as the block of indices 16P to 16P + 15). Pictures of it come from outside (pixel
 // editors), so reading one checks the size and the kind of picture before any tile is made.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,17 +31,20 @@ std::vector<uint8_t> SheetFromTiles(std::span<const uint8_t, TileSheetPixels> Ti
                                     std::span<const uint8_t, SheetTiles> TilePalettes);
 
 // What a picture reader delivers of a sheet file: its size, whether it is indexed, and for an
-// indexed picture one palette index per pixel, rows top-down.
+// indexed picture one palette index per pixel as stored, rows top-down, and the number of
+// entries of its palette.
 struct TSheetPicture {
     int Width = 0;
     int Height = 0;
     bool Indexed = false;
     std::span<const uint8_t> Indices;
+    size_t PaletteSize = 256;
 };
 
 // The 65,536 tile bytes of an indexed sheet picture, each pixel's index modulo 16 its colour
 // number, so that a sheet drawn in several palettes reads back to the same tiles. Refuses,
-// naming FileName: another size (saying which) and a picture without a palette.
+// naming FileName: another size (saying which), a picture without a palette, and an index past
+// its palette (saying which pixel, its tile and its index).
 Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
                                             const std::string& FileName);
 

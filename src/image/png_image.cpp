@@ -1,60 +1,255 @@
 #include "image/png_image.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace vormel {
 
 namespace {
 
-Result<std::vector<uint8_t>> SaveAsPng(const QImage& Image) {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    if (!Buffer.open(QIODevice::WriteOnly) || !Image.save(&Buffer, "PNG")) {
-        return Error{"The PNG writer failed to encode the picture"};
+// libpng reports an error by a longjmp back to the setjmp of the function that called it. So
+// every call into libpng that can fail is made from a small function below that holds nothing
+// with a destructor, the callbacks own nothing either, and everything C++ (vectors, strings,
+// the structs' release) lives in the callers above them, which no longjmp ever crosses.
+
+constexpr size_t ProblemSize = 200;
+
+// What the read callbacks share: the bytes and libpng's message of its error.
+struct TPngSource {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Offset;
+    char Problem[ProblemSize];
+};
+
+// What the write callbacks share: a buffer grown with realloc (no exception can leave a
+// callback) and libpng's message of its error.
+struct TPngSink {
+    uint8_t* Data;
+    size_t Size;
+    size_t Capacity;
+    char Problem[ProblemSize];
+};
+
+void KeepProblem(char* Problem, const char* Message) {
+    std::snprintf(Problem, ProblemSize, "%s", Message != nullptr ? Message : "unknown error");
+}
+
+void OnReadError(png_structp Png, png_const_charp Message) {
+    KeepProblem(static_cast<TPngSource*>(png_get_error_ptr(Png))->Problem, Message);
+    png_longjmp(Png, 1);
+}
+
+void OnWriteError(png_structp Png, png_const_charp Message) {
+    KeepProblem(static_cast<TPngSink*>(png_get_error_ptr(Png))->Problem, Message);
+    png_longjmp(Png, 1);
+}
+
+// Warnings (an unknown chunk, an index past the palette) are no refusal of libpng's; what
+// matters to us is checked on the pixels themselves.
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp Png, png_bytep Out, size_t Count) {
+    auto* Source = static_cast<TPngSource*>(png_get_io_ptr(Png));
+    if (Count > Source->Size - Source->Offset) png_error(Png, "the file ends inside the picture");
+    std::memcpy(Out, Source->Data + Source->Offset, Count);
+    Source->Offset += Count;
+}
+
+void WriteBytes(png_structp Png, png_bytep Bytes, size_t Count) {
+    auto* Sink = static_cast<TPngSink*>(png_get_io_ptr(Png));
+    if (Count > Sink->Capacity - Sink->Size) {
+        size_t Capacity = Sink->Capacity < 4096 ? 4096 : Sink->Capacity;
+        while (Capacity - Sink->Size < Count) Capacity *= 2;
+        void* Grown = std::realloc(Sink->Data, Capacity);
+        if (Grown == nullptr) png_error(Png, "out of memory");
+        Sink->Data = static_cast<uint8_t*>(Grown);
+        Sink->Capacity = Capacity;
     }
-    return std::vector<uint8_t>(Bytes.begin(), Bytes.end());
+    std::memcpy(Sink->Data + Sink->Size, Bytes, Count);
+    Sink->Size += Count;
 }
 
-std::string SizeText(QSize Size) {
-    return std::to_string(Size.width()) + " x " + std::to_string(Size.height());
+void FlushBytes(png_structp) {}
+
+// The limits of one read: no picture larger than the caller reads, few ancillary chunks, none
+// of them large, and none kept but tRNS (the transparency we look at); text, colour profiles and
+// every unknown chunk are dropped unread.
+bool SetUpRead(png_structp Png, png_infop Info, int MaxWidth, int MaxHeight) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_set_user_limits(Png, static_cast<png_uint_32>(MaxWidth),
+                        static_cast<png_uint_32>(MaxHeight));
+    png_set_chunk_cache_max(Png, 128);
+    png_set_chunk_malloc_max(Png, 1u << 20);
+    png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(Png, Info);
+    return true;
 }
 
-void TakeIndexed(const QImage& Image, TPngImage& Decoded) {
-    Decoded.Indexed = true;
-    for (QRgb Colour : Image.colorTable()) Decoded.Colours.push_back(Colour);
-    Decoded.Indices.resize(static_cast<size_t>(Decoded.Width) * Decoded.Height);
-    for (int Y = 0; Y < Decoded.Height; ++Y) {
-        const uchar* Line = Image.constScanLine(Y);
-        std::copy(Line, Line + Decoded.Width,
-                  Decoded.Indices.begin() + static_cast<ptrdiff_t>(Y) * Decoded.Width);
+// Indexed pictures come out as one stored index per byte, whatever the bit depth and whether or
+// not the index lies inside the palette; every other picture as 8-bit RGBA.
+bool SetUpTransforms(png_structp Png, png_infop Info, bool Indexed) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    if (Indexed) {
+        png_set_packing(Png);
+    } else {
+        png_set_expand(Png);
+        png_set_scale_16(Png);
+        png_set_gray_to_rgb(Png);
+        png_set_add_alpha(Png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(Png);
+    png_read_update_info(Png, Info);
+    return true;
+}
+
+bool ReadRows(png_structp Png, png_infop Info, png_bytepp Rows) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_read_image(Png, Rows);
+    png_read_end(Png, Info);
+    return true;
+}
+
+struct TPngHeader {
+    png_uint_32 Width, Height;
+    int BitDepth, ColourType;
+};
+
+// The parts of one PNG to write: its header, palette (when indexed) and rows.
+struct TPngWriteJob {
+    TPngHeader Header;
+    const png_color* Palette;
+    int PaletteSize;
+    png_bytepp Rows;
+};
+
+bool WriteImage(png_structp Png, png_infop Info, const TPngWriteJob& Job) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_set_IHDR(Png, Info, Job.Header.Width, Job.Header.Height, Job.Header.BitDepth,
+                 Job.Header.ColourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (Job.Palette != nullptr) png_set_PLTE(Png, Info, Job.Palette, Job.PaletteSize);
+    png_write_info(Png, Info);
+    if (Job.Header.BitDepth < 8) png_set_packing(Png);
+    png_write_image(Png, Job.Rows);
+    png_write_end(Png, Info);
+    return true;
+}
+
+class TReadStructs {
+public:
+    explicit TReadStructs(TPngSource& Source)
+        : Png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &Source, OnReadError, OnWarning)) {
+        if (Png != nullptr) Info = png_create_info_struct(Png);
+        if (Info != nullptr) png_set_read_fn(Png, &Source, ReadBytes);
+    }
+    ~TReadStructs() { png_destroy_read_struct(&Png, Info != nullptr ? &Info : nullptr, nullptr); }
+    TReadStructs(const TReadStructs&) = delete;
+    TReadStructs& operator=(const TReadStructs&) = delete;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+};
+
+class TWriteStructs {
+public:
+    explicit TWriteStructs(TPngSink& Sink)
+        : Sink(Sink),
+          Png(png_create_write_struct(PNG_LIBPNG_VER_STRING, &Sink, OnWriteError, OnWarning)) {
+        if (Png != nullptr) Info = png_create_info_struct(Png);
+        if (Info != nullptr) png_set_write_fn(Png, &Sink, WriteBytes, FlushBytes);
+    }
+    ~TWriteStructs() {
+        png_destroy_write_struct(&Png, Info != nullptr ? &Info : nullptr);
+        std::free(Sink.Data);
+    }
+    TWriteStructs(const TWriteStructs&) = delete;
+    TWriteStructs& operator=(const TWriteStructs&) = delete;
+    TPngSink& Sink;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+};
+
+Result<std::vector<uint8_t>> Write(TPngWriteJob Job, std::vector<uint8_t>& Bytes, size_t RowBytes) {
+    std::vector<png_bytep> Rows(Job.Header.Height);
+    for (size_t Y = 0; Y < Rows.size(); ++Y) Rows[Y] = Bytes.data() + Y * RowBytes;
+    Job.Rows = Rows.data();
+    TPngSink Sink{nullptr, 0, 0, ""};
+    TWriteStructs Structs(Sink);
+    if (Structs.Info == nullptr) return Error{"The PNG writer ran out of memory"};
+    if (!WriteImage(Structs.Png, Structs.Info, Job)) {
+        return Error{std::string("The PNG writer failed to encode the picture (") + Sink.Problem +
+                     ")"};
+    }
+    return std::vector<uint8_t>(Sink.Data, Sink.Data + Sink.Size);
+}
+
+std::string SizeText(uint64_t Width, uint64_t Height) {
+    return std::to_string(Width) + " x " + std::to_string(Height);
+}
+
+uint32_t BigEndian32(const uint8_t* Bytes) {
+    return uint32_t{Bytes[0]} << 24 | uint32_t{Bytes[1]} << 16 | uint32_t{Bytes[2]} << 8 | Bytes[3];
+}
+
+// The size a PNG's header gives, read before libpng refuses a picture larger than its limits,
+// so that the refusal can say how large it is.
+bool StatedSize(std::span<const uint8_t> Bytes, uint32_t& Width, uint32_t& Height) {
+    constexpr uint8_t Start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (Bytes.size() < 24 || std::memcmp(Bytes.data(), Start, sizeof Start) != 0) return false;
+    Width = BigEndian32(Bytes.data() + 16);
+    Height = BigEndian32(Bytes.data() + 20);
+    return true;
+}
+
+void TakePalette(png_structp Png, png_infop Info, TPngImage& Decoded) {
+    png_colorp Palette = nullptr;
+    int Count = 0;
+    png_get_PLTE(Png, Info, &Palette, &Count);
+    png_bytep Alpha = nullptr;
+    int Transparent = 0;
+    png_get_tRNS(Png, Info, &Alpha, &Transparent, nullptr);
+    for (int I = 0; I < Count; ++I) {
+        const uint32_t A = I < Transparent ? Alpha[I] : 0xFF;
+        Decoded.Colours.push_back(A << 24 | uint32_t{Palette[I].red} << 16 |
+                                  uint32_t{Palette[I].green} << 8 | Palette[I].blue);
     }
 }
 
-void TakePixels(const QImage& Image, TPngImage& Decoded) {
-    const QImage Rgb = Image.convertToFormat(QImage::Format_RGB32);
-    Decoded.Pixels.resize(static_cast<size_t>(Decoded.Width) * Decoded.Height);
-    for (int Y = 0; Y < Decoded.Height; ++Y) {
-        const auto* Line = reinterpret_cast<const uint32_t*>(Rgb.constScanLine(Y));
-        for (int X = 0; X < Decoded.Width; ++X) {
-            Decoded.Pixels[static_cast<size_t>(Y) * Decoded.Width + X] = Line[X] & 0x00FFFFFFu;
-        }
+void TakeRgba(const std::vector<uint8_t>& Rgba, TPngImage& Decoded) {
+    const size_t Count = static_cast<size_t>(Decoded.Width) * Decoded.Height;
+    Decoded.Pixels.resize(Count);
+    Decoded.Alphas.resize(Count);
+    for (size_t I = 0; I < Count; ++I) {
+        const uint8_t* Pixel = Rgba.data() + 4 * I;
+        Decoded.Pixels[I] = uint32_t{Pixel[0]} << 16 | uint32_t{Pixel[1]} << 8 | Pixel[2];
+        Decoded.Alphas[I] = Pixel[3];
     }
 }
 
 }  // namespace
 
 Result<std::vector<uint8_t>> EncodePng(const TSurface& Surface) {
-    QImage Image(Surface.Width, Surface.Height, QImage::Format_RGB32);
-    if (Image.isNull()) return Error{"Cannot make a picture of that size"};
-    for (int Y = 0; Y < Surface.Height; ++Y) {
-        auto* Line = reinterpret_cast<uint32_t*>(Image.scanLine(Y));
-        // Format_RGB32 wants 0xFFRRGGBB; the surface stores 0x00RRGGBB.
-        for (int X = 0; X < Surface.Width; ++X) Line[X] = Surface.At(X, Y) | 0xFF000000u;
+    if (Surface.Width <= 0 || Surface.Height <= 0) {
+        return Error{"Cannot make a picture of that size"};
     }
-    return SaveAsPng(Image);
+    const size_t RowBytes = 3 * static_cast<size_t>(Surface.Width);
+    std::vector<uint8_t> Bytes(RowBytes * static_cast<size_t>(Surface.Height));
+    uint8_t* Out = Bytes.data();
+    for (int Y = 0; Y < Surface.Height; ++Y) {
+        for (int X = 0; X < Surface.Width; ++X) {
+            const uint32_t Pixel = Surface.At(X, Y);
+            *Out++ = static_cast<uint8_t>(Pixel >> 16);
+            *Out++ = static_cast<uint8_t>(Pixel >> 8);
+            *Out++ = static_cast<uint8_t>(Pixel);
+        }
+    }
+    const TPngHeader Header{static_cast<png_uint_32>(Surface.Width),
+                            static_cast<png_uint_32>(Surface.Height), 8, PNG_COLOR_TYPE_RGB};
+    return Write({Header, nullptr, 0, nullptr}, Bytes, RowBytes);
 }
 
 Result<std::vector<uint8_t>> EncodeIndexedPng(int Width, int Height,
@@ -64,53 +259,69 @@ Result<std::vector<uint8_t>> EncodeIndexedPng(int Width, int Height,
         Indices.size() != static_cast<size_t>(Width) * Height) {
         return Error{"Cannot make an indexed picture of that size"};
     }
-    QImage Image(Width, Height, QImage::Format_Indexed8);
-    if (Image.isNull()) return Error{"Cannot make a picture of that size"};
-    QList<QRgb> Table;
-    for (uint32_t Colour : Colours) Table.push_back(Colour | 0xFF000000u);
-    Image.setColorTable(Table);
-    for (int Y = 0; Y < Height; ++Y) {
-        uchar* Line = Image.scanLine(Y);
-        for (int X = 0; X < Width; ++X) {
-            const uint8_t Index = Indices[static_cast<size_t>(Y) * Width + X];
-            if (Index >= Colours.size()) return Error{"An index lies outside the palette"};
-            Line[X] = Index;
+    std::vector<png_color> Palette;
+    for (uint32_t Colour : Colours) {
+        Palette.push_back({static_cast<png_byte>(Colour >> 16), static_cast<png_byte>(Colour >> 8),
+                           static_cast<png_byte>(Colour)});
+    }
+    for (uint8_t Index : Indices) {
+        if (Index >= Colours.size()) return Error{"An index lies outside the palette"};
+    }
+    // The fewest bits per pixel that hold every palette index.
+    int BitDepth = 8;
+    for (int Bits : {1, 2, 4}) {
+        if (Colours.size() <= (size_t{1} << Bits)) {
+            BitDepth = Bits;
+            break;
         }
     }
-    return SaveAsPng(Image);
+    std::vector<uint8_t> Bytes(Indices.begin(), Indices.end());
+    const TPngHeader Header{static_cast<png_uint_32>(Width), static_cast<png_uint_32>(Height),
+                            BitDepth, PNG_COLOR_TYPE_PALETTE};
+    return Write({Header, Palette.data(), static_cast<int>(Palette.size()), nullptr}, Bytes,
+                 static_cast<size_t>(Width));
 }
 
 Result<TPngImage> DecodePng(std::span<const uint8_t> Bytes, const std::string& FileName,
                             int MaxWidth, int MaxHeight) {
-    QByteArray Data(reinterpret_cast<const char*>(Bytes.data()),
-                    static_cast<qsizetype>(Bytes.size()));
-    QBuffer Buffer(&Data);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer, "PNG");
-    const QSize Size = Reader.size();
-    if (!Size.isValid()) {
-        return Error{FileName + " is not a PNG picture that can be read (" +
-                     Reader.errorString().toStdString() + ")."};
+    uint32_t StatedWidth = 0, StatedHeight = 0;
+    if (StatedSize(Bytes, StatedWidth, StatedHeight) &&
+        (StatedWidth > static_cast<uint32_t>(MaxWidth) ||
+         StatedHeight > static_cast<uint32_t>(MaxHeight))) {
+        return Error{FileName + " is " + SizeText(StatedWidth, StatedHeight) +
+                     " pixels, larger than the " + SizeText(MaxWidth, MaxHeight) +
+                     " this command reads."};
     }
-    if (Size.width() > MaxWidth || Size.height() > MaxHeight) {
-        return Error{FileName + " is " + SizeText(Size) + " pixels, larger than the " +
-                     SizeText(QSize(MaxWidth, MaxHeight)) + " this command reads."};
-    }
-    QImage Image;
-    if (!Reader.read(&Image) || Image.size() != Size) {
-        return Error{FileName + " is a damaged PNG picture (" + Reader.errorString().toStdString() +
-                     ")."};
+    TPngSource Source{Bytes.data(), Bytes.size(), 0, ""};
+    TReadStructs Structs(Source);
+    if (Structs.Info == nullptr) return Error{FileName + " cannot be read: out of memory."};
+    if (!SetUpRead(Structs.Png, Structs.Info, MaxWidth, MaxHeight)) {
+        return Error{FileName + " is not a PNG picture that can be read (" + Source.Problem + ")."};
     }
     TPngImage Decoded;
-    Decoded.Width = Image.width();
-    Decoded.Height = Image.height();
-    if (Image.format() == QImage::Format_Mono || Image.format() == QImage::Format_MonoLSB) {
-        Image = Image.convertToFormat(QImage::Format_Indexed8);
+    Decoded.Width = static_cast<int>(png_get_image_width(Structs.Png, Structs.Info));
+    Decoded.Height = static_cast<int>(png_get_image_height(Structs.Png, Structs.Info));
+    Decoded.Indexed = png_get_color_type(Structs.Png, Structs.Info) == PNG_COLOR_TYPE_PALETTE;
+    if (Decoded.Indexed) TakePalette(Structs.Png, Structs.Info, Decoded);
+    const std::string Damaged = FileName + " is a damaged PNG picture (";
+    if (!SetUpTransforms(Structs.Png, Structs.Info, Decoded.Indexed)) {
+        return Error{Damaged + Source.Problem + ")."};
     }
-    if (Image.format() == QImage::Format_Indexed8) {
-        TakeIndexed(Image, Decoded);
+    const size_t RowBytes = png_get_rowbytes(Structs.Png, Structs.Info);
+    const size_t PixelBytes = Decoded.Indexed ? 1 : 4;
+    if (RowBytes != PixelBytes * static_cast<size_t>(Decoded.Width)) {
+        return Error{Damaged + "its rows are not as long as it says)."};
+    }
+    std::vector<uint8_t> Stored(RowBytes * static_cast<size_t>(Decoded.Height));
+    std::vector<png_bytep> Rows(static_cast<size_t>(Decoded.Height));
+    for (size_t Y = 0; Y < Rows.size(); ++Y) Rows[Y] = Stored.data() + Y * RowBytes;
+    if (!ReadRows(Structs.Png, Structs.Info, Rows.data())) {
+        return Error{Damaged + Source.Problem + ")."};
+    }
+    if (Decoded.Indexed) {
+        Decoded.Indices = std::move(Stored);
     } else {
-        TakePixels(Image, Decoded);
+        TakeRgba(Stored, Decoded);
     }
     return Decoded;
 }

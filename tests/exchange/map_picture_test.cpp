@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "render/rasteriser.h"
 #include "render/surface.h"
@@ -149,6 +151,61 @@ TEST(MapPicture, BlocksThatMatchNothingAreListed) {
               std::string::npos)
         << Message;
     EXPECT_EQ(Message.find("column 20, row 23"), std::string::npos) << Message;
+}
+
+// A decoded picture's pixels as the matcher takes them: alpha below 255 marks a pixel that can
+// match nothing, an index past the palette is refused naming the pixel and its cell.
+TEST(MapPicture, PicturePixelsCarryTheirAlphaAndRefuseAnIndexPastThePalette) {
+    TPngImage Rgb{3, 1, false, {}, {}, {0x010203, 0x040506, 0x070809}, {255, 0, 128}};
+    Result<std::vector<uint32_t>> Pixels = MapPicturePixels(Rgb, "map.png");
+    ASSERT_TRUE(Pixels) << Pixels.error();
+    EXPECT_EQ(Pixels.value(), (std::vector<uint32_t>{0x00010203, 0xFF040506, 0x7F070809}));
+
+    TPngImage Indexed{2, 1, true, {0xFF0A0B0C, 0x000D0E0F}, {1, 0}, {}, {}};
+    Pixels = MapPicturePixels(Indexed, "map.png");
+    ASSERT_TRUE(Pixels) << Pixels.error();
+    EXPECT_EQ(Pixels.value(), (std::vector<uint32_t>{0xFF0D0E0F, 0x000A0B0C}));
+
+    TPngImage Short{256, 2048, true, {0xFF000000}, std::vector<uint8_t>(256 * 2048, 0), {}, {}};
+    Short.Indices[static_cast<size_t>(1037) * 256 + 77] = 3;
+    Short.Indices[static_cast<size_t>(2000) * 256] = 1;
+    Pixels = MapPicturePixels(Short, "map.png");
+    ASSERT_FALSE(Pixels);
+    EXPECT_EQ(Pixels.error(),
+              "Cannot import \"map.png\": pixel (77, 1037), in the cell at column 9, row 129, has "
+              "palette index 3, past the 1 colour of the picture's palette (a damaged PNG).");
+}
+
+// Blocks with pixels that are not fully opaque match nothing, and the listing says so.
+TEST(MapPicture, BlocksThatAreNotFullyOpaqueMatchNothing) {
+    const TSources Sources;
+    const TMapPlanes Planes = MakeDistinctPlanes();
+    const std::vector<uint32_t> Drawn = Sources.Draw(Planes);
+    TPngImage Picture{256, 2048, false, {}, {}, Drawn, std::vector<uint8_t>(Drawn.size(), 255)};
+    for (int Y = 0; Y < 8; ++Y) {
+        for (int X = 0; X < 8; ++X) {
+            const size_t At =
+                static_cast<size_t>(8 * 17 + Y) * 256 + 8 * 6 + static_cast<size_t>(X);
+            Picture.Pixels[At] = 0;  // erased to transparent black
+            Picture.Alphas[At] = 0;
+        }
+    }
+    Result<std::vector<uint32_t>> Pixels = MapPicturePixels(Picture, "map.png");
+    ASSERT_TRUE(Pixels) << Pixels.error();
+    Result<TMapPlanes> Matched = Sources.Match(Pixels.value(), Planes);
+    ASSERT_FALSE(Matched);
+    EXPECT_NE(Matched.error().find("1 block of 8 x 8 pixels match no tile of \"tiles.bin\" in any "
+                                   "palette of \"other.smc\" with any mirroring: column 6, row 17 "
+                                   "(pixels from 48, 136, some not fully opaque)."),
+              std::string::npos)
+        << Matched.error();
+
+    // Every pixel transparent, black as it is stored: nothing matches.
+    std::fill(Picture.Pixels.begin(), Picture.Pixels.end(), 0);
+    std::fill(Picture.Alphas.begin(), Picture.Alphas.end(), 0);
+    Matched = Sources.Match(MapPicturePixels(Picture, "map.png").value(), TMapPlanes{});
+    ASSERT_FALSE(Matched);
+    EXPECT_NE(Matched.error().find("8,192 blocks"), std::string::npos) << Matched.error();
 }
 
 TEST(MapPicture, PictureOfAnotherSizeIsRefused) {

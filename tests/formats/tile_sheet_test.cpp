@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace vormel {
@@ -89,6 +90,30 @@ TEST(TileSheet, Refusals) {
         ASSERT_FALSE(Tiles) << Case.Name;
         EXPECT_NE(Tiles.error().find(Case.Problem), std::string::npos) << Tiles.error();
     }
+}
+
+// A palette of one entry whose pixels use indices 0 to 15: a damaged picture, not a sheet of
+// colour 0 (as an earlier reader made of it).
+TEST(TileSheet, AnIndexPastThePaletteIsRefusedNamingThePixelAndItsTile) {
+    std::vector<uint8_t> Sheet(TileSheetPixels, 0);
+    Sheet[(8 * 3 + 5) * 128 + 8 * 2 + 1] = 15;  // tile 50 (row 3, column 2), pixel (1, 5)
+    Sheet[(8 * 9) * 128] = 1;                   // a later one
+    for (size_t Palette : {size_t{1}, size_t{15}}) {
+        SCOPED_TRACE(Palette);
+        Result<std::vector<uint8_t>> Tiles =
+            TilesFromSheet({TileSheetWidth, TileSheetHeight, true, Sheet, Palette}, "sheet.png");
+        ASSERT_FALSE(Tiles);
+        EXPECT_NE(
+            Tiles.error().find("sheet.png: pixel (17, 29), in tile 50, has palette index 15, "
+                               "past the " +
+                               std::to_string(Palette) + (Palette == 1 ? " colour" : " colours") +
+                               " of the picture's palette"),
+            std::string::npos)
+            << Tiles.error();
+    }
+    Result<std::vector<uint8_t>> Tiles =
+        TilesFromSheet({TileSheetWidth, TileSheetHeight, true, Sheet, 16}, "sheet.png");
+    EXPECT_TRUE(Tiles) << Tiles.error();
 }
 
 }  // namespace
