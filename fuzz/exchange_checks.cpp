@@ -299,6 +299,9 @@ std::string CheckMapPicture(std::span<const uint8_t> Input) {
             Pixels.value().data(), Image.Width, Image.Height, Sources().Tiles, Sources().Palette,
             TMapPlanes{}, {PictureName, "tiles.bin", "fuzz.smc"});
         if (Planes) return "a picture with pixels that are not fully opaque matched";
+        return StartsWith(Planes.error(), std::string("Cannot import \"") + PictureName + "\": ")
+                   ? ""
+                   : "a refusal without the file name: " + Planes.error();
     }
     static const TMapPlanes NoPlanes{};
     return CheckMatch(Pixels.value(), Image.Width, Image.Height, NoPlanes, false);
