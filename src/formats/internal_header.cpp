@@ -94,10 +94,10 @@ Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
                                                  const std::string& FileName) {
     if (static_cast<int64_t>(Image.size()) < InternalHeaderEnd) {
         return Error{"Cannot check the internal header of \"" + FileName + "\": the file is " +
-                     std::to_string(Image.size()) +
+                     FormatCount(Image.size()) +
                      " bytes long, too short for the internal header at file offset " +
                      FormatHex(InternalHeaderOffset) + " ($00:FFC0), which needs " +
-                     std::to_string(InternalHeaderEnd) + " bytes."};
+                     FormatCount(InternalHeaderEnd) + " bytes."};
     }
     TInternalHeaderCheck Check;
     Check.RomSize = static_cast<int64_t>(Image.size()) - CopierHeaderSize;

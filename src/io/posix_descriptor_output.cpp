@@ -11,6 +11,7 @@
 #include "io/descriptor_output.h"
 #include "io/file_read.h"
 #include "io/posix_file.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -78,7 +79,7 @@ std::string Described(const std::string& FileName, int Fd) {
 
 std::string WrittenPart(size_t Done, size_t Total) {
     if (Done == 0) return " Nothing was written.";
-    return " Only the first " + std::to_string(Done) + " of " + std::to_string(Total) +
+    return " Only the first " + FormatCount(Done) + " of " + FormatCount(Total) +
            " bytes were written.";
 }
 

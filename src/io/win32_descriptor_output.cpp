@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/descriptor_output.h"
+#include "text/count_format.h"
 
 namespace vormel {
 
@@ -30,8 +31,8 @@ Status WriteToDescriptor(int Fd, const std::string& FileName, std::span<const ui
             const std::string Where = "Cannot write to " + FileName + " (descriptor " +
                                       std::to_string(Fd) + "): " + Reason + ".";
             if (Done == 0) return Error{Where + " Nothing was written."};
-            return Error{Where + " Only the first " + std::to_string(Done) + " of " +
-                         std::to_string(Bytes.size()) + " bytes were written."};
+            return Error{Where + " Only the first " + FormatCount(Done) + " of " +
+                         FormatCount(Bytes.size()) + " bytes were written."};
         }
         Done += static_cast<size_t>(Written);
     }

@@ -117,7 +117,8 @@ TEST(InternalHeader, RefusesAFileTooShortForTheHeader) {
     Result<TInternalHeaderCheck> Short = CheckInternalHeader(Bytes(0x81DF, 0), "short.smc");
     ASSERT_FALSE(Short);
     EXPECT_NE(Short.error().find("\"short.smc\""), std::string::npos) << Short.error();
-    EXPECT_NE(Short.error().find("too short for the internal header at file offset 0x81C0"),
+    EXPECT_NE(Short.error().find("the file is 33,247 bytes long, too short for the internal header "
+                                 "at file offset 0x81C0 ($00:FFC0), which needs 33,248 bytes."),
               std::string::npos)
         << Short.error();
     EXPECT_TRUE(CheckInternalHeader(Bytes(0x81E0, 0), "just.smc"));
