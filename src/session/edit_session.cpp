@@ -243,7 +243,12 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
             // A file that cannot be read now is reported by the save itself, in its words.
             if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) return Unchanged;
         }
-        Result<TSavePlan> Plan = SaveMapToRomFile(FileName, MapPlanes, EncodedLow, EncodedHigh);
+        // The question comes from a first look; the save itself checks the contents again under
+        // the file's lock, so a change that slips in between is refused, never written over.
+        TSaveOptions Options;
+        if (IntoLoadedRom && IfChanged == TChangedFile::Ask) Options.ExpectedCrc32 = LoadedCrc;
+        Result<TSavePlan> Plan =
+            SaveMapToRomFile(FileName, MapPlanes, EncodedLow, EncodedHigh, Options);
         if (!Plan) return Refusal(WithHeaderlessHint(Plan.error(), FileName, SizeOnDisk(FileName)));
         if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
         return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};

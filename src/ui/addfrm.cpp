@@ -77,7 +77,7 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     }
     for (int i = 0; i + 1 < 4; ++i) setTabOrder(TabOrder[i], TabOrder[i + 1]);
 
-    SetOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
+    SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     FormCreate();
 }
 
@@ -162,6 +162,9 @@ void TForm2::DrawPreview(const TTileEntry& Entry) {
     // its value modulo 8 with the priority bit.
     DrawTile(Session.DrawContext(), AsPlaced(Entry), PreviewSurface.Pixels(), 0, 0);
     PaintBox1->update();
+    const int Tile = Entry.Tile % TileCount;
+    Image1->SetOutline(
+        QRect(8 * (Tile % form2::SheetColumns), 8 * (Tile / form2::SheetColumns), 8, 8));
 }
 
 void TForm2::PaintBox1Paint(QPainter& Canvas) { PreviewSurface.Paint(Canvas); }

@@ -56,8 +56,8 @@ public:
     void ShowPickedEntry(const TTileEntry& Entry);
     void PaintBox1Paint(QPainter& Canvas);
 
-    // Draws Entry as a placed cell shows it (AsPlaced) into PreviewSurface and invalidates the
-    // preview.
+    // Draws Entry as a placed cell shows it (AsPlaced) into PreviewSurface, invalidates the
+    // preview and outlines Entry's tile on the sheet.
     void DrawPreview(const TTileEntry& Entry);
 
     // The sheet picture: 128 x 512 pixels at 8 bits, tile 16 r + c in column c, row r, each

@@ -27,7 +27,7 @@ struct TComponentProperties {
 
 inline constexpr TFormProperties Form = {
     // Caption Left Top  Width Height FontName         FontPixelHeight
-    "",        200, 108, 151,  674,   "MS Sans Serif", 11};
+    "Tiles",   200, 108, 151,  674,   "MS Sans Serif", 11};
 
 inline constexpr int Image1 = 0, CheckBox1 = 1, PaintBox1 = 2, CheckBox2 = 3, Label1 = 4,
                      CheckBox3 = 5, Edit1 = 6;

@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "session/cell_description.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
 #include "ui/platform/bitmap_surface.h"
@@ -76,20 +77,33 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         QAction* Action = Menus.at(Item.Parent)->addAction(Caption);
         Action->setObjectName(QString::fromUtf8(Item.Name));
         Action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(Item.Shortcuts)));
+        Action->setCheckable(Item.Checkable);
     }
     File1 = Menus.at("File1");
     OpenRecent1 = Menus.at("OpenRecent1");
     Edit1 = Menus.at("Edit1");
+    View1 = Menus.at("View1");
     LoadRom1 = MenuAction("LoadRom1");
     SaveRom1 = MenuAction("SaveRom1");
     SaveRomAs1 = MenuAction("SaveRomAs1");
     Quit1 = MenuAction("Quit1");
     Undo1 = MenuAction("Undo1");
     Redo1 = MenuAction("Redo1");
+    ZoomIn1 = MenuAction("ZoomIn1");
+    ZoomOut1 = MenuAction("ZoomOut1");
+    ActualSize1 = MenuAction("ActualSize1");
+    Grid1 = MenuAction("Grid1");
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
-        {LoadRom1, &TForm1::LoadRom1Click},     {SaveRom1, &TForm1::SaveRom1Click},
-        {SaveRomAs1, &TForm1::SaveRomAs1Click}, {Quit1, &TForm1::Quit1Click},
-        {Undo1, &TForm1::Undo1Click},           {Redo1, &TForm1::Redo1Click},
+        {LoadRom1, &TForm1::LoadRom1Click},
+        {SaveRom1, &TForm1::SaveRom1Click},
+        {SaveRomAs1, &TForm1::SaveRomAs1Click},
+        {Quit1, &TForm1::Quit1Click},
+        {Undo1, &TForm1::Undo1Click},
+        {Redo1, &TForm1::Redo1Click},
+        {ZoomIn1, &TForm1::ZoomIn1Click},
+        {ZoomOut1, &TForm1::ZoomOut1Click},
+        {ActualSize1, &TForm1::ActualSize1Click},
+        {Grid1, &TForm1::Grid1Click},
     };
     for (const auto& [Action, Handler] : Handlers) {
         connect(Action, &QAction::triggered, this,
@@ -127,9 +141,14 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     PaintBox1->OnMouseUp = [this](Qt::MouseButton Button, QPoint Point) {
         PaintBox1MouseUp(Button, Point);
     };
+    PaintBox1->OnMouseLeave = [this] {
+        if (StatusShowsCell) statusBar()->clearMessage();
+        StatusShowsCell = false;
+        StatusCell = {-1, -1};
+    };
     Scroller->setWidget(PaintBox1);
 
-    SetOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
+    SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     WMGetMinMaxInfo();
     FormCreate();
     statusBar()->setSizeGripEnabled(false);
@@ -236,7 +255,10 @@ void TForm1::SaveRomAs1Click() {
 
 void TForm1::Quit1Click() { close(); }
 
-void TForm1::ShowStatus(const QString& Text) { statusBar()->showMessage(Text); }
+void TForm1::ShowStatus(const QString& Text) {
+    statusBar()->showMessage(Text);
+    StatusShowsCell = false;
+}
 
 QStringList TForm1::RecentRoms() const {
     return RecentSettings().value(QStringLiteral("RecentRoms")).toStringList();
@@ -267,11 +289,13 @@ void TForm1::FillOpenRecent() {
 
 void TForm1::Undo1Click() {
     if (Session.Undo().Done()) PaintBox1->update();
+    if (StatusShowsCell) ShowCellStatus(StatusCell, true);
     RefreshState();
 }
 
 void TForm1::Redo1Click() {
     if (Session.Redo().Done()) PaintBox1->update();
+    if (StatusShowsCell) ShowCellStatus(StatusCell, true);
     RefreshState();
 }
 
@@ -291,6 +315,8 @@ void TForm1::RefreshState() {
     Undo1->setEnabled(Session.CanUndo());
     Redo1->setEnabled(Session.CanRedo());
     SaveRomAs1->setEnabled(Session.RomLoaded == 1);
+    ZoomIn1->setEnabled(MapZoom < form1::MaxZoom);
+    ZoomOut1->setEnabled(MapZoom > form1::MinZoom);
 }
 
 TCellPosition TForm1::CellAt(QPoint Point) const {
@@ -298,12 +324,74 @@ TCellPosition TForm1::CellAt(QPoint Point) const {
     auto Floor = [](int Pixel, int Size) {
         return Pixel >= 0 ? Pixel / Size : -1 - (-1 - Pixel) / Size;
     };
-    return {Floor(Point.x(), 8), Floor(Point.y(), 8)};
+    return {Floor(Point.x(), 8 * MapZoom), Floor(Point.y(), 8 * MapZoom)};
+}
+
+void TForm1::ZoomIn1Click() { SetZoom(MapZoom + 1); }
+void TForm1::ZoomOut1Click() { SetZoom(MapZoom - 1); }
+void TForm1::ActualSize1Click() { SetZoom(1); }
+
+void TForm1::Grid1Click() {
+    GridShown = Grid1->isChecked();
+    PaintBox1->update();
+}
+
+void TForm1::SetZoom(int Zoom) {
+    Zoom = std::clamp(Zoom, form1::MinZoom, form1::MaxZoom);
+    if (Zoom == MapZoom) return;
+    // The map point at the top left of the view stays there.
+    const QPoint Shown(HorzScrollBar()->value() / MapZoom, VertScrollBar()->value() / MapZoom);
+    MapZoom = Zoom;
+    PaintBox1->resize(MapSurfaceWidth * MapZoom, MapSurfaceHeight * MapZoom);
+    WMGetMinMaxInfo();
+    HorzScrollBar()->setValue(Shown.x() * MapZoom);
+    VertScrollBar()->setValue(Shown.y() * MapZoom);
+    PaintBox1->update();
+    RefreshState();
+}
+
+QString TForm1::StatusText() const { return statusBar()->currentMessage(); }
+
+void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
+    if (Session.RomLoaded != 1 || !IsMapCell(Cell)) return;
+    if (!Force && Cell == StatusCell) return;
+    TTileEntry Entry;
+    PickEntry(Session.MapPlanes, Cell, Entry);
+    statusBar()->showMessage(QString::fromUtf8(DescribeCell(Cell, Entry)));
+    StatusCell = Cell;
+    StatusShowsCell = true;
 }
 
 // The scroll area moves PaintBox1 with its content, so the surface always goes to the paint
 // box's own (0, 0) and a press inside it is a map pixel whatever the scroll positions are.
-void TForm1::PaintBox1Paint(QPainter& Canvas) { PaintSurface(Canvas, Session.MapSurface.Pixels()); }
+void TForm1::PaintBox1Paint(QPainter& Canvas) {
+    const TSurface Map = Session.MapSurface.Pixels();
+    if (MapZoom == 1) {
+        PaintSurface(Canvas, Map);
+    } else if (Map.Pixels != nullptr) {
+        // Only the map pixels under the area to paint, each as a MapZoom x MapZoom block.
+        QRect Dirty = Canvas.clipBoundingRect().toAlignedRect();
+        if (Dirty.isEmpty()) Dirty = PaintBox1->rect();
+        const QRect Source = QRect(Dirty.left() / MapZoom, Dirty.top() / MapZoom,
+                                   Dirty.width() / MapZoom + 2, Dirty.height() / MapZoom + 2)
+                                 .intersected(QRect(0, 0, Map.Width, Map.Height));
+        Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        Canvas.drawImage(QRect(Source.topLeft() * MapZoom, Source.size() * MapZoom), ImageOf(Map),
+                         Source);
+    }
+    if (GridShown) {
+        const int Step = 8 * MapZoom;
+        Canvas.setPen(QColor(255, 255, 255, 96));
+        const QRect Area = PaintBox1->rect();
+        for (int x = Step; x < Area.width(); x += Step) Canvas.drawLine(x, 0, x, Area.height() - 1);
+        for (int y = Step; y < Area.height(); y += Step) Canvas.drawLine(0, y, Area.width() - 1, y);
+    }
+    if (Session.RomLoaded != 1) {
+        Canvas.setPen(QColor(192, 192, 192));
+        Canvas.drawText(QRect(0, 0, PaintBox1->width(), 64), Qt::AlignCenter,
+                        QString::fromUtf8(form1::Placeholder));
+    }
+}
 
 void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
     if (Session.RomLoaded != 1) return;
@@ -314,12 +402,14 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
         Session.StrokeTo(Cell, Picker.EntryFromControls(), Picker.Paint2x2());
         PaintBox1->update();
         RefreshState();
+        ShowCellStatus(Cell, true);
     } else if (Button == Qt::RightButton || Button == Qt::MiddleButton) {
         if (Session.Pick(Cell).Done()) Picker.ShowPickedEntry(Session.CurrentEntry);
     }
 }
 
 void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
+    ShowCellStatus(CellAt(Point), false);
     if (!Session.Stroking()) return;
     if (!(Buttons & Qt::LeftButton)) {
         // The release went elsewhere (a window that took the pointer): the stroke ends here.
@@ -329,6 +419,7 @@ void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
     }
     if (Session.StrokeTo(CellAt(Point), Picker.EntryFromControls(), Picker.Paint2x2()).Done()) {
         PaintBox1->update();
+        ShowCellStatus(CellAt(Point), true);
     }
 }
 
@@ -345,7 +436,9 @@ bool TForm1::WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect) {
     return Erase;
 }
 
-void TForm1::WMGetMinMaxInfo() { SetOuterSizeLimits(*this, form1::Form.Width, form1::MaxHeight); }
+void TForm1::WMGetMinMaxInfo() {
+    SetOuterSizeLimits(*this, form1::OuterWidth(MapZoom), form1::OuterMaxHeight(MapZoom));
+}
 
 // One forced erase, then the map over it, in one synchronous repaint of the client area.
 void TForm1::FormResize() {

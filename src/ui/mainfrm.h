@@ -40,6 +40,11 @@ public:
     QMenu* Edit1 = nullptr;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ActualSize1 = nullptr;
+    QAction* Grid1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
     TFileDialog SaveAsDialog1;
@@ -75,6 +80,15 @@ public:
     // Edit, Undo and Edit, Redo: one press or stroke each.
     void Undo1Click();
     void Redo1Click();
+    // View: the map drawn at 1x to 4x in whole pixels, and the grid between the cells over it
+    // (on the screen only, never in MapSurface).
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ActualSize1Click();
+    void Grid1Click();
+    int Zoom() const { return MapZoom; }
+    // What the status line says now.
+    QString StatusText() const;
     // File, Save Rom: the map goes into the chosen existing ROM file (the dialog opens on the
     // loaded one) in one safe step; a refusal or failure is shown in the error box and leaves the
     // file as it was. The map in memory and on screen is never changed. Into the loaded ROM after
@@ -114,6 +128,10 @@ private:
     // changed it; the outcome in the status line or the error box. True when it was written.
     bool SaveInto(const std::string& FileName);
     void ShowStatus(const QString& Text);
+    // The status line for the cell under the pointer. A message of a load or save stays until
+    // the pointer reaches another cell (or Force).
+    void ShowCellStatus(TCellPosition Cell, bool Force);
+    void SetZoom(int Zoom);
     void RememberRecent(const std::string& RomName);
     void FillOpenRecent();
     // The size limits, and the outer size kept while the window manager's frame appears.
@@ -130,6 +148,10 @@ private:
     TForm2& Picker;
     TScrollBox* Scroller = nullptr;
     QSize KnownFrame{0, 0};
+    int MapZoom = 1;
+    bool GridShown = false;
+    TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named
+    bool StatusShowsCell = false;
 };
 
 }  // namespace vormel

@@ -26,6 +26,7 @@ struct TMenuItemProperties {
     const char* Caption;
     const char* Shortcuts;  // key sequences, the first one shown; "" for none
     bool Submenu;           // a menu inside Parent, filled by the window
+    bool Checkable;         // an item with a check mark, unchecked at start
 };
 
 struct TFileDialogProperties {
@@ -49,16 +50,21 @@ inline constexpr TPaintBoxProperties PaintBox1 = {
     "PaintBox1", 0,   0,  256,  2048,  true};
 
 inline constexpr TMenuItemProperties MenuItems[] = {
-    // Name         Parent   Caption            Shortcuts               Submenu
-    {"File1",       nullptr, "&File",           "",                     false},
-    {"LoadRom1",    "File1", "&Load Rom",       "",                     false},
-    {"OpenRecent1", "File1", "Open &Recent",    "",                     true},
-    {"SaveRom1",    "File1", "&Save Rom",       "Ctrl+S",               false},
-    {"SaveRomAs1",  "File1", "Save Rom &As...", "Ctrl+Shift+S",         false},
-    {"Quit1",       "File1", "&Quit",           "Ctrl+Q",               false},
-    {"Edit1",       nullptr, "&Edit",           "",                     false},
-    {"Undo1",       "Edit1", "&Undo",           "Ctrl+Z",               false},
-    {"Redo1",       "Edit1", "&Redo",           "Ctrl+Y; Ctrl+Shift+Z", false},
+    // Name         Parent   Caption            Shortcuts               Submenu Checkable
+    {"File1",       nullptr, "&File",           "",                     false, false},
+    {"LoadRom1",    "File1", "&Load Rom",       "",                     false, false},
+    {"OpenRecent1", "File1", "Open &Recent",    "",                     true,  false},
+    {"SaveRom1",    "File1", "&Save Rom",       "Ctrl+S",               false, false},
+    {"SaveRomAs1",  "File1", "Save Rom &As...", "Ctrl+Shift+S",         false, false},
+    {"Quit1",       "File1", "&Quit",           "Ctrl+Q",               false, false},
+    {"Edit1",       nullptr, "&Edit",           "",                     false, false},
+    {"Undo1",       "Edit1", "&Undo",           "Ctrl+Z",               false, false},
+    {"Redo1",       "Edit1", "&Redo",           "Ctrl+Y; Ctrl+Shift+Z", false, false},
+    {"View1",       nullptr, "&View",           "",                     false, false},
+    {"ZoomIn1",     "View1", "Zoom &In",        "Ctrl++; Ctrl+=",       false, false},
+    {"ZoomOut1",    "View1", "Zoom &Out",       "Ctrl+-",               false, false},
+    {"ActualSize1", "View1", "&Actual Size",    "Ctrl+0",               false, false},
+    {"Grid1",       "View1", "&Grid",           "Ctrl+G",               false, true},
 };
 
 inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
@@ -76,7 +82,15 @@ inline constexpr int RecentRomCount = 8;
 
 // clang-format on
 
-// Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall.
+// Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall, at 1x; the
+// map zoomed in widens and lengthens PaintBox1, and the window follows it by the same rule.
 inline constexpr int MaxHeight = PaintBox1.Height + 8;  // 2,056
+inline constexpr int MinZoom = 1;
+inline constexpr int MaxZoom = 4;
+constexpr int OuterWidth(int Zoom) { return Form.Width - PaintBox1.Width + Zoom * PaintBox1.Width; }
+constexpr int OuterMaxHeight(int Zoom) { return Zoom * PaintBox1.Height + 8; }
+
+// What the map area shows until the first ROM is loaded.
+inline constexpr const char* Placeholder = "File > Load Rom opens a ROM";
 
 }  // namespace vormel::form1

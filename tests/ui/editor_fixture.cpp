@@ -21,6 +21,7 @@
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
+#include "ui/platform/window_frame.h"
 
 namespace vormel::test {
 
@@ -32,7 +33,9 @@ TEditSession& Session() { return *Current->EditSession; }
 TForm1* Form1() { return Current->MainWindow.get(); }
 TForm2* Form2() { return Current->Picker.get(); }
 
-TEditorFixture::TEditorFixture() {
+TEditorFixture::TEditorFixture(QRect ScreenArea) {
+    // The offscreen platform's screen is 800 x 600; the windows' own sizes need more.
+    SetScreenAreaHook([ScreenArea] { return ScreenArea; });
     PreviousFolder = QDir::currentPath();
     // Settings go to HOME/.qttest in test mode, so each test program keeps its own.
     PreviousHome = qgetenv("HOME");
@@ -64,6 +67,7 @@ TEditorFixture::~TEditorFixture() {
     SetFileDialogHook({});
     SetErrorBoxHook({});
     SetQuestionHook({});
+    SetScreenAreaHook({});
     qputenv("HOME", PreviousHome);
     QDir::setCurrent(PreviousFolder);
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
     // Makes the folder current and builds the session and both windows; Form1 is shown. The
     // program's settings (Open Recent) live in a folder of the fixture's own, empty at first. One
     // fixture at a time: Session(), Form1() and Form2() below are those of the last one made.
-    TEditorFixture();
+    // ScreenArea is the screen's available area the windows are fitted into.
+    explicit TEditorFixture(QRect ScreenArea = QRect(0, 0, 1920, 1200));
     ~TEditorFixture();
 
     std::string File(const std::string& Name) const { return Dir.File(Name); }

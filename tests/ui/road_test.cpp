@@ -20,6 +20,7 @@
 
 using namespace vormel;
 using namespace vormel::test;
+using namespace std::string_literals;
 
 Q_DECLARE_METATYPE(vormel::TTileEntry)
 
@@ -129,6 +130,10 @@ private slots:
     void cleanupTestCase() { Editor.reset(); }
     void init() {
         Editor->Errors.clear();
+        // Each step of the road also runs alone: it then starts from the loaded ROM.
+        if (Session().RomLoaded != 1 && QTest::currentTestFunction() != "loadShowsMapAndPicker"s) {
+            Editor->Load(Rom);
+        }
         Rebuilds.clear();
     }
     void cleanup() { QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n'))); }
@@ -209,6 +214,8 @@ private slots:
     }
 
     void typingRebuildsOncePerChange() {
+        ChooseTile(200);
+        Rebuilds.clear();
         Form2()->Edit1->setFocus();
         Form2()->Edit1->selectAll();
         QTest::keyClick(Form2()->Edit1, Qt::Key_Backspace);

@@ -76,7 +76,23 @@ private slots:
         QCOMPARE(Form1()->HorzScrollBar()->singleStep(), 24);
         QCOMPARE(Form1()->VertScrollBar()->singleStep(), 24);
         QCOMPARE(Form1()->MainMenu1->actions(),
-                 (QList<QAction*>{Form1()->File1->menuAction(), Form1()->Edit1->menuAction()}));
+                 (QList<QAction*>{Form1()->File1->menuAction(), Form1()->Edit1->menuAction(),
+                                  Form1()->View1->menuAction()}));
+        QCOMPARE(Form1()->View1->title(), QString("&View"));
+        QCOMPARE(Form1()->View1->actions(),
+                 (QList<QAction*>{Form1()->ZoomIn1, Form1()->ZoomOut1, Form1()->ActualSize1,
+                                  Form1()->Grid1}));
+        QCOMPARE(Form1()->ZoomIn1->text(), QString("Zoom &In"));
+        QCOMPARE(Form1()->ZoomIn1->shortcut(), QKeySequence("Ctrl++"));
+        QCOMPARE(Form1()->ZoomOut1->text(), QString("Zoom &Out"));
+        QCOMPARE(Form1()->ZoomOut1->shortcut(), QKeySequence("Ctrl+-"));
+        QCOMPARE(Form1()->ActualSize1->text(), QString("&Actual Size"));
+        QCOMPARE(Form1()->ActualSize1->shortcut(), QKeySequence("Ctrl+0"));
+        QCOMPARE(Form1()->Grid1->text(), QString("&Grid"));
+        QCOMPARE(Form1()->Grid1->shortcut(), QKeySequence("Ctrl+G"));
+        QVERIFY(Form1()->Grid1->isCheckable());
+        QVERIFY(!Form1()->Grid1->isChecked());
+        QCOMPARE(Form1()->Zoom(), 1);
         QCOMPARE(Form1()->File1->title(), QString("&File"));
         QCOMPARE(Form1()->Edit1->title(), QString("&Edit"));
         QCOMPARE(Form1()->Edit1->actions(), (QList<QAction*>{Form1()->Undo1, Form1()->Redo1}));
@@ -149,7 +165,7 @@ private slots:
     void pickerStartsHidden() {
         QVERIFY(!Form2()->isVisible());
         QCOMPARE(Form2()->frameGeometry(), QRect(200, 108, 151, 674));
-        QCOMPARE(Form2()->windowTitle(), QString());
+        QCOMPARE(Form2()->windowTitle(), QString("Tiles"));
         QCOMPARE(Session().SelectedTile, 117);
         QVERIFY(Form2()->PreviewSurface.Exists());
         // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2 (what Tab skips is no stop).

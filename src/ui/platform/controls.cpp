@@ -49,12 +49,22 @@ void TImage::SetPicture(QImage NewPicture) {
     update();
 }
 
+void TImage::SetOutline(QRect Area) {
+    if (Area == Framed) return;
+    Framed = Area;
+    update();
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     QPainter Canvas(this);
     if (Contents.isNull()) {
         Canvas.fillRect(rect(), palette().window());
-    } else {
-        Canvas.drawImage(0, 0, Contents);
+        return;
+    }
+    Canvas.drawImage(0, 0, Contents);
+    if (!Framed.isNull()) {
+        Canvas.setPen(QColor::fromRgb(OutlineColour));
+        Canvas.drawRect(Framed.adjusted(0, 0, -1, -1));
     }
 }
 

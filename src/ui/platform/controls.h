@@ -40,6 +40,11 @@ public:
 
     void SetPicture(QImage NewPicture);
     const QImage& Picture() const { return Contents; }
+    // A frame drawn over the picture on the screen (the picture itself is unchanged); a null
+    // rectangle for none.
+    void SetOutline(QRect Area);
+    QRect Outline() const { return Framed; }
+    static constexpr QRgb OutlineColour = 0xFFFF3030;
 
     std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseDown;
 
@@ -49,6 +54,7 @@ protected:
 
 private:
     QImage Contents;
+    QRect Framed;
 };
 
 // The main window's automatic scrolling: a scroll area without a frame whose viewport Qt never

@@ -1,8 +1,18 @@
 #include "ui/platform/window_frame.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace vormel {
+
+namespace {
+TScreenAreaHook& Hook() {
+    static TScreenAreaHook Instance;
+    return Instance;
+}
+}  // namespace
 
 QSize FrameExtent(const QWidget& Window) {
     QSize Extent = Window.frameGeometry().size() - Window.geometry().size();
@@ -13,6 +23,31 @@ void SetOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height)
     QSize Extent = FrameExtent(Window);
     Window.move(Left, Top);
     Window.resize(Width - Extent.width(), Height - Extent.height());
+}
+
+void SetScreenAreaHook(TScreenAreaHook NewHook) { Hook() = std::move(NewHook); }
+
+QRect AvailableScreenArea(QPoint Point) {
+    if (Hook()) return Hook()();
+    QScreen* Screen = QGuiApplication::screenAt(Point);
+    if (Screen == nullptr) Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr ? Screen->availableGeometry() : QRect();
+}
+
+QRect FitIntoArea(QRect Outer, QRect Area) {
+    if (Area.isEmpty()) return Outer;
+    Outer.setHeight(std::min(Outer.height(), Area.height()));
+    const int Left =
+        std::max(Area.left(), std::min(Outer.left(), Area.right() + 1 - Outer.width()));
+    const int Top = std::max(Area.top(), std::min(Outer.top(), Area.bottom() + 1 - Outer.height()));
+    Outer.moveTo(Left, Top);
+    return Outer;
+}
+
+void SetFittedOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height) {
+    const QRect Fitted =
+        FitIntoArea(QRect(Left, Top, Width, Height), AvailableScreenArea(QPoint(Left, Top)));
+    SetOuterGeometry(Window, Fitted.left(), Fitted.top(), Fitted.width(), Fitted.height());
 }
 
 void KeepOuterSize(QWidget& Window, QSize& Known) {

@@ -6,7 +6,9 @@
 // apply them again whenever the frame may have changed (on show, move and resize). Before the
 // window has a frame, the widget values equal the outer values.
 
+#include <QRect>
 #include <QSize>
+#include <functional>
 
 class QWidget;
 
@@ -17,6 +19,21 @@ QSize FrameExtent(const QWidget& Window);
 
 // Places the frame's top-left at (Left, Top) and sizes the frame to Width x Height.
 void SetOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height);
+
+// The part of the screen windows may cover (without task bars and docks): that of the screen
+// holding Point, else the primary screen's.
+QRect AvailableScreenArea(QPoint Point);
+// Gives the area instead of the screens (tests); an empty hook restores them.
+using TScreenAreaHook = std::function<QRect()>;
+void SetScreenAreaHook(TScreenAreaHook Hook);
+
+// Outer, moved up and left as far as needed to lie inside Area, and shortened to Area's height
+// where it is taller. The width stays (the main window's is fixed); a wider window keeps
+// Area's left edge.
+QRect FitIntoArea(QRect Outer, QRect Area);
+
+// SetOuterGeometry with the rectangle FitIntoArea gives for the available screen area.
+void SetFittedOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height);
 
 // When the frame's extent differs from Known (the extent last seen, zero at first), gives the
 // difference back out of the widget's size, so the outer size stays what it was; then Known
