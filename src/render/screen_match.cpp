@@ -72,7 +72,7 @@ std::vector<TAnchor> CollectAnchors(const TScreenPicture& Screen) {
 // Open addressing from a hash to the run of anchors sorted under it.
 class TAnchorIndex {
 public:
-    explicit TAnchorIndex(const std::vector<TAnchor>& Anchors) : Anchors(Anchors) {
+    explicit TAnchorIndex(const std::vector<TAnchor>& Anchors) {
         size_t Size = 16;
         while (Size < 2 * Anchors.size()) Size *= 2;
         Slots.assign(Size, TSlot{});
@@ -102,7 +102,6 @@ private:
     };
     size_t SlotOf(uint64_t Hash) const { return (Hash ^ (Hash >> 29)) & (Slots.size() - 1); }
 
-    const std::vector<TAnchor>& Anchors;
     std::vector<TSlot> Slots;
 };
 
