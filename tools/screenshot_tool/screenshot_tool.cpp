@@ -28,6 +28,7 @@
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/file_dialog.h"
+#include "ui/platform/window_frame.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         return QString::fromStdString(Rom);
     });
 
+    // The offscreen platform's screen is 800 x 600: the windows are shown at their own sizes, as
+    // on a desktop that holds them.
+    vormel::SetScreenAreaHook([] { return QRect(0, 0, 1920, 1200); });
     int Code = 0;
     {
         auto Session = std::make_unique<vormel::TEditSession>();
@@ -79,6 +83,11 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         // A tile taken from the map, as a user would before painting with it.
         Press(MainWindow.PaintBox1, Qt::RightButton, QPoint(100, 180));
+        // The pointer resting there: the status line names the cell.
+        QMouseEvent Hover(QEvent::MouseMove, QPointF(100, 180),
+                          MainWindow.PaintBox1->mapToGlobal(QPointF(100, 180)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QApplication::sendEvent(MainWindow.PaintBox1, &Hover);
         QApplication::processEvents();
 
         QPixmap Main = MainWindow.grab();
