@@ -3,6 +3,9 @@
 # plugins, zlib, libpng and expat.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 add_link_options(-static)
+# Without symbols (half the size) and without the link's time in the header, so that one commit
+# gives the same programs each time.
+add_link_options(-s -Wl,--no-insert-timestamp)
 
 # The libraries that the static Qt already carries are taken from it (cmake/windows/Find*.cmake).
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)

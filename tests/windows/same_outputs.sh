@@ -12,6 +12,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/linux" "$work/windows"
 
 # One step, run by both programs in their folders; the arguments are the same relative names.
+# With reason_from_system=1, the last part of each message, the system's own words for why a
+# file could not be opened ("No such file or directory", "File not found"), is left out.
+reason_from_system=0
 step() {
   local side status
   for side in linux windows; do
@@ -23,6 +26,9 @@ step() {
         status=$?
     fi
     echo "$status" >"$work/$side.status"
+    if [ "$reason_from_system" = 1 ]; then
+      sed -i 's/: [^:]*$//' "$work/$side.err"
+    fi
   done
   if ! cmp -s "$work/linux.status" "$work/windows.status" ||
      ! cmp -s "$work/linux.out" "$work/windows.out" ||
@@ -82,7 +88,7 @@ step apply demo.smc edit.bps -o applied-bps.smc
 step apply headerless.sfc edit.ips -o applied-ips.sfc
 step info edited.smc
 # Refusals answer alike too.
-step info missing.smc
+reason_from_system=1 step info missing.smc
 step dump planes.bin -o never.bin
 step frobnicate
 echo "same outputs: every step"
