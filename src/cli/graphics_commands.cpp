@@ -169,8 +169,50 @@ void PrintPlacements(const std::vector<TPlacedBase>& Bases, const TScreenPicture
     }
 }
 
-// --base auto: the base whose tiles draw the ROM's map most smoothly, or with --screen the one
-// whose drawing the screenshot shows.
+// The base --base auto keeps, and why, for the report.
+struct TKeptBase {
+    uint32_t Base = 0;
+    std::string Why;
+};
+
+// With --screen: the base whose drawing of the map the screenshot shows, each base's best
+// position printed. An error is the whole refusal.
+Result<TKeptBase> KeepBaseTheScreenShows(std::span<const uint8_t> Dump, const TMapToDraw& Map,
+                                         const std::string& DumpName, const std::string& ScreenName,
+                                         std::ostream& Out) {
+    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(ScreenName, ScreenshotPngCap);
+    if (!Bytes) return Error{Bytes.error()};
+    Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), ScreenName);
+    if (!Screen) return Error{NothingWritten(Screen.error())};
+    Result<std::vector<TPlacedBase>> Placed =
+        PlaceScreenAtEveryBase(Dump, Map, Screen.value(), DumpName);
+    if (!Placed) return Error{Placed.error()};
+    PrintPlacements(Placed.value(), Screen.value(), Out);
+    Result<uint32_t> Chosen =
+        ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, ScreenName);
+    if (!Chosen) return Error{Chosen.error() + ChooseBaseOrAnotherScreen};
+    const TScreenPlacement& At = Placed.value()[Chosen.value() / CharacterBaseStep].Placement;
+    const uint64_t Pixels = static_cast<uint64_t>(Screen.value().Width) * Screen.value().Height;
+    return TKeptBase{Chosen.value(), ", whose drawing of the map " + ScreenName +
+                                         " shows from map pixel " + PlacementText(At) + " on, " +
+                                         FormatShare(At.EqualPixels, Pixels) +
+                                         " of its pixels equal"};
+}
+
+// Without --screen: the base whose tiles draw the map most smoothly, every score printed.
+Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToDraw& Map,
+                                    const std::string& DumpName, const std::string& RomName,
+                                    std::ostream& Out) {
+    Result<std::vector<TSmoothBase>> Measured = MeasureEveryBase(Dump, Map, DumpName);
+    if (!Measured) return Error{Measured.error()};
+    PrintSmoothness(Measured.value(), Out);
+    Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
+    if (!Chosen) return Error{Chosen.error() + ChooseBaseYourself};
+    return TKeptBase{Chosen.value(),
+                     ", which draws the map of " + RomName + " most smoothly (the lowest score)"};
+}
+
+// --base auto: the base is found by drawing the ROM's map with the tiles from each of the eight.
 int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& DumpName = A.Positional[0];
     const std::string& OutputName = *A.Value("-o");
@@ -189,37 +231,12 @@ int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ost
     Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
     if (!Loaded) return ExitRefused;
     const TMapToDraw Map{Loaded.value().Planes, Loaded.value().Palette};
-
-    uint32_t Base = 0;
-    std::string How;
-    if (ScreenName) {
-        Result<std::vector<uint8_t>> Bytes = ReadWholeFile(*ScreenName, ScreenshotPngCap);
-        if (!Bytes) return Refuse(Err, Bytes.error());
-        Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), *ScreenName);
-        if (!Screen) return Refuse(Err, NothingWritten(Screen.error()));
-        Result<std::vector<TPlacedBase>> Placed =
-            PlaceScreenAtEveryBase(Dump.value(), Map, Screen.value(), DumpName);
-        if (!Placed) return Refuse(Err, Placed.error());
-        PrintPlacements(Placed.value(), Screen.value(), Out);
-        Result<uint32_t> Chosen =
-            ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, *ScreenName);
-        if (!Chosen) return Refuse(Err, Chosen.error() + ChooseBaseOrAnotherScreen);
-        Base = Chosen.value();
-        const TScreenPlacement& At = Placed.value()[Base / CharacterBaseStep].Placement;
-        const uint64_t Pixels = static_cast<uint64_t>(Screen.value().Width) * Screen.value().Height;
-        How = ", whose drawing of the map " + *ScreenName + " shows from map pixel " +
-              PlacementText(At) + " on, " + FormatShare(At.EqualPixels, Pixels) +
-              " of its pixels equal";
-    } else {
-        Result<std::vector<TSmoothBase>> Measured = MeasureEveryBase(Dump.value(), Map, DumpName);
-        if (!Measured) return Refuse(Err, Measured.error());
-        PrintSmoothness(Measured.value(), Out);
-        Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
-        if (!Chosen) return Refuse(Err, Chosen.error() + ChooseBaseYourself);
-        Base = Chosen.value();
-        How = ", which draws the map of " + *RomName + " most smoothly (the lowest score)";
-    }
-    Out << "Kept character base " << FormatHex(Base, 4) << How << "\n";
+    Result<TKeptBase> Kept =
+        ScreenName ? KeepBaseTheScreenShows(Dump.value(), Map, DumpName, *ScreenName, Out)
+                   : KeepSmoothestBase(Dump.value(), Map, DumpName, *RomName, Out);
+    if (!Kept) return Refuse(Err, Kept.error());
+    const uint32_t Base = Kept.value().Base;
+    Out << "Kept character base " << FormatHex(Base, 4) << Kept.value().Why << "\n";
     Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base, DumpName);
     if (!Tiles) return Refuse(Err, Tiles.error());
     return WriteTiles(Tiles.value(), OutputName,
