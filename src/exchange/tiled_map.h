@@ -21,8 +21,9 @@ inline constexpr size_t TiledMapMaxFileSize = 16u << 20;  // a map of ours is ab
 inline constexpr size_t TiledMaxTilesets = 256;
 inline constexpr size_t TiledMaxLayers = 256;
 inline constexpr size_t TiledMaxProperties = 1024;
-inline constexpr int TiledMaxNesting = 32;         // groups within groups
-inline constexpr size_t TiledMaxAttributes = 256;  // on one element of a TMX or TSX file
+inline constexpr int TiledMaxNesting = 32;           // groups within groups
+inline constexpr size_t TiledMaxAttributes = 256;    // on one element of a TMX or TSX file
+inline constexpr size_t TiledMaxElementDepth = 256;  // elements within elements in TMX or TSX
 
 struct TTiledTileset {
     std::string Name;

@@ -24,6 +24,10 @@ std::string ReaderProblem(const TXmlReader& Reader) {
         case TXmlReader::TFault::TooManyAttributes:
             return "the element <" + Reader.FaultDetail() + "> has more than " +
                    std::to_string(TiledMaxAttributes) + " attributes, which Tiled never writes";
+        case TXmlReader::TFault::TooDeep:
+            return "the element <" + Reader.FaultDetail() + "> lies more than " +
+                   std::to_string(TiledMaxElementDepth) +
+                   " elements deep, which Tiled never writes";
         default:
             return Reader.FaultDetail();
     }
@@ -50,7 +54,9 @@ class TTmxParser {
 public:
     TTmxParser(std::span<const uint8_t> Bytes, const std::string& FileName,
                const TTilesetFileReader* ReadTileset)
-        : Reader(Bytes, TiledMaxAttributes), FileName(FileName), ReadTileset(ReadTileset) {}
+        : Reader(Bytes, TiledMaxAttributes, TiledMaxElementDepth),
+          FileName(FileName),
+          ReadTileset(ReadTileset) {}
 
     Result<TTiledMap> ParseMap() {
         if (auto Failed = OpenRoot("map")) return Error{*Failed};

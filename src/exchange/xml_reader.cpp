@@ -103,8 +103,11 @@ std::pair<uint64_t, uint64_t> PositionOf(std::string_view Text, size_t Offset) {
 
 }  // namespace
 
-TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes)
-    : Bytes(Bytes), MaxAttributes(MaxAttributes), Expat(std::make_unique<TExpat>()) {
+TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes, size_t MaxDepth)
+    : Bytes(Bytes),
+      MaxAttributes(MaxAttributes),
+      MaxDepth(MaxDepth),
+      Expat(std::make_unique<TExpat>()) {
     if (Bytes.size() > static_cast<size_t>(INT_MAX)) {
         Fault = TFault::Syntax;
         Detail = "the file is too large for the XML reader";
@@ -169,6 +172,10 @@ void TXmlReader::Stop(TFault Kind, std::string FaultText) {
 void TXmlReader::OnStart(void* Self, const char* Name, const char** Attributes) {
     auto& Reader = *static_cast<TXmlReader*>(Self);
     if (Reader.Fault != TFault::None) return;
+    if (++Reader.Depth > Reader.MaxDepth) {
+        Reader.Stop(TFault::TooDeep, Name);
+        return;
+    }
     size_t Count = 0;
     while (Attributes[2 * Count] != nullptr) {
         if (++Count > Reader.MaxAttributes) {
@@ -188,6 +195,7 @@ void TXmlReader::OnStart(void* Self, const char* Name, const char** Attributes) 
 void TXmlReader::OnEnd(void* Self, const char* Name) {
     auto& Reader = *static_cast<TXmlReader*>(Self);
     if (Reader.Fault != TFault::None) return;
+    --Reader.Depth;
     Reader.NewEvent(TToken::EndElement).Name = Name;
     Reader.Pause();
 }

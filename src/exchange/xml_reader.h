@@ -6,7 +6,8 @@
 //
 // Untrusted input: a document type (DTD) is refused where it starts, so no entity is ever
 // declared and nothing outside the file is ever loaded; an element with more attributes than the
-// cap is refused before any of them is looked at.
+// cap is refused before any of them is looked at, and elements nested deeper than the cap are
+// refused before expat keeps more of them open.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,11 @@ public:
     enum class TToken { StartElement, EndElement, Text, EndOfDocument, Invalid };
 
     // Why the reader stopped early: expat found the file no well-formed XML, the file declares a
-    // document type, or an element carries more than MaxAttributes attributes.
-    enum class TFault { None, Syntax, DocumentType, TooManyAttributes };
+    // document type, an element carries more than MaxAttributes attributes, or one lies more
+    // than MaxDepth elements deep (the root is at depth 1).
+    enum class TFault { None, Syntax, DocumentType, TooManyAttributes, TooDeep };
 
-    TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes);
+    TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes, size_t MaxDepth);
     ~TXmlReader();
     TXmlReader(const TXmlReader&) = delete;
     TXmlReader& operator=(const TXmlReader&) = delete;
@@ -52,7 +54,7 @@ public:
 
     bool HasFault() const { return Fault != TFault::None; }
     TFault FaultKind() const { return Fault; }
-    // Syntax: expat's description of the fault; TooManyAttributes: the element's name.
+    // Syntax: expat's description of the fault; TooManyAttributes, TooDeep: the element's name.
     const std::string& FaultDetail() const { return Detail; }
 
     // Where the current token starts (or where the fault was found): line from 1, column from 0.
@@ -85,6 +87,8 @@ private:
 
     std::span<const uint8_t> Bytes;
     size_t MaxAttributes;
+    size_t MaxDepth;
+    size_t Depth = 0;  // of the elements expat has opened
     std::unique_ptr<TExpat> Expat;
     bool Started = false;
     bool Finished = false;

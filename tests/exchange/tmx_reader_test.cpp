@@ -429,6 +429,54 @@ TEST(TmxMap, UpTo256AttributesAndLookAlikesInTextAreRead) {
     }
 }
 
+std::string Nested(int Depth) {
+    std::string Open, Close;
+    for (int I = 0; I < Depth; ++I) {
+        Open += "<a>";
+        Close += "</a>";
+    }
+    return Open + Close;
+}
+
+// Every open element costs expat memory until it closes: 5 million of them took it 860 MB. No
+// element may lie more than 256 deep (the map is at depth 1), read or skipped.
+TEST(TmxMap, ElementsNestedMoreThan256DeepAreRefused) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    ExpectPlanes(
+        ReadTmxMap(BytesOf(WithObjects(Planes, "<objectgroup>" + Nested(254) + "</objectgroup>")),
+                   "map.tmx", NoTilesetFiles()),
+        Planes);
+    const std::string Tmx = ExportTmx(Planes);
+    const std::string Deep = "<objectgroup>" + Nested(100000) + "</objectgroup>";
+    for (const std::string& Text :
+         {WithObjects(Planes, "<objectgroup>" + Nested(255) + "</objectgroup>"),
+          WithObjects(Planes, Deep), Replaced(Tmx, "</map>", Deep.substr(0, 300000))}) {
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(Text), "edited.tmx", NoTilesetFiles());
+        ASSERT_FALSE(Import);
+        EXPECT_NE(Import.error().find("Cannot import \"edited.tmx\": line "), std::string::npos)
+            << Import.error();
+        EXPECT_NE(
+            Import.error().find(
+                "the element <a> lies more than 256 elements deep, which Tiled never writes."),
+            std::string::npos)
+            << Import.error();
+    }
+
+    const std::string External = "<tileset firstgid=\"1\" source=\"p0.tsx\"/>";
+    const std::string WithFile = Between(
+        Replaced(Tmx, "<tileset firstgid=\"1\" ", External + "<x "), External, "</tileset>", "");
+    const std::string Tsx = "<tileset name=\"palette0\">" + Nested(100000) + "</tileset>";
+    const TTilesetFileReader Reader = [&Tsx](const std::string&) {
+        return Result<std::vector<uint8_t>>(std::vector<uint8_t>(Tsx.begin(), Tsx.end()));
+    };
+    Result<TTiledImport> Import = ReadTmxMap(BytesOf(WithFile), "map.tmx", Reader);
+    ASSERT_FALSE(Import);
+    EXPECT_NE(Import.error().find("Cannot import \"map.tmx\": the tileset file \"p0.tsx\", line 1, "
+                                  "column 790: the element <a> lies more than 256 elements deep"),
+              std::string::npos)
+        << Import.error();
+}
+
 // Entities are expat's way to unbounded work and to files outside the map: every document type
 // is refused where it starts, whatever it declares, and nothing is ever loaded.
 TEST(TmxMap, NoDocumentTypeAndNoEntityIsEverTakenIn) {
