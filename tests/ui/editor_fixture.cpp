@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -37,10 +38,11 @@ TEditorFixture::TEditorFixture(QRect ScreenArea) {
     // The offscreen platform's screen is 800 x 600; the windows' own sizes need more.
     SetScreenAreaHook([ScreenArea] { return ScreenArea; });
     PreviousFolder = QDir::currentPath();
-    // Settings go to HOME/.qttest in test mode, so each test program keeps its own.
-    PreviousHome = qgetenv("HOME");
-    qputenv("HOME", QByteArray::fromStdString(Home.Path()));
+    // Never the user's own settings (test mode), and a folder of this fixture's own, so that
+    // test programs running side by side do not share the list of Open Recent.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(Home.Path()));
     SetQuestionHook([this](const QString& Text) {
         Questions << Text;
         if (QuestionAnswers.empty()) return TQuestionAnswer::Discard;
@@ -68,7 +70,6 @@ TEditorFixture::~TEditorFixture() {
     SetErrorBoxHook({});
     SetQuestionHook({});
     SetScreenAreaHook({});
-    qputenv("HOME", PreviousHome);
     QDir::setCurrent(PreviousFolder);
 }
 

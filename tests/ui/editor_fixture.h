@@ -4,7 +4,6 @@
 // recorded instead of shown. Also the test data: a tile set, a ROM holding varied planes and
 // a reference of how a cell must look.
 
-#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -72,8 +71,7 @@ public:
     std::vector<TFileDialog> Dialogs;  // every dialog shown, as it was set up
 
 private:
-    TTempDir Home;
-    QByteArray PreviousHome;
+    TTempDir Home;  // where the program's settings go
     TTempDir Dir;
     std::deque<TQuestionAnswer> QuestionAnswers;
     QString PreviousFolder;
