@@ -142,7 +142,8 @@ void PrintSmoothness(const std::vector<TSmoothBase>& Bases, std::ostream& Out) {
     for (const TSmoothBase& Base : Bases) {
         Out << "Character base " << FormatHex(Base.Base, 4) << ": ";
         if (Base.Smoothness.Flat()) {
-            Out << "no candidate (the tiles the map uses are blank or of one colour)\n";
+            Out << "no candidate (the tiles the map uses are blank or of one colour, or all "
+                   "framed alike)\n";
         } else {
             Out << "score " << FormatSmoothnessScore(Base.Smoothness) << "\n";
         }

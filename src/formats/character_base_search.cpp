@@ -58,8 +58,9 @@ Result<uint32_t> ChooseSmoothestBase(const std::vector<TSmoothBase>& Bases,
     if (Candidates.empty()) {
         return Error{DumpName +
                      ": at every character base the tiles the map uses are blank or of one "
-                     "colour, so the dump does not show where the map's tiles lie (it was saved "
-                     "before they were loaded, or it is no dump of the video memory)."};
+                     "colour (or all framed alike, so that any order of them joins), so the dump "
+                     "does not show where the map's tiles lie (it was saved before they were "
+                     "loaded, or it is no dump of the video memory)."};
     }
     std::stable_sort(Candidates.begin(), Candidates.end(),
                      [](const TSmoothBase* A, const TSmoothBase* B) {
