@@ -24,6 +24,7 @@ inline constexpr size_t TiledMaxProperties = 1024;
 inline constexpr int TiledMaxNesting = 32;           // groups within groups
 inline constexpr size_t TiledMaxAttributes = 256;    // on one element of a TMX or TSX file
 inline constexpr size_t TiledMaxElementDepth = 256;  // elements within elements in TMX or TSX
+inline constexpr size_t TiledMaxNames = 1024;        // names of elements and attributes in one file
 
 struct TTiledTileset {
     std::string Name;

@@ -24,6 +24,10 @@ std::string ReaderProblem(const TXmlReader& Reader) {
         case TXmlReader::TFault::TooManyAttributes:
             return "the element <" + Reader.FaultDetail() + "> has more than " +
                    std::to_string(TiledMaxAttributes) + " attributes, which Tiled never writes";
+        case TXmlReader::TFault::TooManyNames:
+            return "at the element <" + Reader.FaultDetail() + ">, the file has used more than " +
+                   FormatCount(TiledMaxNames) +
+                   " different names of elements and attributes, which Tiled never does";
         case TXmlReader::TFault::TooDeep:
             return "the element <" + Reader.FaultDetail() + "> lies more than " +
                    std::to_string(TiledMaxElementDepth) +
@@ -54,7 +58,7 @@ class TTmxParser {
 public:
     TTmxParser(std::span<const uint8_t> Bytes, const std::string& FileName,
                const TTilesetFileReader* ReadTileset)
-        : Reader(Bytes, TiledMaxAttributes, TiledMaxElementDepth),
+        : Reader(Bytes, {TiledMaxAttributes, TiledMaxElementDepth, TiledMaxNames}),
           FileName(FileName),
           ReadTileset(ReadTileset) {}
 

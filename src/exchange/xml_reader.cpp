@@ -103,11 +103,8 @@ std::pair<uint64_t, uint64_t> PositionOf(std::string_view Text, size_t Offset) {
 
 }  // namespace
 
-TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes, size_t MaxDepth)
-    : Bytes(Bytes),
-      MaxAttributes(MaxAttributes),
-      MaxDepth(MaxDepth),
-      Expat(std::make_unique<TExpat>()) {
+TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, TCaps Caps)
+    : Bytes(Bytes), Caps(Caps), Expat(std::make_unique<TExpat>()) {
     if (Bytes.size() > static_cast<size_t>(INT_MAX)) {
         Fault = TFault::Syntax;
         Detail = "the file is too large for the XML reader";
@@ -122,7 +119,7 @@ TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes, siz
     }
     Expat->Parser = Parser;
     const std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
-    if (std::optional<TCrowdedElement> Crowded = FindCrowdedElement(Text, MaxAttributes)) {
+    if (std::optional<TCrowdedElement> Crowded = FindCrowdedElement(Text, Caps.MaxAttributes)) {
         Fault = TFault::TooManyAttributes;
         Detail = std::move(Crowded->Name);
         std::tie(FaultLine, FaultColumn) = PositionOf(Text, Crowded->Offset);
@@ -172,16 +169,20 @@ void TXmlReader::Stop(TFault Kind, std::string FaultText) {
 void TXmlReader::OnStart(void* Self, const char* Name, const char** Attributes) {
     auto& Reader = *static_cast<TXmlReader*>(Self);
     if (Reader.Fault != TFault::None) return;
-    if (++Reader.Depth > Reader.MaxDepth) {
+    if (++Reader.Depth > Reader.Caps.MaxDepth) {
         Reader.Stop(TFault::TooDeep, Name);
         return;
     }
     size_t Count = 0;
     while (Attributes[2 * Count] != nullptr) {
-        if (++Count > Reader.MaxAttributes) {
+        if (++Count > Reader.Caps.MaxAttributes) {
             Reader.Stop(TFault::TooManyAttributes, Name);
             return;
         }
+    }
+    if (!Reader.KnowName(Name, Name)) return;
+    for (size_t I = 0; I < Count; ++I) {
+        if (!Reader.KnowName(Attributes[2 * I], Name)) return;
     }
     TEvent& Event = Reader.NewEvent(TToken::StartElement);
     Event.Name = Name;
@@ -190,6 +191,18 @@ void TXmlReader::OnStart(void* Self, const char* Name, const char** Attributes) 
         Event.Attributes.emplace_back(Attributes[2 * I], Attributes[2 * I + 1]);
     }
     Reader.Pause();
+}
+
+// Adds Name (of Element or of one of its attributes) to the names seen; false, and a fault at
+// Element, past the cap.
+bool TXmlReader::KnowName(const char* Name, const char* Element) {
+    if (Names.find(std::string_view(Name)) != Names.end()) return true;
+    if (Names.size() == Caps.MaxNames) {
+        Stop(TFault::TooManyNames, Element);
+        return false;
+    }
+    Names.emplace(Name);
+    return true;
 }
 
 void TXmlReader::OnEnd(void* Self, const char* Name) {

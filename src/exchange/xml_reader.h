@@ -6,8 +6,10 @@
 //
 // Untrusted input: a document type (DTD) is refused where it starts, so no entity is ever
 // declared and nothing outside the file is ever loaded; an element with more attributes than the
-// cap is refused before any of them is looked at, and elements nested deeper than the cap are
-// refused before expat keeps more of them open.
+// cap is refused before any of them is looked at, elements nested deeper than the cap are
+// refused before expat keeps more of them open, and so is a file with more different names of
+// elements and attributes than the cap (expat keeps every name it has seen in a table for the
+// whole file, which millions of names make slow and large).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,11 +30,18 @@ public:
     enum class TToken { StartElement, EndElement, Text, EndOfDocument, Invalid };
 
     // Why the reader stopped early: expat found the file no well-formed XML, the file declares a
-    // document type, an element carries more than MaxAttributes attributes, or one lies more
-    // than MaxDepth elements deep (the root is at depth 1).
-    enum class TFault { None, Syntax, DocumentType, TooManyAttributes, TooDeep };
+    // document type, an element carries more than MaxAttributes attributes, one lies more than
+    // MaxDepth elements deep (the root is at depth 1), or the file has used more than MaxNames
+    // different names of elements and attributes by then.
+    enum class TFault { None, Syntax, DocumentType, TooManyAttributes, TooDeep, TooManyNames };
 
-    TXmlReader(std::span<const uint8_t> Bytes, size_t MaxAttributes, size_t MaxDepth);
+    struct TCaps {
+        size_t MaxAttributes;
+        size_t MaxDepth;
+        size_t MaxNames;
+    };
+
+    TXmlReader(std::span<const uint8_t> Bytes, TCaps Caps);
     ~TXmlReader();
     TXmlReader(const TXmlReader&) = delete;
     TXmlReader& operator=(const TXmlReader&) = delete;
@@ -54,7 +64,7 @@ public:
 
     bool HasFault() const { return Fault != TFault::None; }
     TFault FaultKind() const { return Fault; }
-    // Syntax: expat's description of the fault; TooManyAttributes, TooDeep: the element's name.
+    // Syntax: expat's description of the fault; otherwise the name of the element at fault.
     const std::string& FaultDetail() const { return Detail; }
 
     // Where the current token starts (or where the fault was found): line from 1, column from 0.
@@ -75,6 +85,7 @@ private:
     bool FillQueue();
     void Stop(TFault Kind, std::string FaultText);
     void Pause();
+    bool KnowName(const char* Name, const char* Element);
     TEvent& NewEvent(TToken Token);
     static void OnStart(void* Self, const char* Name, const char** Attributes);
     static void OnEnd(void* Self, const char* Name);
@@ -86,9 +97,16 @@ private:
                          const char* Notation);
 
     std::span<const uint8_t> Bytes;
-    size_t MaxAttributes;
-    size_t MaxDepth;
+    TCaps Caps;
     size_t Depth = 0;  // of the elements expat has opened
+    // Every name of an element or attribute seen so far, looked up without a copy.
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view Name) const {
+            return std::hash<std::string_view>{}(Name);
+        }
+    };
+    std::unordered_set<std::string, TNameHash, std::equal_to<>> Names;
     std::unique_ptr<TExpat> Expat;
     bool Started = false;
     bool Finished = false;

@@ -477,6 +477,42 @@ TEST(TmxMap, ElementsNestedMoreThan256DeepAreRefused) {
         << Import.error();
 }
 
+// expat keeps every name it meets for the whole file: two million different ones took it 4 s and
+// 270 MB. A file may use 1,024 different names of elements and attributes; Tiled uses about 100.
+TEST(TmxMap, AFileOfTooManyDifferentNamesIsRefused) {
+    const TMapPlanes Planes = MakeEveryAttributePlanes();
+    auto Elements = [](int Count) {
+        std::string Text;
+        for (int I = 0; I < Count; ++I) Text += "<e" + std::to_string(I) + "/>";
+        return Text;
+    };
+    auto Attributes = [](int Count) {
+        std::string Text;
+        for (int I = 0; I < Count; I += 200) {
+            Text += "<object";
+            for (int J = I; J < std::min(Count, I + 200); ++J)
+                Text += " a" + std::to_string(J) + "=''";
+            Text += "/>";
+        }
+        return Text;
+    };
+    ExpectPlanes(ReadTmxMap(BytesOf(WithObjects(Planes, "<objectgroup>" + Elements(450) +
+                                                            Attributes(450) + "</objectgroup>")),
+                            "map.tmx", NoTilesetFiles()),
+                 Planes);
+    for (const std::string& Objects : {Elements(100000), Attributes(100000)}) {
+        const std::string Tmx = WithObjects(Planes, "<objectgroup>" + Objects + "</objectgroup>");
+        Result<TTiledImport> Import = ReadTmxMap(BytesOf(Tmx), "edited.tmx", NoTilesetFiles());
+        ASSERT_FALSE(Import);
+        EXPECT_NE(Import.error().find("Cannot import \"edited.tmx\": line "), std::string::npos)
+            << Import.error();
+        EXPECT_NE(Import.error().find("the file has used more than 1,024 different names of "
+                                      "elements and attributes, which Tiled never does."),
+                  std::string::npos)
+            << Import.error();
+    }
+}
+
 // Entities are expat's way to unbounded work and to files outside the map: every document type
 // is refused where it starts, whatever it declares, and nothing is ever loaded.
 TEST(TmxMap, NoDocumentTypeAndNoEntityIsEverTakenIn) {
