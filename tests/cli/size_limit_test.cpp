@@ -1,37 +1,18 @@
 // Every input file has a size cap checked before it is read, and running out of memory is a
-// refusal like any other. This binary's operator new can be told to fail large requests.
+// refusal like any other. This program's operator new can be told to fail large requests
+// (support/failing_allocation.h).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
 #include "map/rom_layout.h"
+#include "support/failing_allocation.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
-
-namespace {
-// Requests of this many bytes or more fail with std::bad_alloc; none while it is the maximum.
-std::atomic<size_t> FailFrom{SIZE_MAX};
-}  // namespace
-
-void* operator new(std::size_t Size) {
-    if (Size >= FailFrom.load(std::memory_order_relaxed)) throw std::bad_alloc();
-    if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
-    throw std::bad_alloc();
-}
-// Qt allocates with the nothrow form too: it must come from malloc as well, for the deletes.
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-    if (Size >= FailFrom.load(std::memory_order_relaxed)) return nullptr;
-    return std::malloc(Size == 0 ? 1 : Size);
-}
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 namespace vormel {
 namespace {
@@ -159,9 +140,9 @@ TEST_F(CliSizeLimit, OutOfMemoryIsARefusalNamingTheFiles) {
         {"write", "@big.smc", "@planes.bin"},
         {"export", "@big.smc", "--graphics", "@tiles.bin", "-o", "@out.png"},
     };
-    FailFrom = 1 << 20;
+    test::FailAllocationsFrom(1 << 20);
     for (const std::vector<std::string>& Args : Commands) ExpectRefused(Args, "big.smc", Problem);
-    FailFrom = SIZE_MAX;
+    test::AllowAllAllocations();
     // And with memory again, the same commands work.
     EXPECT_EQ(RunVormelMap({"write", Dir.File("big.smc"), Dir.File("planes.bin")}).Code, ExitDone);
 }

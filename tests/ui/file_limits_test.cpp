@@ -1,26 +1,21 @@
 // The editor's loads and saves with files too large to read and with memory running out: one
 // message naming the file, nothing loaded or written. This program's operator new can be told
-// to fail large requests.
+// to fail large requests (support/failing_allocation.h).
 
 #include <sys/stat.h>
 
 #include <QTest>
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "editor_fixture.h"
 #include "map/rom_layout.h"
+#include "support/failing_allocation.h"
 #include "ui/mainfrm.h"
 
 using namespace vormel;
 using namespace vormel::test;
 
 namespace {
-// Requests of this many bytes or more fail with std::bad_alloc; none while it is the maximum.
-std::atomic<size_t> FailFrom{SIZE_MAX};
-
 struct TFileStamp {
     off_t Size = -1;
     ino_t Inode = 0;
@@ -34,19 +29,6 @@ TFileStamp StampOf(const std::string& Name) {
             int64_t{Info.st_mtim.tv_sec} * 1000000000 + Info.st_mtim.tv_nsec};
 }
 }  // namespace
-
-void* operator new(std::size_t Size) {
-    if (Size >= FailFrom.load(std::memory_order_relaxed)) throw std::bad_alloc();
-    if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
-    throw std::bad_alloc();
-}
-// Qt allocates with the nothrow form too: it must come from malloc as well, for the deletes.
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-    if (Size >= FailFrom.load(std::memory_order_relaxed)) return nullptr;
-    return std::malloc(Size == 0 ? 1 : Size);
-}
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 class FileLimitsTest : public QObject {
     Q_OBJECT
@@ -69,7 +51,7 @@ private slots:
     }
     void cleanupTestCase() { Editor.reset(); }
     void init() { Editor->Errors.clear(); }
-    void cleanup() { FailFrom = SIZE_MAX; }
+    void cleanup() { AllowAllAllocations(); }
 
     // 2 GiB (a sparse file) and one byte past the cap: refused from the size alone.
     void romLargerThanTheCapIsRefused_data() {
@@ -102,16 +84,16 @@ private slots:
         const std::string Rom = Editor->File("map.smc");
         WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
         const std::vector<uint8_t> Bytes = ReadFile(Rom);
-        FailFrom = 1 << 20;
+        FailAllocationsFrom(1 << 20);
         Editor->Load(Rom);
-        FailFrom = SIZE_MAX;
+        AllowAllAllocations();
         ExpectOneError(Rom, "Not enough memory to load " + QString::fromStdString(Rom) +
                                 ". Nothing was loaded.");
         if (QTest::currentTestFailed()) return;
         Editor->Errors.clear();
-        FailFrom = 1 << 20;
+        FailAllocationsFrom(1 << 20);
         Editor->Save(Rom);
-        FailFrom = SIZE_MAX;
+        AllowAllAllocations();
         ExpectOneError(Rom, "Not enough memory to save the map into " +
                                 QString::fromStdString(Rom) + ". Nothing was written.");
         if (QTest::currentTestFailed()) return;
