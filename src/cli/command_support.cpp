@@ -10,12 +10,6 @@
 
 namespace vormel {
 
-namespace {
-
-constexpr std::string_view NothingWrittenSentence = " Nothing was written.";
-
-}  // namespace
-
 std::string Join(std::initializer_list<std::string_view> Parts) {
     std::string Text;
     for (std::string_view Part : Parts) Text.append(Part);
@@ -52,11 +46,6 @@ int Refuse(std::ostream& Err, const std::string& Message) {
     return ExitRefused;
 }
 
-std::string NothingWritten(const std::string& Message) {
-    return Message.ends_with(NothingWrittenSentence) ? Message
-                                                     : Join({Message, NothingWrittenSentence});
-}
-
 std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size) {
     if (Size < 0) {
         std::error_code Failure;
@@ -65,12 +54,9 @@ std::string WithRomHint(const std::string& Message, const std::string& RomName, 
     }
     const std::string Finding = HeaderlessFinding(RomName, Size);
     if (Finding.empty()) return Message;
-    if (!Message.ends_with(NothingWrittenSentence)) {
-        return Message + " " + HeaderlessHint(RomName, Size);
-    }
+    if (!EndsNothingWritten(Message)) return Message + " " + HeaderlessHint(RomName, Size);
     // The command goes inside the sentence, so that no full stop sticks to its last file name.
-    const std::string_view Problem =
-        std::string_view(Message).substr(0, Message.size() - NothingWrittenSentence.size());
+    const std::string_view Problem = BeforeNothingWritten(Message);
     return NothingWritten(
         Join({Problem, " ", Finding, "; ", AddHeaderCommand(RomName), " makes a headered copy."}));
 }

@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "map/result.h"
 #include "render/graphics_file.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -24,10 +25,6 @@ int UsageError(std::ostream& Err, const std::string& Problem);
 
 // Prints "vormel-map: MESSAGE" on Err; returns ExitRefused.
 int Refuse(std::ostream& Err, const std::string& Message);
-
-// Message as the refusal of a command that wrote nothing: "Nothing was written." added as its
-// last sentence (once: a message from below may carry it already). The one place that adds it.
-std::string NothingWritten(const std::string& Message);
 
 // Message about the ROM RomName of Size bytes and, when Size is a multiple of 1,024, the sentence
 // that the file looks like a dump without its copier header, with the command that makes a

@@ -132,11 +132,9 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
 
 // The advice of the refusals of --base auto that leave the choice to the user.
 constexpr const char* ChooseBaseYourself =
-    " Give the base with --base (the debugger shows it), or a screenshot of the map with --screen."
-    " Nothing was written.";
+    " Give the base with --base (the debugger shows it), or a screenshot of the map with --screen.";
 constexpr const char* ChooseBaseOrAnotherScreen =
-    " Give the base with --base (the debugger shows it), or another screenshot of the map. Nothing"
-    " was written.";
+    " Give the base with --base (the debugger shows it), or another screenshot of the map.";
 
 void PrintSmoothness(const std::vector<TSmoothBase>& Bases, std::ostream& Out) {
     for (const TSmoothBase& Base : Bases) {
@@ -191,7 +189,7 @@ Result<TKeptBase> KeepBaseTheScreenShows(std::span<const uint8_t> Dump, const TM
     PrintPlacements(Placed.value(), Screen.value(), Out);
     Result<uint32_t> Chosen =
         ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, ScreenName);
-    if (!Chosen) return Error{Chosen.error() + ChooseBaseOrAnotherScreen};
+    if (!Chosen) return Error{NothingWritten(Chosen.error() + ChooseBaseOrAnotherScreen)};
     const TScreenPlacement& At = Placed.value()[Chosen.value() / CharacterBaseStep].Placement;
     const uint64_t Pixels = static_cast<uint64_t>(Screen.value().Width) * Screen.value().Height;
     return TKeptBase{Chosen.value(), ", whose drawing of the map " + ScreenName +
@@ -208,7 +206,7 @@ Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToD
     if (!Measured) return Error{Measured.error()};
     PrintSmoothness(Measured.value(), Out);
     Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
-    if (!Chosen) return Error{Chosen.error() + ChooseBaseYourself};
+    if (!Chosen) return Error{NothingWritten(Chosen.error() + ChooseBaseYourself)};
     return TKeptBase{Chosen.value(),
                      ", which draws the map of " + RomName + " most smoothly (the lowest score)"};
 }

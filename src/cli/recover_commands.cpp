@@ -34,14 +34,15 @@ Result<std::vector<std::string>> ChooseBackups(const std::vector<std::string>& B
         for (const std::string& Backup : Backups) {
             if (IsSameFile(*Chosen, Backup)) return std::vector<std::string>{Backup};
         }
-        return Error{Failed + *Chosen + " is not one of its backups of interrupted saves (" +
-                     Listed(Backups) + "). Nothing was written."};
+        return Error{NothingWritten(Failed + *Chosen +
+                                    " is not one of its backups of interrupted saves (" +
+                                    Listed(Backups) + ").")};
     }
     if (Discard || Backups.size() == 1) return Backups;
-    return Error{Failed + "it has " + std::to_string(Backups.size()) +
-                 " backups of interrupted saves: " + Listed(Backups) +
-                 ". Name the one to put back with --backup FILE, or remove them all with "
-                 "--discard. Nothing was written."};
+    return Error{NothingWritten(Failed + "it has " + std::to_string(Backups.size()) +
+                                " backups of interrupted saves: " + Listed(Backups) +
+                                ". Name the one to put back with --backup FILE, or remove them "
+                                "all with --discard.")};
 }
 
 int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
@@ -71,7 +72,7 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
             return TRewrite::Keep;
         }
         Result<std::vector<uint8_t>> Old = ReadWholeFile(Used.front());
-        if (!Old) return Error{Old.error() + " Nothing was written."};
+        if (!Old) return Error{NothingWritten(Old.error())};
         Contents = std::move(Old.value());
         return TRewrite::Write;
     };

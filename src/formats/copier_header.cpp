@@ -7,6 +7,7 @@
 #include "io/shell_word.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -65,25 +66,27 @@ Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
                                              const std::string& FileName, bool Force) {
     const int64_t Size = static_cast<int64_t>(Image.size());
     if (Size > MaxRomFileSize - CopierHeaderSize) {
-        return Error{SizeText(FileName, Size) +
-                     ", too large for a ROM with a copier header. Nothing was written."};
+        return Error{NothingWritten(SizeText(FileName, Size) +
+                                    ", too large for a ROM with a copier header.")};
     }
     if (Size == 0) {
-        return Error{SizeText(FileName, Size) +
-                     ": it is empty, there is no ROM image to put a header before. Nothing was "
-                     "written."};
+        return Error{
+            NothingWritten(SizeText(FileName, Size) +
+                           ": it is empty, there is no ROM image to put a header before.")};
     }
     if (!Force) {
         THeaderShape Shape = HeaderShapeOfSize(Size);
         if (Shape == THeaderShape::Headered) {
-            return Error{SizeText(FileName, Size) +
-                         ", 512 more than a multiple of 1,024: it looks like it already has its "
-                         "512-byte copier header. Nothing was written; --force adds one anyway."};
+            return Error{NothingWrittenBut(SizeText(FileName, Size) +
+                                               ", 512 more than a multiple of 1,024: it looks like "
+                                               "it already has its 512-byte copier header.",
+                                           "--force adds one anyway.")};
         }
         if (Shape != THeaderShape::Headerless) {
-            return Error{SizeText(FileName, Size) +
-                         ", not a multiple of 1,024 as a ROM image without a copier header is. "
-                         "Nothing was written; --force adds the header anyway."};
+            return Error{NothingWrittenBut(SizeText(FileName, Size) +
+                                               ", not a multiple of 1,024 as a ROM image without "
+                                               "a copier header is.",
+                                           "--force adds the header anyway.")};
         }
     }
     std::vector<uint8_t> Headered(static_cast<size_t>(CopierHeaderSize), 0);
@@ -95,17 +98,16 @@ Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
                                                const std::string& FileName, bool Force) {
     const int64_t Size = static_cast<int64_t>(Image.size());
     if (Size <= CopierHeaderSize) {
-        return Error{SizeText(FileName, Size) +
-                     ": nothing would be left after a 512-byte copier header. Nothing was "
-                     "written."};
+        return Error{NothingWritten(SizeText(FileName, Size) +
+                                    ": nothing would be left after a 512-byte copier header.")};
     }
     if (!Force && HeaderShapeOfSize(Size) != THeaderShape::Headered) {
         std::string Why = HeaderShapeOfSize(Size) == THeaderShape::Headerless
                               ? ", a multiple of 1,024: it looks like it has no copier header."
                               : ", not 512 more than a multiple of 1,024 as a file with a "
                                 "512-byte copier header is.";
-        return Error{SizeText(FileName, Size) + Why +
-                     " Nothing was written; --force strips the first 512 bytes anyway."};
+        return Error{NothingWrittenBut(SizeText(FileName, Size) + Why,
+                                       "--force strips the first 512 bytes anyway.")};
     }
     return std::vector<uint8_t>(Image.begin() + CopierHeaderSize, Image.end());
 }

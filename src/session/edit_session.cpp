@@ -19,6 +19,7 @@
 #include "session/cell_line.h"
 #include "session/core_path.h"
 #include "session/graphics_location.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -253,8 +254,7 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
         if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
         return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
     } catch (const std::bad_alloc&) {
-        return Refusal("Not enough memory to save the map into " + FileName +
-                       ". Nothing was written.");
+        return Refusal(NothingWritten("Not enough memory to save the map into " + FileName + "."));
     }
 }
 
@@ -265,9 +265,10 @@ TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
         std::vector<uint8_t> Bytes;
         TSessionStatus Unchanged = CheckLoadedRomUnchanged(&Bytes);
         if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) {
-            return Refusal(RomShownName() +
-                           " was changed by another program after it was loaded, so its bytes "
-                           "are no longer those this map was loaded with. Nothing was written.");
+            return Refusal(NothingWritten(RomShownName() +
+                                          " was changed by another program after it was loaded, "
+                                          "so its bytes are no longer those this map was loaded "
+                                          "with."));
         }
         if (!Unchanged.Done()) return Unchanged;
         Result<TSavePlan> Plan =
@@ -278,8 +279,7 @@ TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
         MarkSaved(FileName, Plan.value().Image);
         return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
     } catch (const std::bad_alloc&) {
-        return Refusal("Not enough memory to save the map into " + FileName +
-                       ". Nothing was written.");
+        return Refusal(NothingWritten("Not enough memory to save the map into " + FileName + "."));
     }
 }
 
