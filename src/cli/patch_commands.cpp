@@ -52,43 +52,6 @@ std::optional<TPatchFormat> FormatOfSuffix(const std::string& FileName) {
     return FormatNamed(FileName.substr(Dot + 1));
 }
 
-// Whether Text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsUtf8(const std::string& Text) {
-    size_t i = 0;
-    while (i < Text.size()) {
-        const unsigned char Lead = Text[i];
-        int Follow = 0;
-        uint32_t Value = 0;
-        if (Lead < 0x80) {
-            ++i;
-            continue;
-        } else if (Lead >= 0xC2 && Lead <= 0xDF) {
-            Follow = 1;
-            Value = Lead & 0x1F;
-        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-            Follow = 2;
-            Value = Lead & 0x0F;
-        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-            Follow = 3;
-            Value = Lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + Follow >= Text.size()) return false;
-        for (int k = 1; k <= Follow; ++k) {
-            const unsigned char Next = Text[i + k];
-            if ((Next & 0xC0) != 0x80) return false;
-            Value = (Value << 6) | (Next & 0x3F);
-        }
-        const uint32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (Value < Smallest[Follow] || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF)) {
-            return false;
-        }
-        i += Follow + 1;
-    }
-    return true;
-}
-
 // A patch's note for a terminal: the patch is from outside, and its note may hold anything.
 std::string PrintableNote(const std::string& Note) { return TerminalText(Note); }
 

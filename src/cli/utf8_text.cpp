@@ -57,6 +57,15 @@ size_t Utf8SequenceLength(std::string_view Text, size_t At) {
     return Length;
 }
 
+bool IsUtf8(std::string_view Text) {
+    for (size_t At = 0; At < Text.size();) {
+        const size_t Length = Utf8SequenceLength(Text, At);
+        if (Length == 0) return false;
+        At += Length;
+    }
+    return true;
+}
+
 std::string TerminalText(std::string_view Text) {
     std::string Shown;
     Shown.reserve(Text.size());

@@ -13,6 +13,9 @@ namespace vormel {
 // sequence).
 size_t Utf8SequenceLength(std::string_view Text, size_t At);
 
+// Whether Text is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view Text);
+
 // Text as it may be shown on a terminal: every byte that is no part of a well-formed sequence
 // becomes U+FFFD, and every character that would move the cursor, change the terminal's state or
 // reorder the text around it becomes '?': the C0 controls but the line feed, DEL, the C1
