@@ -25,11 +25,31 @@ bool StartsWith(std::string_view Text, size_t At, std::string_view Prefix) {
     return Text.compare(At, Prefix.size(), Prefix) == 0;
 }
 
-// A document in UTF-16 holds the bytes of '<', '=' and quotes inside other characters too.
-bool LooksLikeUtf16(std::string_view Text) {
-    return Text.size() >= 2 &&
-           (Text[0] == '\0' || Text[1] == '\0' ||
-            (static_cast<uint8_t>(Text[0]) >= 0xFE && static_cast<uint8_t>(Text[1]) >= 0xFE));
+// A document in UTF-16 holds the bytes of '<', '=' and quotes inside other characters too, so it
+// is scanned as one byte per code unit: ASCII units as themselves, every other unit as '?',
+// which is enough for the markup the scan looks at and for counting lines and columns. XML
+// tells UTF-16 by its byte order mark or by the '<' it starts with.
+std::optional<std::string> NarrowedUtf16(std::string_view Text) {
+    if (Text.size() < 2) return std::nullopt;
+    const auto First = static_cast<uint8_t>(Text[0]), Second = static_cast<uint8_t>(Text[1]);
+    bool BigEndian;
+    size_t Start = 0;
+    if ((First == 0xFF && Second == 0xFE) || (First == '<' && Second == 0)) {
+        BigEndian = false;
+    } else if ((First == 0xFE && Second == 0xFF) || (First == 0 && Second == '<')) {
+        BigEndian = true;
+    } else {
+        return std::nullopt;
+    }
+    if (First >= 0xFE) Start = 2;
+    std::string Narrow;
+    Narrow.reserve((Text.size() - Start) / 2);
+    for (size_t I = Start; I + 1 < Text.size(); I += 2) {
+        const auto High = static_cast<uint8_t>(Text[BigEndian ? I : I + 1]);
+        const auto Low = static_cast<uint8_t>(Text[BigEndian ? I + 1 : I]);
+        Narrow += High == 0 && Low < 0x80 ? static_cast<char>(Low) : '?';
+    }
+    return Narrow;
 }
 
 // The first start tag with more than MaxAttributes attributes, found by a scan of the bytes
@@ -40,7 +60,6 @@ bool LooksLikeUtf16(std::string_view Text) {
 // since the reader refuses one anyway. A file the scan misreads is no well-formed XML, which
 // expat refuses.
 std::optional<TCrowdedElement> FindCrowdedElement(std::string_view Text, size_t MaxAttributes) {
-    if (LooksLikeUtf16(Text)) return std::nullopt;
     size_t At = 0;
     while ((At = Text.find('<', At)) != std::string_view::npos) {
         std::string_view Close;
@@ -118,7 +137,9 @@ TXmlReader::TXmlReader(std::span<const uint8_t> Bytes, TCaps Caps)
         return;
     }
     Expat->Parser = Parser;
-    const std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    const std::optional<std::string> Narrow = NarrowedUtf16(Text);
+    if (Narrow) Text = *Narrow;
     if (std::optional<TCrowdedElement> Crowded = FindCrowdedElement(Text, Caps.MaxAttributes)) {
         Fault = TFault::TooManyAttributes;
         Detail = std::move(Crowded->Name);

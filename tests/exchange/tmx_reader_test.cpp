@@ -330,12 +330,14 @@ std::string ManyAttributes(int Count = 100000) {
     return Text;
 }
 
-// ASCII text as UTF-16 (little-endian, with its byte order mark), which XML also allows.
-std::string Utf16(const std::string& Text) {
-    std::string Wide = "\xFF\xFE";
+// ASCII text as UTF-16, which XML also allows: little-endian with its byte order mark, or
+// big-endian without. Each '~' becomes U+3D3D, whose bytes are those of "==".
+std::string Utf16(const std::string& Text, bool BigEndian = false) {
+    std::string Wide = BigEndian ? "" : "\xFF\xFE";
     for (char C : Text) {
-        Wide += C;
-        Wide += '\0';
+        const char High = C == '~' ? '\x3D' : '\0', Low = C == '~' ? '\x3D' : C;
+        Wide += BigEndian ? High : Low;
+        Wide += BigEndian ? Low : High;
     }
     return Wide;
 }
@@ -376,6 +378,9 @@ TEST(TmxMap, AnElementWithMoreThan256AttributesIsRefusedWhereverItStands) {
          "the element <tile> has more than 256 attributes"},
         {"in a file in UTF-16",
          Utf16(Replaced(Replaced(Tmx, "<map ", "<map" + Crowd + " "), "UTF-8", "UTF-16")),
+         "line 2, column 0: the element <map> has more than 256 attributes"},
+        {"in a file in UTF-16, big-endian",
+         Utf16(Replaced(Replaced(Tmx, "<map ", "<map" + Crowd + " "), "UTF-8", "UTF-16"), true),
          "line 2, column 0: the element <map> has more than 256 attributes"},
         {"after a comment", Replaced(Tmx, "<map ", "<!-- <a b=1> -->\n<map" + Crowd + " "),
          "line 3, column 0: the element <map> has more than 256 attributes"},
@@ -422,6 +427,10 @@ TEST(TmxMap, UpTo256AttributesAndLookAlikesInTextAreRead) {
         WithObjects(Planes, "<?note <objectgroup" + Crowd + "/> ?>"),
         WithObjects(Planes, "<text><![CDATA[<objectgroup" + Crowd + "/>]]></text>"),
         WithObjects(Planes, "<text>a = b = c &lt;x" + Crowd + "&gt;</text>"),
+        // Characters whose UTF-16 bytes look like '=' signs, in a tag's values and text.
+        Utf16(Replaced(WithObjects(Planes, "<objectgroup name='" + std::string(300, '~') + "'>" +
+                                               std::string(300, '~') + "</objectgroup>"),
+                       "UTF-8", "UTF-16")),
     };
     for (const std::string& Tmx : Cases) {
         SCOPED_TRACE(Tmx.substr(Tmx.size() - 200));
