@@ -16,13 +16,10 @@
 namespace vormel {
 namespace {
 
+using test::Contains;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::WriteFile;
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 ino_t InodeOf(const std::string& Name) {
     struct stat Info {};

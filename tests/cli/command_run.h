@@ -28,6 +28,11 @@ inline TCommandRun RunVormelMap(const std::vector<std::string>& Args) {
     return Run;
 }
 
+// Whether Part stands anywhere in Text.
+inline bool Contains(const std::string& Text, const std::string& Part) {
+    return Text.find(Part) != std::string::npos;
+}
+
 // A byte count as the companion prints it: 10,923.
 inline std::string Grouped(size_t Value) {
     std::string Digits = std::to_string(Value);

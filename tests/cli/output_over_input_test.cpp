@@ -17,14 +17,11 @@
 namespace vormel {
 namespace {
 
+using test::Contains;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::SnapshotFolder;
 using test::WriteFile;
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 // Moves the embedded tileset Name of Tmx into a file of its own, Source (relative to the map's
 // folder), as Tiled's "Export tileset as" does; returns the tileset file's contents.

@@ -17,14 +17,11 @@
 namespace vormel {
 namespace {
 
+using test::Contains;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::SnapshotFolder;
 using test::WriteFile;
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 std::vector<uint8_t> Joined(std::vector<uint8_t> First, const std::vector<uint8_t>& Second) {
     First.insert(First.end(), Second.begin(), Second.end());

@@ -19,15 +19,12 @@
 namespace vormel {
 namespace {
 
+using test::Contains;
 using test::ListFolder;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::TTempDir;
 using test::WriteFile;
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 struct TScene {
     TTempDir Dir;

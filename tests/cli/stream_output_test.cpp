@@ -24,13 +24,10 @@ extern char** environ;
 namespace vormel {
 namespace {
 
+using test::Contains;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::WriteFile;
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 std::string ReadText(const std::string& Path) {
     const std::vector<uint8_t> Bytes = ReadFile(Path);

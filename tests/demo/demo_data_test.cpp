@@ -13,13 +13,12 @@
 #include "map/rom_load.h"
 #include "map/rom_save.h"
 #include "render/tile_store.h"
+#include "support/rom_builder.h"
 
 namespace vormel {
 namespace {
 
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
+using test::SamePlanes;
 
 int LongestRun(const TPlane& Plane) {
     int Longest = 1, Run = 1;

@@ -15,9 +15,13 @@
 #include "session/cell_line.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "support/tile_entries.h"
 
 namespace vormel {
 namespace {
+
+using test::Entry;
+using test::SamePlanes;
 
 std::vector<uint8_t> TestGraphics(int Seed) {
     std::vector<uint8_t> Bytes(TileStoreSize);
@@ -32,19 +36,6 @@ test::TRomRecipe BigRecipe() {
         for (int k = 0; k < 17; ++k) Recipe.PaletteWords[Row][k] = uint16_t(0x0421 * (k + 1) + Row);
     }
     return Recipe;
-}
-
-TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) {
-    TTileEntry E;
-    E.Tile = static_cast<uint16_t>(Tile);
-    E.Palette = static_cast<uint8_t>(Palette);
-    E.FlipX = FlipX;
-    E.FlipY = FlipY;
-    return E;
-}
-
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
-    return std::memcmp(&A, &B, sizeof A) == 0;
 }
 
 // A session as the editor holds it, with a ROM loaded from a fresh folder.

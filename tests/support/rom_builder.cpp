@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -96,6 +97,10 @@ TMapPlanes MakeVariedPlanes() {
                           return static_cast<uint8_t>(((Block % 4) << 6) |
                                                       (((Block / 4) % 8) << 2) | (Block % 4));
                       });
+}
+
+bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
 }
 
 void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {

@@ -43,6 +43,9 @@ TMapPlanes MakePlanes(uint8_t (*Low)(int), uint8_t (*High)(int));
 // Distinct, editor-visible planes: every cell a different tile, all palettes and mirrors used.
 TMapPlanes MakeVariedPlanes();
 
+// Whether both planes of A and B hold the same bytes.
+bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B);
+
 // Compressed stream of a plane, with our encoder.
 std::vector<uint8_t> EncodePlane(const TPlane& Plane);
 

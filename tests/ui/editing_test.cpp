@@ -18,18 +18,7 @@ using namespace vormel::test;
 
 namespace {
 
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
-
 uint8_t LowAt(int Col, int Row) { return Session().MapPlanes.MapLow[CellIndex(Col, Row)]; }
-
-void ChooseTile(int Tile) {
-    Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
-}
-
-// Where a map pixel is in the main window's own coordinates, the map scrolled to its top.
-QPoint WindowPoint(QPoint MapPixel) { return Form1()->PaintBox1->mapTo(Form1(), MapPixel); }
 
 // A left-button drag through the map pixels of Path, as the window system delivers it: a press
 // at the first, moves to the others with the button held, the release at the last.

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "map/palette.h"
+#include "render/rasteriser.h"
 #include "render/tile_store.h"
 #include "session/edit_session.h"
 #include "ui/addfrm.h"
@@ -164,5 +165,19 @@ QImage ScreenOf(const QWidget& Window) {
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
+
+void ChooseTile(int Tile) {
+    Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
+}
+
+void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
+    Session().MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
+    Session().MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
+    TTileEntry E;
+    DecodeTileEntry(E, High, Low);
+    DrawCell(Session().DrawContext(), E, Session().MapSurface.Pixels(), Col, Row);
+}
+
+QPoint WindowPoint(QPoint BoxPixel) { return Form1()->PaintBox1->mapTo(Form1(), BoxPixel); }
 
 }  // namespace vormel::test

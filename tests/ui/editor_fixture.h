@@ -118,4 +118,14 @@ void Click(QWidget* W, Qt::MouseButton Button, QPoint At);
 // What the screen shows of the window's client area, from the platform's backing store.
 QImage ScreenOf(const QWidget& Window);
 
+// A press on the tile sheet at the middle of Tile.
+void ChooseTile(int Tile);
+
+// Stores a cell's bytes as a load would and draws it, so the surface keeps showing the planes.
+void SetCell(int Col, int Row, uint8_t Low, uint8_t High);
+
+// Where a pixel of the map box is in the main window's own coordinates, the map scrolled to its
+// top.
+QPoint WindowPoint(QPoint BoxPixel);
+
 }  // namespace vormel::test

@@ -24,10 +24,6 @@ Q_DECLARE_METATYPE(vormel::TQuestionAnswer)
 
 namespace {
 
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
-
 uint8_t LowIn(const std::vector<uint8_t>& RomBytes, int Col, int Row) {
     Result<TLoadedMap> Map = LoadFirstMapFromRom(RomBytes, "rom");
     return Map ? Map.value().Planes.MapLow[CellIndex(Col, Row)] : 0;

@@ -15,6 +15,7 @@
 
 #include "editor_fixture.h"
 #include "map/rom_layout.h"
+#include "support/tile_entries.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 
@@ -37,15 +38,6 @@ char* toString(const TTileEntry& E) {
 }  // namespace vormel
 
 namespace {
-
-TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) {
-    TTileEntry E;
-    E.Tile = static_cast<uint16_t>(Tile);
-    E.Palette = static_cast<uint8_t>(Palette);
-    E.FlipX = FlipX;
-    E.FlipY = FlipY;
-    return E;
-}
 
 TTileEntry CellEntry(int Col, int Row) {
     TTileEntry E;
@@ -75,24 +67,6 @@ template <typename TAnySurface>
 std::vector<uint32_t> SurfaceCopy(const TAnySurface& Surface) {
     TSurface S = Surface.Pixels();
     return std::vector<uint32_t>(S.Pixels, S.Pixels + S.Width * S.Height);
-}
-
-bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
-
-// A press on the sheet at the middle of Tile.
-void ChooseTile(int Tile) {
-    Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
-}
-
-// Stores a cell's bytes as a load would and draws it, so the surface keeps showing the planes.
-void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
-    Session().MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
-    Session().MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
-    TTileEntry E;
-    DecodeTileEntry(E, High, Low);
-    DrawCell(Session().DrawContext(), E, Session().MapSurface.Pixels(), Col, Row);
 }
 
 void SetPicker(int Tile, bool FlipX, bool FlipY, const QString& Palette, bool TwoByTwo = false) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "editor_fixture.h"
+#include "support/tile_entries.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 
@@ -19,30 +20,6 @@ using namespace vormel::test;
 using namespace std::string_literals;
 
 namespace {
-
-TTileEntry Entry(int Tile, int Palette, bool FlipX = false, bool FlipY = false) {
-    TTileEntry E;
-    E.Tile = static_cast<uint16_t>(Tile);
-    E.Palette = static_cast<uint8_t>(Palette);
-    E.FlipX = FlipX;
-    E.FlipY = FlipY;
-    return E;
-}
-
-void ChooseTile(int Tile) {
-    Click(Form2()->Image1, Qt::LeftButton, QPoint(8 * (Tile % 16) + 3, 8 * (Tile / 16) + 3));
-}
-
-// Stores a cell's bytes as a load would and draws it.
-void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
-    Session().MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
-    Session().MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
-    TTileEntry E;
-    DecodeTileEntry(E, High, Low);
-    DrawCell(Session().DrawContext(), E, Session().MapSurface.Pixels(), Col, Row);
-}
-
-QPoint WindowPoint(QPoint BoxPixel) { return Form1()->PaintBox1->mapTo(Form1(), BoxPixel); }
 
 // The pointer moved over a pixel of PaintBox1 (the map scrolled to its top) with no button held.
 void Hover(QPoint BoxPixel) {
