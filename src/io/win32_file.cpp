@@ -1,23 +1,14 @@
 #include "io/win32_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "io/win32_text.h"
 
 namespace vormel::io {
 
 namespace {
-
-// The byte of the saves' lock: past any file a disk can hold, and inside what the system and
-// wine take as a lock offset.
-constexpr uint64_t SaveLockOffset = 0x7FFFFFFFFFFFFFF0ull;
-
-OVERLAPPED AtSaveLock() {
-    OVERLAPPED At{};
-    At.Offset = static_cast<DWORD>(SaveLockOffset & 0xFFFFFFFFu);
-    At.OffsetHigh = static_cast<DWORD>(SaveLockOffset >> 32);
-    return At;
-}
 
 bool IsSeparator(char C) { return C == '/' || C == '\\'; }
 
@@ -135,31 +126,26 @@ std::string JoinName(const std::string& Folder, const std::string& Base) {
     return Folder + (Backslashes ? "\\" : "/") + Base;
 }
 
-DWORD LockSaves(HANDLE File, DWORD WaitMs) {
-    for (DWORD Waited = 0;; Waited += 20) {
-        OVERLAPPED At = AtSaveLock();
-        if (::LockFileEx(File, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At)) {
-            return 0;
+bool HoldsExactly(HANDLE File, std::span<const uint8_t> Contents) {
+    LARGE_INTEGER Size, Start{};
+    if (!::GetFileSizeEx(File, &Size) || Size.QuadPart != static_cast<LONGLONG>(Contents.size()) ||
+        !::SetFilePointerEx(File, Start, nullptr, FILE_BEGIN)) {
+        return false;
+    }
+    std::vector<uint8_t> Buffer(std::min(Contents.size() + 1, size_t{1} << 20));
+    size_t Done = 0;
+    for (;;) {
+        DWORD Got = 0;
+        if (!::ReadFile(File, Buffer.data(), static_cast<DWORD>(Buffer.size()), &Got, nullptr)) {
+            return false;
         }
-        const DWORD Code = ::GetLastError();
-        if (Code != ERROR_LOCK_VIOLATION && Code != ERROR_IO_PENDING) return Code;
-        if (Waited >= WaitMs) return WAIT_TIMEOUT;
-        ::Sleep(20);
+        if (Got == 0) return Done == Contents.size();
+        if (Done + Got > Contents.size() ||
+            std::memcmp(Buffer.data(), Contents.data() + Done, Got) != 0) {
+            return false;
+        }
+        Done += Got;
     }
-}
-
-bool SavesLocked(HANDLE File) {
-    OVERLAPPED At = AtSaveLock();
-    if (!::LockFileEx(File, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At)) {
-        return true;
-    }
-    UnlockSaves(File);
-    return false;
-}
-
-void UnlockSaves(HANDLE File) {
-    OVERLAPPED At = AtSaveLock();
-    ::UnlockFileEx(File, 0, 1, 0, &At);
 }
 
 }  // namespace vormel::io

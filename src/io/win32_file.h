@@ -2,11 +2,12 @@
 // The small Windows building blocks shared by the whole-file read and the durable writer: an
 // owned handle, opening by the wide name with every share mode (other programs go on reading,
 // writing and renaming the file meanwhile), what a file is, its identity, full-length writes, the
-// split of a name into folder and base, the lock of our own saves, and the wording of the
-// system's reasons. Internal to src/io.
+// split of a name into folder and base, the lock of our own saves on a handle, and the wording of
+// the system's reasons. Internal to src/io.
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -64,9 +65,13 @@ TNameParts SplitName(const std::string& Name);
 // Folder and Base joined with the separator the folder's name uses.
 std::string JoinName(const std::string& Folder, const std::string& Base);
 
-// The lock of our own saves of one file (file_lock.h): one byte far past the end of any file, so
-// that no program that reads or writes the file's bytes is ever denied.
-DWORD LockSaves(HANDLE File, DWORD WaitMs);
+// Whether the open file holds exactly Contents (read from its start).
+bool HoldsExactly(HANDLE File, std::span<const uint8_t> Contents);
+
+// The lock of our own saves of one file (file_lock.h) on an open handle: one byte far past the
+// end of any file, so that no program that reads or writes the file's bytes is ever denied.
+// LockSaves returns 0, WAIT_TIMEOUT, or the system's error.
+DWORD LockSaves(HANDLE File, std::chrono::milliseconds Wait);
 bool SavesLocked(HANDLE File);
 void UnlockSaves(HANDLE File);
 

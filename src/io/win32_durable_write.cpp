@@ -1,0 +1,545 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "io/beside_names.h"
+#include "io/descriptor_output.h"
+#include "io/durable_write.h"
+#include "io/file_read.h"
+#include "io/interrupted_saves.h"
+#include "io/save_signals.h"
+#include "io/save_wording.h"
+#include "io/win32_file.h"
+#include "io/win32_text.h"
+#include "io/write_steps.h"
+
+namespace vormel {
+
+namespace {
+
+using io::SystemReason;
+using io::THandle;
+using io::TWording;
+
+// Folders on Windows take names of up to 255 UTF-16 units; the patterns count bytes, which is
+// never fewer.
+constexpr long NameMax = 255;
+
+// How often, and how far apart, a replacement that another program's open handle blocks is
+// tried again before the save is refused: such a program often holds the file only a moment.
+constexpr int ReplaceTries = 5;
+constexpr DWORD ReplaceRetryMs = 200;
+
+struct TTarget {
+    std::string RealName;  // the file written, links followed
+    std::string ShownName;
+    io::TNameParts Parts;  // of RealName
+    bool Exists = false;
+    BY_HANDLE_FILE_INFORMATION Original{};  // when it exists: the file as it was locked
+    // The contents read under the lock, when they were: the file must still hold them when it
+    // is replaced.
+    const std::vector<uint8_t>* Expected = nullptr;
+};
+
+// The absolute name, as ReplaceFileW and MoveFileExW need it (they place their own temporary
+// files in the named file's folder).
+std::wstring FullName(const std::string& Name) {
+    const std::wstring Given = io::Wide(Name);
+    const DWORD Length = ::GetFullPathNameW(Given.c_str(), 0, nullptr, nullptr);
+    if (Length == 0) return Given;
+    std::wstring Full(Length, L'\0');
+    const DWORD Written = ::GetFullPathNameW(Given.c_str(), Length, Full.data(), nullptr);
+    Full.resize(Written);
+    return Full;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
+    return A.dwVolumeSerialNumber == B.dwVolumeSerialNumber &&
+           A.nFileIndexHigh == B.nFileIndexHigh && A.nFileIndexLow == B.nFileIndexLow;
+}
+
+DWORD MarkForDeletion(HANDLE File, bool Delete) {
+    FILE_DISPOSITION_INFO Disposition{};
+    Disposition.DeleteFile = Delete ? TRUE : FALSE;
+    if (::SetFileInformationByHandle(File, FileDispositionInfo, &Disposition,
+                                     sizeof Disposition)) {
+        return 0;
+    }
+    return ::GetLastError();
+}
+
+DWORD Sync(HANDLE File) { return ::FlushFileBuffers(File) ? 0 : ::GetLastError(); }
+
+// A new file beside the target that the system removes when the process ends before the file is
+// named (delete-pending from its creation), and that is locked as long as this save holds it, so
+// that a later save tells it from a leftover of a save that was killed.
+class TNewFile {
+public:
+    TNewFile(std::string Folder, io::TSignalGuard& Guard) : Folder(std::move(Folder)), Guard(Guard) {}
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+    ~TNewFile() {
+        if (Kept) return;
+        if (File.IsOpen()) {
+            MarkForDeletion(File.Get(), true);
+            File.Close();
+        } else if (!PathName.empty()) {
+            ::DeleteFileW(io::Wide(PathName).c_str());
+        }
+        Guard.Forget();
+    }
+
+    // 0 or the error.
+    DWORD Create(const std::string& Pattern) {
+        for (int Attempt = 0; Attempt < 10; ++Attempt) {
+            const std::string Name = io::JoinName(Folder, io::RandomName(Pattern));
+            File = THandle(::CreateFileW(io::Wide(Name).c_str(),
+                                         GENERIC_READ | GENERIC_WRITE | DELETE, io::ShareAll,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!File.IsOpen()) {
+                const DWORD Code = ::GetLastError();
+                if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) continue;
+                return Code;
+            }
+            PathName = Name;
+            if (DWORD Code = MarkForDeletion(File.Get(), true)) return Code;
+            io::LockSaves(File.Get(), std::chrono::milliseconds(0));
+            return 0;
+        }
+        return ERROR_FILE_EXISTS;
+    }
+
+    HANDLE Get() const { return File.Get(); }
+    const std::string& Name() const { return PathName; }
+
+    // The file stays when the process ends from here on; tracked by the guard so that an
+    // interruption still removes it.
+    DWORD Keep() {
+        Guard.Track(PathName);
+        return MarkForDeletion(File.Get(), false);
+    }
+
+    // Renames it to a name of FinalPattern beside the first; 0 or the error.
+    DWORD RenameTo(const std::string& FinalPattern) {
+        for (int Attempt = 0; Attempt < 10; ++Attempt) {
+            const std::string Name = io::JoinName(Folder, io::RandomName(FinalPattern));
+            Guard.Track(Name);
+            if (::MoveFileExW(FullName(PathName).c_str(), FullName(Name).c_str(),
+                              MOVEFILE_WRITE_THROUGH)) {
+                PathName = Name;
+                return 0;
+            }
+            const DWORD Code = ::GetLastError();
+            Guard.Track(PathName);
+            if (Code != ERROR_FILE_EXISTS && Code != ERROR_ALREADY_EXISTS) return Code;
+        }
+        return ERROR_FILE_EXISTS;
+    }
+
+    void CloseHandle() { File.Close(); }
+    // No longer ours to remove: renamed over the target.
+    void Handover() {
+        Kept = true;
+        Guard.Forget();
+    }
+
+private:
+    std::string Folder;
+    io::TSignalGuard& Guard;
+    THandle File;
+    std::string PathName;
+    bool Kept = false;
+};
+
+std::string ChangedSinceRead(const TTarget& Target, const TWording& Say) {
+    if (Target.Expected == nullptr) return {};
+    // The contents, not only size and time: a same-size write within one tick of the clock
+    // leaves both as they were.
+    THandle Now = io::OpenExisting(Target.RealName, GENERIC_READ);
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (Now.IsOpen() && ::GetFileInformationByHandle(Now.Get(), &Info) &&
+        SameFile(Info, Target.Original) && io::HoldsExactly(Now.Get(), *Target.Expected)) {
+        return {};
+    }
+    return io::ChangedWhileSaving(Say);
+}
+
+// The errors of a replacement that another program's handle on the file blocks.
+bool HeldByAnotherProgram(DWORD Code) {
+    return Code == ERROR_SHARING_VIOLATION || Code == ERROR_ACCESS_DENIED ||
+           Code == ERROR_LOCK_VIOLATION || Code == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+           Code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || Code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+}
+
+// The "rf*.tmp" files in Folder: a ReplaceFileW that fails leaves one behind under wine.
+std::vector<std::wstring> ReplacementLeftovers(const std::string& Folder) {
+    std::vector<std::wstring> Names;
+    WIN32_FIND_DATAW Entry;
+    HANDLE Search = ::FindFirstFileW(io::Wide(io::JoinName(Folder, "rf*.tmp")).c_str(), &Entry);
+    if (Search == INVALID_HANDLE_VALUE) return Names;
+    do {
+        Names.push_back(Entry.cFileName);
+    } while (::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+void RemoveNewReplacementLeftovers(const std::string& Folder,
+                                   const std::vector<std::wstring>& Before) {
+    for (const std::wstring& Name : ReplacementLeftovers(Folder)) {
+        if (std::binary_search(Before.begin(), Before.end(), Name)) continue;
+        ::DeleteFileW(io::Wide(io::JoinName(Folder, io::Utf8(Name))).c_str());
+    }
+}
+
+// Puts the new file in the target's place: ReplaceFileW for an existing target, which keeps its
+// ACL, attributes and alternate data streams, a plain rename for a new one. Tried again a few
+// times while another program's handle blocks it. 0 or the error.
+DWORD PutInPlace(const TTarget& Target, const std::string& NewName) {
+    const std::wstring To = FullName(Target.RealName);
+    const std::wstring From = FullName(NewName);
+    const std::vector<std::wstring> Before = ReplacementLeftovers(Target.Parts.Folder);
+    DWORD Code = 0;
+    for (int Try = 0; Try < ReplaceTries; ++Try) {
+        if (Try > 0) ::Sleep(ReplaceRetryMs);
+        const BOOL Done =
+            Target.Exists
+                ? ::ReplaceFileW(To.c_str(), From.c_str(), nullptr,
+                                 REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                 nullptr, nullptr)
+                : ::MoveFileExW(From.c_str(), To.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (Done) return 0;
+        Code = ::GetLastError();
+        RemoveNewReplacementLeftovers(Target.Parts.Folder, Before);
+        if (!HeldByAnotherProgram(Code)) return Code;
+    }
+    return Code;
+}
+
+std::string HeldOpenRefusal(const TWording& Say) {
+    return Say.Failed +
+           "another program has the file open and does not let it be replaced; close it there, "
+           "then save again." +
+           Say.Unchanged;
+}
+
+// Why no new file could be created in Folder: a folder that does not exist is named as missing.
+std::string NoTemporaryFile(const std::string& Folder, DWORD Code) {
+    const DWORD Attributes = ::GetFileAttributesW(io::Wide(Folder).c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES) return "the folder " + Folder + " does not exist.";
+    return "no temporary file can be created in the folder " + Folder + ": " + SystemReason(Code);
+}
+
+Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                     io::TSignalGuard& Guard) {
+    const std::string& Folder = Target.Parts.Folder;
+    TNewFile Temp(Folder, Guard);
+    if (DWORD Code = Temp.Create(TemporaryNamePattern(Target.Parts.Base, NameMax))) {
+        return Error{Say.Failed + NoTemporaryFile(Folder, Code) + Say.Unchanged};
+    }
+    io::AnnounceStep("created-temporary");
+    auto Fail = [&](const std::string& Step, DWORD Code) {
+        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
+    };
+    if (DWORD Code = io::WriteAll(Temp.Get(), Bytes)) {
+        return Fail("writing the new contents to a temporary file", Code);
+    }
+    if (DWORD Code = Sync(Temp.Get())) return Fail("syncing the temporary file to disk", Code);
+    io::AnnounceStep("wrote-temporary");
+    if (DWORD Code = Temp.Keep()) return Fail("naming the temporary file", Code);
+    io::AnnounceStep("linked-temporary");
+    if (int Code = io::AnnounceStep("replace")) {
+        return Error{Say.Failed + "replacing the file failed: injected error " +
+                     std::to_string(Code) + "." + Say.Unchanged};
+    }
+    // As late as can be: another program may have written the file since it was read.
+    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+        return Error{Changed};
+    }
+    // The replacement opens the new file itself.
+    Temp.CloseHandle();
+    if (DWORD Code = PutInPlace(Target, Temp.Name())) {
+        if (HeldByAnotherProgram(Code)) return Error{HeldOpenRefusal(Say)};
+        return Fail("replacing the file", Code);
+    }
+    Temp.Handover();
+    io::AnnounceStep("replaced");
+    return Ok{};
+}
+
+// Copies the whole of From over To (from their starts, To cut to the length), synced. 0 or the
+// error.
+DWORD CopyWhole(HANDLE From, HANDLE To) {
+    LARGE_INTEGER Start{};
+    if (!::SetFilePointerEx(From, Start, nullptr, FILE_BEGIN) ||
+        !::SetFilePointerEx(To, Start, nullptr, FILE_BEGIN)) {
+        return ::GetLastError();
+    }
+    std::vector<uint8_t> Buffer(size_t{1} << 20);
+    for (;;) {
+        DWORD Got = 0;
+        if (!::ReadFile(From, Buffer.data(), static_cast<DWORD>(Buffer.size()), &Got, nullptr)) {
+            return ::GetLastError();
+        }
+        if (Got == 0) break;
+        if (DWORD Code = io::WriteAll(To, std::span(Buffer.data(), Got))) return Code;
+    }
+    if (!::SetEndOfFile(To)) return ::GetLastError();
+    return Sync(To);
+}
+
+// The new contents over the old, the length cut to theirs, synced. 0 or the error.
+DWORD Overwrite(HANDLE File, std::span<const uint8_t> Bytes) {
+    if (int Code = io::AnnounceStep("write-in-place")) return static_cast<DWORD>(Code);
+    LARGE_INTEGER Start{};
+    if (!::SetFilePointerEx(File, Start, nullptr, FILE_BEGIN)) return ::GetLastError();
+    if (DWORD Code = io::WriteAll(File, Bytes)) return Code;
+    if (!::SetEndOfFile(File)) return ::GetLastError();
+    if (int Code = io::AnnounceStep("sync-in-place")) return static_cast<DWORD>(Code);
+    return Sync(File);
+}
+
+// Space for the whole new file, asked for before a byte of it is written, so that a full disk
+// is found while the file is still whole. The size itself stays until the write.
+DWORD Reserve(HANDLE File, size_t Size) {
+    if (int Code = io::AnnounceStep("reserve")) return static_cast<DWORD>(Code);
+    FILE_ALLOCATION_INFO Allocation{};
+    Allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(Size);
+    if (::SetFileInformationByHandle(File, FileAllocationInfo, &Allocation, sizeof Allocation)) {
+        return 0;
+    }
+    const DWORD Code = ::GetLastError();
+    // A file system that cannot reserve is written without.
+    return Code == ERROR_DISK_FULL ? Code : 0;
+}
+
+// Every link of a file with several sees the new contents only when it is written in place,
+// after a whole, synced backup copy of it is beside it (in_place_write.h tells the same way).
+Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    io::TSignalGuard& Guard) {
+    const std::string& Folder = Target.Parts.Folder;
+    THandle File = io::OpenExisting(Target.RealName, GENERIC_READ | GENERIC_WRITE);
+    if (!File.IsOpen()) {
+        return Error{Say.Failed + "opening the file for writing failed: " +
+                     SystemReason(::GetLastError()) + Say.Unchanged};
+    }
+    TNewFile Backup(Folder, Guard);
+    if (DWORD Code = Backup.Create(io::BesideNamePattern(Target.Parts.Base, "save", NameMax))) {
+        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
+                     SystemReason(Code) + Say.Unchanged};
+    }
+    auto Fail = [&](const std::string& Step, DWORD Code) {
+        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
+    };
+    // Named as a backup only once it is whole, so that a backup found beside a file always
+    // holds all of its old contents.
+    DWORD Code = CopyWhole(File.Get(), Backup.Get());
+    if (Code == 0) Code = Backup.Keep();
+    if (Code == 0) Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
+    if (Code == 0) Code = static_cast<DWORD>(io::AnnounceStep("backup-made"));
+    if (Code != 0) return Fail("making the backup copy", Code);
+    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+        return Error{Changed};
+    }
+    if (DWORD Reserved = Reserve(File.Get(), Bytes.size())) {
+        return Fail("reserving " + std::to_string(Bytes.size()) + " bytes for the file", Reserved);
+    }
+
+    // From the first byte written into the file until the backup is gone, interruptions wait.
+    Guard.Hold();
+    if (DWORD Failed = Overwrite(File.Get(), Bytes)) {
+        DWORD Restored = static_cast<DWORD>(io::AnnounceStep("restore"));
+        if (Restored == 0) Restored = CopyWhole(Backup.Get(), File.Get());
+        Guard.Release();
+        if (Restored == 0) return Fail("writing the new contents into the file", Failed);
+        const std::string Kept = Backup.Name();
+        Backup.Handover();
+        return Error{Say.Failed + "writing the new contents into the file failed: " +
+                     SystemReason(Failed) + " Its old contents could not be written back either (" +
+                     SystemReason(Restored) + ") and are kept in " + Kept + "."};
+    }
+    io::AnnounceStep("written-in-place");
+    // Removed by its own handle: the lock goes with the name, so no one sees it unlocked.
+    const DWORD Removed = MarkForDeletion(Backup.Get(), true);
+    const std::string BackupName = Backup.Name();
+    Backup.CloseHandle();
+    Backup.Handover();
+    Guard.Release();
+    if (Removed != 0) {
+        return Error{"The new contents were written to \"" + Target.ShownName +
+                     "\", but its backup copy " + BackupName +
+                     " could not be removed: " + SystemReason(Removed)};
+    }
+    return Ok{};
+}
+
+// Removes from Folder the files of Pattern that no running save holds: leftovers of saves that
+// were killed in the instant between naming their file and replacing the target.
+void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
+    WIN32_FIND_DATAW Entry;
+    HANDLE Search = ::FindFirstFileW(io::Wide(io::JoinName(Folder, "*")).c_str(), &Entry);
+    if (Search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string Name = io::Utf8(Entry.cFileName);
+        if (!io::MatchesNamePattern(Name.c_str(), Pattern)) continue;
+        const std::string Path = io::JoinName(Folder, Name);
+        THandle Leftover = io::OpenExisting(Path, GENERIC_READ);
+        if (!Leftover.IsOpen() || !io::NotRegularKind(Leftover.Get()).empty()) continue;
+        if (io::SavesLocked(Leftover.Get())) continue;
+        MarkForDeletion(Leftover.Get(), true);
+    } while (::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+}
+
+Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say) {
+    io::TSignalGuard Guard;
+    RemoveLeftovers(Target.Parts.Folder, TemporaryNamePattern(Target.Parts.Base, NameMax));
+    if (Target.Exists && Target.Original.nNumberOfLinks > 1) {
+        return WriteInPlace(Target, Bytes, Say, Guard);
+    }
+    return WriteByRename(Target, Bytes, Say, Guard);
+}
+
+// Opens RealName (into Locked, its information into Info) and locks it against our other saves
+// of it. Returns 0, the error of the open, or WAIT_TIMEOUT when another save held the file for
+// all of the wait. A file that is no regular file is opened but not locked.
+DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Info,
+                    THandle& Locked) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Deadline = Clock::now() + io::SaveLockWait();
+    for (;;) {
+        Locked = io::OpenExisting(RealName, GENERIC_READ);
+        if (!Locked.IsOpen() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+            Locked = io::OpenExisting(RealName, GENERIC_WRITE);
+        }
+        if (!Locked.IsOpen()) return ::GetLastError();
+        if (!::GetFileInformationByHandle(Locked.Get(), &Info)) return ::GetLastError();
+        if (!io::NotRegularKind(Locked.Get()).empty()) return 0;
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Deadline - Clock::now(), Clock::duration::zero()));
+        const DWORD Code = io::LockSaves(Locked.Get(), Left);
+        if (Code == WAIT_TIMEOUT) return WAIT_TIMEOUT;
+        // The save waited for may have put its new file under the name: then that one is the
+        // file to lock.
+        THandle Named = io::OpenExisting(RealName, 0);
+        BY_HANDLE_FILE_INFORMATION Now;
+        if (Code != 0 || (Named.IsOpen() && ::GetFileInformationByHandle(Named.Get(), &Now) &&
+                          SameFile(Now, Info))) {
+            if (Code == 0) io::AnnounceStep("locked");
+            return 0;
+        }
+        if (Clock::now() >= Deadline) return WAIT_TIMEOUT;
+    }
+}
+
+bool IsFolder(const BY_HANDLE_FILE_INFORMATION& Info) {
+    return (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A name of the POSIX system's own files (/dev/..., /proc/...), which names nothing here.
+bool IsPosixSystemName(const std::string& Name) {
+    return Name.rfind("/dev/", 0) == 0 || Name.rfind("/proc/", 0) == 0;
+}
+
+}  // namespace
+
+Status RewriteFile(const std::string& RealName, const std::string& ShownName,
+                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
+    const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
+    TTarget Target;
+    Target.RealName = RealName;
+    Target.ShownName = ShownName;
+    Target.Parts = io::SplitName(RealName);
+    Target.Exists = true;
+    // Held until the new contents are on disk: everything below happens under the lock.
+    THandle Locked;
+    if (DWORD Code = LockNamedFile(RealName, Target.Original, Locked)) {
+        if (Code == WAIT_TIMEOUT) return Error{io::SavingElsewhere(Say)};
+        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
+    }
+    if (std::string Kind = io::NotRegularKind(Locked.Get()); !Kind.empty()) {
+        return Error{CannotOpenMessage(ShownName) + ": it is " + Kind + ", not a regular file."};
+    }
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
+    if (!Read) return Error{Read.error()};
+    const TFileIdentity Held = io::IdentityOf(Target.Original);
+    if (Read.value().Identity.Device != Held.Device || Read.value().Identity.Inode != Held.Inode) {
+        return Error{io::ChangedWhileSaving(Say)};
+    }
+    std::vector<uint8_t> Contents = std::move(Read.value().Bytes);
+    if (std::string Refusal = io::CheckInterruptedSaves(RealName, ShownName, Say, Contents,
+                                                        Rules.AllowInterruptedSaves);
+        !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    const std::vector<uint8_t> AsRead = Contents;
+    Result<TRewrite> Edited = Edit(Contents);
+    if (!Edited) return Error{Edited.error()};
+    if (Edited.value() == TRewrite::Keep) return Ok{};
+    Target.Expected = &AsRead;
+    return WriteDurably(Target, Contents, Say);
+}
+
+Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
+    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
+        return WriteToDescriptor(*Fd, FileName, Bytes);
+    }
+    if (IsPosixSystemName(FileName)) {
+        return Error{"Cannot write file " + FileName +
+                     ": such names stand for the descriptors of a POSIX system and name nothing "
+                     "on Windows; of them only /dev/stdout and /dev/stderr are known here. "
+                     "Nothing was written."};
+    }
+    const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
+    TTarget Target;
+    Target.RealName = FileName;
+    Target.ShownName = FileName;
+    // Held until the new contents are on disk.
+    THandle Locked;
+    const DWORD Looked = LockNamedFile(FileName, Target.Original, Locked);
+    if (Looked == 0) {
+        if (IsFolder(Target.Original)) {
+            return Error{"Cannot create file " + FileName + ": it is a folder."};
+        }
+        if (!io::NotRegularKind(Locked.Get()).empty()) {
+            return Error{"Cannot create file " + FileName +
+                         ": it exists and is not a regular file (a pipe or device)."};
+        }
+        // A link is followed to the file it leads to, which is the one replaced.
+        Result<std::string> Real = ResolveFileName(FileName);
+        if (Real) Target.RealName = Real.value();
+        Target.Exists = true;
+    } else if (Looked == ERROR_FILE_NOT_FOUND) {
+        Target.Exists = false;
+    } else if (Looked == WAIT_TIMEOUT) {
+        return Error{io::SavingElsewhere(Say)};
+    } else if (Looked == ERROR_PATH_NOT_FOUND) {
+        return Error{Say.Failed + "the folder " + io::SplitName(FileName).Folder +
+                     " does not exist." + Say.Unchanged};
+    } else {
+        return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
+    }
+    Target.Parts = io::SplitName(Target.RealName);
+    const TInterruptedSaves Found = FindInterruptedSaves(Target.RealName, FileName, {});
+    if (!Found.Differing.empty() || !Found.Equal.empty()) {
+        std::vector<uint8_t> Contents;
+        if (Target.Exists) {
+            Result<std::vector<uint8_t>> Read = ReadWholeFile(Target.RealName, FileName);
+            if (!Read) return Error{Read.error()};
+            Contents = std::move(Read.value());
+        }
+        if (std::string Refusal =
+                io::CheckInterruptedSaves(Target.RealName, FileName, Say, Contents, false);
+            !Refusal.empty()) {
+            return Error{Refusal};
+        }
+    }
+    return WriteDurably(Target, Bytes, Say);
+}
+
+}  // namespace vormel
