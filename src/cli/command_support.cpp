@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "formats/copier_header.h"
+#include "io/core_path.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
 
@@ -49,7 +50,7 @@ int Refuse(std::ostream& Err, const std::string& Message) {
 std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size) {
     if (Size < 0) {
         std::error_code Failure;
-        const std::uintmax_t Found = std::filesystem::file_size(RomName, Failure);
+        const std::uintmax_t Found = std::filesystem::file_size(CorePath(RomName), Failure);
         Size = Failure ? -1 : static_cast<int64_t>(Found);
     }
     const std::string Finding = HeaderlessFinding(RomName, Size);

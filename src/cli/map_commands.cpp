@@ -16,6 +16,7 @@
 #include "demo/demo_data.h"
 #include "formats/internal_header.h"
 #include "image/png_image.h"
+#include "io/core_path.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "io/interrupted_saves.h"
@@ -233,8 +234,8 @@ int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
 int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& Dir = A.Positional[0];
     std::error_code Failure;
-    std::filesystem::create_directories(Dir, Failure);
-    if (!std::filesystem::is_directory(Dir)) {
+    std::filesystem::create_directories(CorePath(Dir), Failure);
+    if (!std::filesystem::is_directory(CorePath(Dir))) {
         if (!Failure) Failure = std::make_error_code(std::errc::not_a_directory);
         return Refuse(
             Err, NothingWritten("Cannot create folder " + Dir + ": " + Failure.message() + "."));

@@ -14,6 +14,7 @@
 #include "exchange/tmx_writer.h"
 #include "formats/copier_header.h"
 #include "image/png_image.h"
+#include "io/core_path.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
@@ -25,18 +26,16 @@ namespace vormel {
 namespace {
 
 std::string LowerSuffix(const std::string& FileName) {
-    std::string Suffix = std::filesystem::path(FileName).extension().string();
+    std::string Suffix = CoreName(CorePath(FileName).extension());
     std::transform(Suffix.begin(), Suffix.end(), Suffix.begin(),
                    [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
     return Suffix;
 }
 
 // NAME of DIR/NAME.tmx, and DIR/ (empty for the current folder).
-std::string BaseName(const std::string& TmxName) {
-    return std::filesystem::path(TmxName).stem().string();
-}
+std::string BaseName(const std::string& TmxName) { return CoreName(CorePath(TmxName).stem()); }
 std::string FolderOf(const std::string& FileName) {
-    const std::string Folder = std::filesystem::path(FileName).parent_path().string();
+    const std::string Folder = CoreName(CorePath(FileName).parent_path());
     return Folder.empty() ? "" : Folder + "/";
 }
 
@@ -124,7 +123,7 @@ std::string TiledNameProblem(const std::string& TmxName, const std::string& RomF
 }  // namespace
 
 Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out) {
-    const std::string RomFile = std::filesystem::path(Sources.RomName).filename().string();
+    const std::string RomFile = CoreName(CorePath(Sources.RomName).filename());
     if (std::string Problem = TiledNameProblem(TmxName, RomFile); !Problem.empty()) {
         return Error{Problem};
     }
@@ -150,7 +149,7 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
     // A target the writer would refuse (a folder, a FIFO) is refused before any file is written.
     for (const std::string& File : Files) {
         std::error_code Failure;
-        const auto Kind = std::filesystem::status(File, Failure).type();
+        const auto Kind = std::filesystem::status(CorePath(File), Failure).type();
         if (Kind != std::filesystem::file_type::not_found &&
             Kind != std::filesystem::file_type::regular && !Failure) {
             return Error{NothingWritten("Cannot write file " + File + ": it is no regular file.")};
@@ -193,9 +192,9 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
                                       : ReadTiledJsonMap(Bytes.value(), FileName, ReadTileset);
     if (!Import) return Error{NothingWritten(Import.error())};
     for (const std::string& Image : Import.value().Images) {
-        Inputs.Add(Image[0] == '/' ? Image : Folder + Image);
+        Inputs.Add(CorePath(Image).has_root_directory() ? Image : Folder + Image);
     }
-    const std::string RomFile = std::filesystem::path(ForRom).filename().string();
+    const std::string RomFile = CoreName(CorePath(ForRom).filename());
     if (!ForRom.empty() && Import.value().RomName != RomFile) {
         Err << "vormel-map: note: " << FileName << " was exported from "
             << (Import.value().RomName.empty() ? "an unnamed ROM" : Import.value().RomName)

@@ -63,8 +63,7 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMAT
 DWORD MarkForDeletion(HANDLE File, bool Delete) {
     FILE_DISPOSITION_INFO Disposition{};
     Disposition.DeleteFile = Delete ? TRUE : FALSE;
-    if (::SetFileInformationByHandle(File, FileDispositionInfo, &Disposition,
-                                     sizeof Disposition)) {
+    if (::SetFileInformationByHandle(File, FileDispositionInfo, &Disposition, sizeof Disposition)) {
         return 0;
     }
     return ::GetLastError();
@@ -77,7 +76,8 @@ DWORD Sync(HANDLE File) { return ::FlushFileBuffers(File) ? 0 : ::GetLastError()
 // that a later save tells it from a leftover of a save that was killed.
 class TNewFile {
 public:
-    TNewFile(std::string Folder, io::TSignalGuard& Guard) : Folder(std::move(Folder)), Guard(Guard) {}
+    TNewFile(std::string Folder, io::TSignalGuard& Guard)
+        : Folder(std::move(Folder)), Guard(Guard) {}
     TNewFile(const TNewFile&) = delete;
     TNewFile& operator=(const TNewFile&) = delete;
     ~TNewFile() {
@@ -339,7 +339,8 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
     // holds all of its old contents.
     DWORD Code = CopyWhole(File.Get(), Backup.Get());
     if (Code == 0) Code = Backup.Keep();
-    if (Code == 0) Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
+    if (Code == 0)
+        Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
     if (Code == 0) Code = static_cast<DWORD>(io::AnnounceStep("backup-made"));
     if (Code != 0) return Fail("making the backup copy", Code);
     if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/copier_header.h"
+#include "io/core_path.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "io/interrupted_saves.h"
@@ -17,7 +18,6 @@
 #include "map/rom_save.h"
 #include "render/graphics_file.h"
 #include "session/cell_line.h"
-#include "session/core_path.h"
 #include "session/graphics_location.h"
 #include "text/nothing_written.h"
 

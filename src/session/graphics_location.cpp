@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "io/core_path.h"
 #include "render/graphics_file.h"
-#include "session/core_path.h"
 
 namespace vormel {
 

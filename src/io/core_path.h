@@ -1,7 +1,7 @@
 #pragma once
 // File names of the core (std::string: the locale's bytes on POSIX systems, UTF-8 on Windows) as
-// std::filesystem paths and back, so that the session's path arithmetic keeps every name intact
-// on both.
+// std::filesystem paths and back, so that the path arithmetic of the session and the commands
+// keeps every name intact on both.
 
 #include <filesystem>
 #include <string>
