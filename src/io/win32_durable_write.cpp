@@ -81,14 +81,25 @@ public:
     TNewFile(const TNewFile&) = delete;
     TNewFile& operator=(const TNewFile&) = delete;
     ~TNewFile() {
-        if (Kept) return;
+        if (!Kept) Remove();
+    }
+
+    // Removes the file: marked by its own handle while it is still locked, so that no one sees it
+    // unlocked, and by its name as well, which under wine is the one that counts once the file
+    // has been renamed. 0 or the error.
+    DWORD Remove() {
         if (File.IsOpen()) {
             MarkForDeletion(File.Get(), true);
             File.Close();
-        } else if (!PathName.empty()) {
-            ::DeleteFileW(io::Wide(PathName).c_str());
         }
+        DWORD Code = 0;
+        if (!PathName.empty() && !::DeleteFileW(io::Wide(PathName).c_str())) {
+            Code = ::GetLastError();
+            if (Code == ERROR_FILE_NOT_FOUND) Code = 0;
+        }
+        Kept = true;
         Guard.Forget();
+        return Code;
     }
 
     // 0 or the error.
@@ -364,11 +375,8 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
                      SystemReason(Restored) + ") and are kept in " + Kept + "."};
     }
     io::AnnounceStep("written-in-place");
-    // Removed by its own handle: the lock goes with the name, so no one sees it unlocked.
-    const DWORD Removed = MarkForDeletion(Backup.Get(), true);
     const std::string BackupName = Backup.Name();
-    Backup.CloseHandle();
-    Backup.Handover();
+    const DWORD Removed = Backup.Remove();
     Guard.Release();
     if (Removed != 0) {
         return Error{"The new contents were written to \"" + Target.ShownName +
