@@ -2,7 +2,6 @@
 // and write --fix-checksum doing it in the save's own write.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "command_run.h"
 #include "formats/internal_header.h"
 #include "map/rom_layout.h"
+#include "support/file_stamp.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -20,12 +20,6 @@ using test::Contains;
 using test::ReadFile;
 using test::RunVormelMap;
 using test::WriteFile;
-
-ino_t InodeOf(const std::string& Name) {
-    struct stat Info {};
-    stat(Name.c_str(), &Info);
-    return Info.st_ino;
-}
 
 // A 1.5 MiB ROM (no power of two): all zero but one byte in the mirrored part and stale fields.
 std::vector<uint8_t> StaleRom() {
@@ -74,18 +68,18 @@ TEST(CliChecksum, ReportsEachFieldAndFixesExactlyTheFiveBytes) {
     EXPECT_EQ(Again.Code, 0) << Again.Err;
     EXPECT_EQ(Again.Out.find("wrong"), std::string::npos) << Again.Out;
     // Nothing to fix: the file is not even replaced.
-    const ino_t Inode = InodeOf(Rom);
+    const test::TFileStamp Stamp = test::StampOf(Rom);
     test::TCommandRun Nothing = RunVormelMap({"checksum", Rom, "--fix"});
     EXPECT_EQ(Nothing.Code, 0);
     EXPECT_TRUE(Contains(Nothing.Out, "Nothing to fix")) << Nothing.Out;
-    EXPECT_EQ(InodeOf(Rom), Inode);
+    EXPECT_TRUE(test::StampOf(Rom) == Stamp);
 }
 
 TEST(CliChecksum, FixFollowsALinkAndRefusesAShortFile) {
     test::TTempDir Dir;
     const std::string Rom = Dir.File("rom.smc");
     WriteFile(Rom, StaleRom());
-    ASSERT_EQ(symlink("rom.smc", Dir.File("link.smc").c_str()), 0);
+    std::filesystem::create_symlink("rom.smc", Dir.File("link.smc"));
     ASSERT_EQ(RunVormelMap({"checksum", Dir.File("link.smc"), "--fix"}).Code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.smc")));
     EXPECT_EQ(RunVormelMap({"checksum", Rom, "--check"}).Code, 0);

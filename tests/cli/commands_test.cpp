@@ -1,15 +1,16 @@
 #include "cli/commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
 #include "map/plane_decoder.h"
 #include "map/rom_layout.h"
+#include "support/named_pipe.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -245,15 +246,16 @@ TEST(CliOutput, ReplacesAnExistingOutputAndKeepsItsPermissionsAndLink) {
     TMapPlanes Planes = test::MakeVariedPlanes();
     test::WriteFile(Dir.File("map.smc"), test::BuildRomWithPlanes(TRomRecipe{}, Planes));
     test::WriteFile(Dir.File("p.bin"), {1, 2, 3});
-    ASSERT_EQ(chmod(Dir.File("p.bin").c_str(), 0640), 0);
-    ASSERT_EQ(symlink("p.bin", Dir.File("link.bin").c_str()), 0);
+    namespace fs = std::filesystem;
+    fs::permissions(Dir.File("p.bin"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("p.bin", Dir.File("link.bin"));
 
     ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("link.bin")}).Code,
               ExitDone);
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.bin")));
-    struct stat Info;
-    ASSERT_EQ(stat(Dir.File("p.bin").c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    EXPECT_EQ(fs::status(Dir.File("p.bin")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(test::ReadFile(Dir.File("p.bin")), PlanesBytes(Planes));
     // Nothing but the three files: no temporary file is left behind.
     EXPECT_EQ(test::SnapshotFolder(Dir.Path()).size(), 3u);
@@ -299,9 +301,10 @@ protected:
         test::WriteFile(Dir.File("notdir"), {0x01});
         std::filesystem::create_symlink("tiles.bin", Dir.File("tiles-link.png"));
         std::filesystem::create_directory(Dir.File("folder"));
-        ASSERT_EQ(mkfifo(Dir.File("fifo").c_str(), 0600), 0);
+        HasFifo = test::MakeNamedPipe(Dir.File("fifo"));
     }
     test::TTempDir Dir;
+    bool HasFifo = false;
 };
 
 TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
@@ -358,6 +361,7 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
     };
     const auto Before = test::SnapshotFolder(Dir.Path());
     for (const Case& C : Cases) {
+        if (std::string(C.Named) == "fifo" && !HasFifo) continue;
         std::vector<std::string> Args = C.Args;
         for (std::string& Arg : Args) {
             if (Arg[0] == '@') Arg = Dir.File(Arg.substr(1));

@@ -3,7 +3,6 @@
 // (support/failing_allocation.h).
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "command_run.h"
 #include "map/rom_layout.h"
 #include "support/failing_allocation.h"
+#include "support/file_stamp.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -18,23 +18,8 @@ namespace vormel {
 namespace {
 
 using test::RunVormelMap;
-
-// Size, inode and modification time: what shows that a file far too large to read was left
-// alone.
-struct TFileStamp {
-    off_t Size;
-    ino_t Inode;
-    timespec Modified;
-};
-TFileStamp StampOf(const std::string& Name) {
-    struct stat Info;
-    EXPECT_EQ(::stat(Name.c_str(), &Info), 0) << Name;
-    return {Info.st_size, Info.st_ino, Info.st_mtim};
-}
-bool operator==(const TFileStamp& A, const TFileStamp& B) {
-    return A.Size == B.Size && A.Inode == B.Inode && A.Modified.tv_sec == B.Modified.tv_sec &&
-           A.Modified.tv_nsec == B.Modified.tv_nsec;
-}
+using test::StampOf;
+using test::TFileStamp;
 
 std::vector<uint8_t> PlanesBytes(const TMapPlanes& Planes) {
     auto* First = reinterpret_cast<const uint8_t*>(&Planes);

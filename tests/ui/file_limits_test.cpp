@@ -2,32 +2,20 @@
 // message naming the file, nothing loaded or written. This program's operator new can be told
 // to fail large requests (support/failing_allocation.h).
 
-#include <sys/stat.h>
-
 #include <QTest>
 #include <cstring>
+#include <filesystem>
 
 #include "editor_fixture.h"
 #include "map/rom_layout.h"
 #include "support/failing_allocation.h"
+#include "support/file_stamp.h"
 #include "ui/mainfrm.h"
 
 using namespace vormel;
 using namespace vormel::test;
 
 namespace {
-struct TFileStamp {
-    off_t Size = -1;
-    ino_t Inode = 0;
-    int64_t ModifiedNs = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-TFileStamp StampOf(const std::string& Name) {
-    struct stat Info;
-    if (::stat(Name.c_str(), &Info) != 0) return {};
-    return {Info.st_size, Info.st_ino,
-            int64_t{Info.st_mtim.tv_sec} * 1000000000 + Info.st_mtim.tv_nsec};
-}
 }  // namespace
 
 class FileLimitsTest : public QObject {
@@ -67,7 +55,7 @@ private slots:
         const std::string Rom = Editor->File("huge.smc");
         WriteSparseFile(Rom, size);
         const TFileStamp Before = StampOf(Rom);
-        QCOMPARE(Before.Size, off_t{size});
+        QCOMPARE(Before.Size, int64_t{size});
         Editor->Load(Rom);
         const QString Problem =
             QString("it is %1 bytes long, larger than the 16,777,728 bytes").arg(shown);
@@ -106,7 +94,7 @@ private slots:
         WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
         const std::vector<uint8_t> Tiles = MakeTestGraphics(5);
         WriteFile(Editor->File("graphics.bin"), Tiles);
-        QCOMPARE(::truncate(Editor->File("graphics.bin").c_str(), off_t{2} << 30), 0);
+        std::filesystem::resize_file(Editor->File("graphics.bin"), std::uintmax_t{2} << 30);
         Editor->Load(Rom);
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QCOMPARE(Session().RomLoaded, uint8_t{1});
