@@ -14,6 +14,11 @@ inline constexpr unsigned long InterruptedExitStatus = 0xC000013A;
 // the program with InterruptedExitStatus) on a new thread.
 void DeliverConsoleInterrupt();
 
+// The interruption of a program the test runner stopped at a step, as a signal reaches a stopped
+// POSIX program when it goes on: it ends the program at once, unless the target is being written
+// in place, when it waits (on a thread of its own) until that is done.
+void InterruptStoppedProgram();
+
 // Once per process: when the test runner made this process's interruption event, a thread waits
 // for it and then calls DeliverConsoleInterrupt.
 void WatchForTestInterruption();

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,7 @@ struct TTarget {
     io::TNameParts Parts;  // of RealName
     bool Exists = false;
     BY_HANDLE_FILE_INFORMATION Original{};  // when it exists: the file as it was locked
+    THandle* Held = nullptr;                // the target, open and locked, when it exists
     // The contents read under the lock, when they were: the file must still hold them when it
     // is replaced.
     const std::vector<uint8_t>* Expected = nullptr;
@@ -106,9 +109,9 @@ public:
     DWORD Create(const std::string& Pattern) {
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             const std::string Name = io::JoinName(Folder, io::RandomName(Pattern));
-            File = THandle(::CreateFileW(io::Wide(Name).c_str(),
-                                         GENERIC_READ | GENERIC_WRITE | DELETE, io::ShareAll,
-                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            File = THandle(::CreateFileW(
+                io::Wide(Name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                io::ShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!File.IsOpen()) {
                 const DWORD Code = ::GetLastError();
                 if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) continue;
@@ -180,52 +183,30 @@ std::string ChangedSinceRead(const TTarget& Target, const TWording& Say) {
 // The errors of a replacement that another program's handle on the file blocks.
 bool HeldByAnotherProgram(DWORD Code) {
     return Code == ERROR_SHARING_VIOLATION || Code == ERROR_ACCESS_DENIED ||
-           Code == ERROR_LOCK_VIOLATION || Code == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-           Code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || Code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+           Code == ERROR_LOCK_VIOLATION;
 }
 
-// The "rf*.tmp" files in Folder: a ReplaceFileW that fails leaves one behind under wine.
-std::vector<std::wstring> ReplacementLeftovers(const std::string& Folder) {
-    std::vector<std::wstring> Names;
-    WIN32_FIND_DATAW Entry;
-    HANDLE Search = ::FindFirstFileW(io::Wide(io::JoinName(Folder, "rf*.tmp")).c_str(), &Entry);
-    if (Search == INVALID_HANDLE_VALUE) return Names;
-    do {
-        Names.push_back(Entry.cFileName);
-    } while (::FindNextFileW(Search, &Entry));
-    ::FindClose(Search);
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
-
-void RemoveNewReplacementLeftovers(const std::string& Folder,
-                                   const std::vector<std::wstring>& Before) {
-    for (const std::wstring& Name : ReplacementLeftovers(Folder)) {
-        if (std::binary_search(Before.begin(), Before.end(), Name)) continue;
-        ::DeleteFileW(io::Wide(io::JoinName(Folder, io::Utf8(Name))).c_str());
-    }
-}
-
-// Puts the new file in the target's place: ReplaceFileW for an existing target, which keeps its
-// ACL, attributes and alternate data streams, a plain rename for a new one. Tried again a few
-// times while another program's handle blocks it. 0 or the error.
-DWORD PutInPlace(const TTarget& Target, const std::string& NewName) {
+// Puts the new file in the target's place in one step (a rename over it: the file holds its old
+// or its new contents whatever happens; ReplaceFileW is no single step and, killed halfway,
+// leaves the name without a file). No handle may be open on a file renamed over, not even the
+// lock's: it is given up here, and each try first checks that the file is still the one read, so
+// that a save that took the lock in between is never overwritten. Tried again a few times while
+// another program's handle blocks it. 0, the error, or Changed set to the refusal.
+DWORD PutInPlace(const TTarget& Target, const std::string& NewName, const TWording& Say,
+                 std::string& Changed) {
     const std::wstring To = FullName(Target.RealName);
     const std::wstring From = FullName(NewName);
-    const std::vector<std::wstring> Before = ReplacementLeftovers(Target.Parts.Folder);
+    if (Target.Held != nullptr) Target.Held->Close();
     DWORD Code = 0;
     for (int Try = 0; Try < ReplaceTries; ++Try) {
         if (Try > 0) ::Sleep(ReplaceRetryMs);
-        const BOOL Done =
-            Target.Exists
-                ? ::ReplaceFileW(To.c_str(), From.c_str(), nullptr,
-                                 REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                 nullptr, nullptr)
-                : ::MoveFileExW(From.c_str(), To.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (Done) return 0;
+        Changed = ChangedSinceRead(Target, Say);
+        if (!Changed.empty()) return 0;
+        if (::MoveFileExW(From.c_str(), To.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return 0;
+        }
         Code = ::GetLastError();
-        RemoveNewReplacementLeftovers(Target.Parts.Folder, Before);
         if (!HeldByAnotherProgram(Code)) return Code;
     }
     return Code;
@@ -245,8 +226,57 @@ std::string NoTemporaryFile(const std::string& Folder, DWORD Code) {
     return "no temporary file can be created in the folder " + Folder + ": " + SystemReason(Code);
 }
 
+// Whether the target has data streams besides its contents, which a new file would not carry.
+bool HasOtherStreams(const std::string& Name) {
+    WIN32_FIND_STREAM_DATA Stream;
+    HANDLE Search = ::FindFirstStreamW(io::Wide(Name).c_str(), FindStreamInfoStandard, &Stream, 0);
+    if (Search == INVALID_HANDLE_VALUE) return false;
+    bool Other = false;
+    do {
+        Other = Other || std::wstring(Stream.cStreamName) != L"::$DATA";
+    } while (!Other && ::FindNextStreamW(Search, &Stream));
+    ::FindClose(Search);
+    return Other;
+}
+
+// Gives the new file the target's attributes and access control list. Returns 0 when it has
+// them; -1 when the target keeps its identity only if it is written in place (its list cannot be
+// given, or it has other data streams); otherwise the error that ends the write.
+int GiveIdentity(HANDLE Temp, const TTarget& Target, std::string& Problem) {
+    if (!Target.Exists) return 0;
+    if (HasOtherStreams(Target.RealName)) return -1;
+    FILE_BASIC_INFO Basic{};
+    Basic.FileAttributes = Target.Original.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+    if (Basic.FileAttributes == 0) Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(Temp, FileBasicInfo, &Basic, sizeof Basic)) {
+        Problem = "keeping the attributes of the file";
+        return static_cast<int>(::GetLastError());
+    }
+    PACL Dacl = nullptr;
+    PSECURITY_DESCRIPTOR Descriptor = nullptr;
+    if (::GetSecurityInfo(Target.Held->Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, &Dacl, nullptr, &Descriptor) != ERROR_SUCCESS) {
+        return 0;  // a file system without access control lists has none to keep
+    }
+    SECURITY_DESCRIPTOR_CONTROL Control = 0;
+    DWORD Revision = 0;
+    ::GetSecurityDescriptorControl(Descriptor, &Control, &Revision);
+    const SECURITY_INFORMATION Which =
+        DACL_SECURITY_INFORMATION |
+        ((Control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD Set = Dacl == nullptr ? ERROR_SUCCESS
+                                      : ::SetSecurityInfo(Temp, SE_FILE_OBJECT, Which, nullptr,
+                                                          nullptr, Dacl, nullptr);
+    ::LocalFree(Descriptor);
+    if (Set == ERROR_SUCCESS || Set == ERROR_NOT_SUPPORTED || Set == ERROR_CALL_NOT_IMPLEMENTED) {
+        return 0;
+    }
+    return -1;
+}
+
 Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                     io::TSignalGuard& Guard) {
+                     io::TSignalGuard& Guard, bool& UseInPlace) {
     const std::string& Folder = Target.Parts.Folder;
     TNewFile Temp(Folder, Guard);
     if (DWORD Code = Temp.Create(TemporaryNamePattern(Target.Parts.Base, NameMax))) {
@@ -256,6 +286,12 @@ Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, cons
     auto Fail = [&](const std::string& Step, DWORD Code) {
         return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
     };
+    std::string Problem;
+    if (int Code = GiveIdentity(Temp.Get(), Target, Problem)) {
+        if (Code > 0) return Fail(Problem, static_cast<DWORD>(Code));
+        UseInPlace = true;
+        return Ok{};
+    }
     if (DWORD Code = io::WriteAll(Temp.Get(), Bytes)) {
         return Fail("writing the new contents to a temporary file", Code);
     }
@@ -271,9 +307,12 @@ Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, cons
     if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
         return Error{Changed};
     }
-    // The replacement opens the new file itself.
+    // The rename needs the new file closed too.
     Temp.CloseHandle();
-    if (DWORD Code = PutInPlace(Target, Temp.Name())) {
+    std::string Changed;
+    const DWORD Code = PutInPlace(Target, Temp.Name(), Say, Changed);
+    if (!Changed.empty()) return Error{Changed};
+    if (Code != 0) {
         if (HeldByAnotherProgram(Code)) return Error{HeldOpenRefusal(Say)};
         return Fail("replacing the file", Code);
     }
@@ -396,10 +435,12 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
         const std::string Name = io::Utf8(Entry.cFileName);
         if (!io::MatchesNamePattern(Name.c_str(), Pattern)) continue;
         const std::string Path = io::JoinName(Folder, Name);
-        THandle Leftover = io::OpenExisting(Path, GENERIC_READ);
+        THandle Leftover = io::OpenExisting(Path, GENERIC_READ | DELETE);
         if (!Leftover.IsOpen() || !io::NotRegularKind(Leftover.Get()).empty()) continue;
         if (io::SavesLocked(Leftover.Get())) continue;
         MarkForDeletion(Leftover.Get(), true);
+        Leftover.Close();
+        ::DeleteFileW(io::Wide(Path).c_str());
     } while (::FindNextFileW(Search, &Entry));
     ::FindClose(Search);
 }
@@ -407,15 +448,26 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
 Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say) {
     io::TSignalGuard Guard;
     RemoveLeftovers(Target.Parts.Folder, TemporaryNamePattern(Target.Parts.Base, NameMax));
+    // What Windows forbids to write is refused, not replaced around.
+    if (Target.Exists && (Target.Original.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return Error{Say.Failed + "it is read-only (its read-only attribute is set)." +
+                     Say.Unchanged};
+    }
+    // Every link of a file with several sees the new contents only when it is written in place.
     if (Target.Exists && Target.Original.nNumberOfLinks > 1) {
         return WriteInPlace(Target, Bytes, Say, Guard);
     }
-    return WriteByRename(Target, Bytes, Say, Guard);
+    bool UseInPlace = false;
+    Status Renamed = WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
+    if (UseInPlace) return WriteInPlace(Target, Bytes, Say, Guard);
+    return Renamed;
 }
 
 // Opens RealName (into Locked, its information into Info) and locks it against our other saves
 // of it. Returns 0, the error of the open, or WAIT_TIMEOUT when another save held the file for
-// all of the wait. A file that is no regular file is opened but not locked.
+// all of the wait. A file that is no regular file is opened but not locked. While it waits, the
+// file is open only for each try: another process cannot rename over a file that is open, and the
+// save waited for must put its new file in place.
 DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Info,
                     THandle& Locked) {
     using Clock = std::chrono::steady_clock;
@@ -428,20 +480,14 @@ DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Inf
         if (!Locked.IsOpen()) return ::GetLastError();
         if (!::GetFileInformationByHandle(Locked.Get(), &Info)) return ::GetLastError();
         if (!io::NotRegularKind(Locked.Get()).empty()) return 0;
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(Deadline - Clock::now(), Clock::duration::zero()));
-        const DWORD Code = io::LockSaves(Locked.Get(), Left);
-        if (Code == WAIT_TIMEOUT) return WAIT_TIMEOUT;
-        // The save waited for may have put its new file under the name: then that one is the
-        // file to lock.
-        THandle Named = io::OpenExisting(RealName, 0);
-        BY_HANDLE_FILE_INFORMATION Now;
-        if (Code != 0 || (Named.IsOpen() && ::GetFileInformationByHandle(Named.Get(), &Now) &&
-                          SameFile(Now, Info))) {
+        const DWORD Code = io::LockSaves(Locked.Get(), std::chrono::milliseconds(0));
+        if (Code != WAIT_TIMEOUT) {
             if (Code == 0) io::AnnounceStep("locked");
-            return 0;
+            return 0;  // locked, or a file system without locks: saved as before
         }
+        Locked.Close();
         if (Clock::now() >= Deadline) return WAIT_TIMEOUT;
+        ::Sleep(20);
     }
 }
 
@@ -470,6 +516,7 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
         if (Code == WAIT_TIMEOUT) return Error{io::SavingElsewhere(Say)};
         return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
     }
+    Target.Held = &Locked;
     if (std::string Kind = io::NotRegularKind(Locked.Get()); !Kind.empty()) {
         return Error{CannotOpenMessage(ShownName) + ": it is " + Kind + ", not a regular file."};
     }
@@ -511,6 +558,7 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
     // Held until the new contents are on disk.
     THandle Locked;
     const DWORD Looked = LockNamedFile(FileName, Target.Original, Locked);
+    Target.Held = &Locked;
     if (Looked == 0) {
         if (IsFolder(Target.Original)) {
             return Error{"Cannot create file " + FileName + ": it is a folder."};

@@ -21,6 +21,7 @@ std::condition_variable Released;
 bool Installed = false;
 std::wstring TrackedName;
 bool Holding = false;
+bool Pending = false;  // an interruption waits for Release
 
 [[noreturn]] void EndInterrupted() {
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(InterruptedExitStatus));
@@ -32,6 +33,7 @@ bool Holding = false;
 // written in place, the end waits until that is done.
 BOOL WINAPI OnConsoleEvent(DWORD) {
     std::unique_lock<std::mutex> Lock(StateLock);
+    Pending = Holding;
     Released.wait(Lock, [] { return !Holding; });
     if (!TrackedName.empty()) ::DeleteFileW(TrackedName.c_str());
     EndInterrupted();
@@ -49,6 +51,16 @@ void DeliverConsoleInterrupt() {
         if (Guarded) OnConsoleEvent(CTRL_C_EVENT);
         EndInterrupted();
     }).detach();
+}
+
+void InterruptStoppedProgram() {
+    std::lock_guard<std::mutex> Lock(StateLock);
+    if (Installed && Holding) {
+        Pending = true;  // Release ends the program
+        return;
+    }
+    if (!TrackedName.empty()) ::DeleteFileW(TrackedName.c_str());
+    EndInterrupted();
 }
 
 void WatchForTestInterruption() {
@@ -69,6 +81,7 @@ TSignalGuard::TSignalGuard() {
         std::lock_guard<std::mutex> Lock(StateLock);
         TrackedName.clear();
         Holding = false;
+        Pending = false;
         Installed = true;
     }
     ::SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
@@ -102,10 +115,14 @@ void TSignalGuard::Hold() {
 }
 
 void TSignalGuard::Release() {
-    {
-        std::lock_guard<std::mutex> Lock(StateLock);
-        Holding = false;
+    std::unique_lock<std::mutex> Lock(StateLock);
+    Holding = false;
+    // As a pending signal does on POSIX systems: the program ends here, before it goes on.
+    if (Pending) {
+        if (!TrackedName.empty()) ::DeleteFileW(TrackedName.c_str());
+        EndInterrupted();
     }
+    Lock.unlock();
     Released.notify_all();
 }
 

@@ -19,11 +19,10 @@ void StopForTest() {
     HANDLE Interrupt = TestEvent(L"interrupt");
     if (Stopped != nullptr && Continue != nullptr) {
         ::SetEvent(Stopped);
-        // An interruption reaches the stopped program as a console event would, on the
-        // watching thread, while this one goes on.
-        WatchForTestInterruption();
         HANDLE Either[] = {Continue, Interrupt};
-        ::WaitForMultipleObjects(Interrupt != nullptr ? 2 : 1, Either, FALSE, INFINITE);
+        const DWORD Woken =
+            ::WaitForMultipleObjects(Interrupt != nullptr ? 2 : 1, Either, FALSE, INFINITE);
+        if (Woken == WAIT_OBJECT_0 + 1) InterruptStoppedProgram();
     }
     for (HANDLE Event : {Stopped, Continue, Interrupt}) {
         if (Event != nullptr) ::CloseHandle(Event);

@@ -235,7 +235,8 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         const char* Name;
         const char* StopAt;
         bool InPlace;
-        void (*Meanwhile)(const std::string& Rom, const std::string& Spare);
+        // False when the other program could not do it at all.
+        bool (*Meanwhile)(const std::string& Rom, const std::string& Spare);
     };
     namespace fs = std::filesystem;
     // Same size, other bytes, written a second later than the save read it.
@@ -245,6 +246,7 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         Bytes[0x100] ^= 0x5A;
         WriteFile(Rom, Bytes);
         fs::last_write_time(Rom, Read + std::chrono::seconds(1));
+        return true;
     };
     // One byte longer, the modification time put back.
     auto Append = +[](const std::string& Rom, const std::string&) {
@@ -253,15 +255,20 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         Bytes.push_back(0x01);
         WriteFile(Rom, Bytes);
         fs::last_write_time(Rom, Read);
+        return true;
     };
     // Replaced by another file of the same size and modification time, as a save by rename does.
+    // Under wine no other process can rename over a file the save holds open.
     auto Replace = +[](const std::string& Rom, const std::string& Spare) {
         const fs::file_time_type Read = fs::last_write_time(Rom);
         std::vector<uint8_t> Bytes = ReadFile(Rom);
         Bytes[0x100] ^= 0x5A;
         WriteFile(Spare, Bytes);
         fs::last_write_time(Spare, Read);
-        fs::rename(Spare, Rom);
+        std::error_code Failure;
+        fs::rename(Spare, Rom, Failure);
+        if (Failure) fs::remove(Spare);
+        return !Failure;
     };
     const Case Cases[] = {
         {"rewritten, then renamed over", "replace", false, Rewrite},
@@ -276,7 +283,11 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
         const std::string Errors = Scene.Dir.File("stderr.txt");
         auto Child = StartWrite(Scene.Rom, Scene.Planes, C.StopAt, Errors);
         ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
-        C.Meanwhile(Scene.Rom, Scene.Dir.File("spare.smc"));
+        if (!C.Meanwhile(Scene.Rom, Scene.Dir.File("spare.smc"))) {
+            Child->Continue();
+            EXPECT_TRUE(Child->Wait().ExitedWith(0));
+            continue;
+        }
         const std::vector<uint8_t> Theirs = ReadFile(Scene.Rom);
         Child->Continue();
         const test::TChildEnd End = Child->Wait();

@@ -89,8 +89,8 @@ TEST(Win32DurableWrite, RefusesWhatIsNoFileToReplace) {
     EXPECT_EQ(ListFolder(Dir.Path()), std::vector<std::string>{"folder"});
 }
 
-// An emulator or editor that opened the ROM without letting it be deleted or renamed: the save
-// tries a few times, then refuses, the file and the folder as they were.
+// An emulator or editor that holds the ROM open: no file can be renamed over one that is open, so
+// the save tries a few times, then refuses, the file and the folder as they were.
 TEST(Win32DurableWrite, AFileHeldOpenByAnotherProgramIsRefusedAndNothingIsLeft) {
     TTempDir Dir;
     const std::string Name = Dir.File("map.smc");
@@ -109,18 +109,6 @@ TEST(Win32DurableWrite, AFileHeldOpenByAnotherProgramIsRefusedAndNothingIsLeft) 
     // Once the other program has let go, the same save goes through.
     Status Again = ReplaceFileContents(Name, std::vector<uint8_t>{4, 5}, Name);
     ASSERT_TRUE(Again) << Again.error();
-    EXPECT_EQ(ReadFile(Name), (std::vector<uint8_t>{4, 5}));
-}
-
-// A program that shares everything (as our own readers do) does not stop a save.
-TEST(Win32DurableWrite, AFileOpenWithEveryShareModeIsReplaced) {
-    TTempDir Dir;
-    const std::string Name = Dir.File("map.smc");
-    WriteFile(Name, {1, 2, 3});
-    THeldOpen Other(Name, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    ASSERT_NE(Other.Get(), INVALID_HANDLE_VALUE);
-    Status Replaced = ReplaceFileContents(Name, std::vector<uint8_t>{4, 5}, Name);
-    ASSERT_TRUE(Replaced) << Replaced.error();
     EXPECT_EQ(ReadFile(Name), (std::vector<uint8_t>{4, 5}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <map>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -73,8 +74,10 @@ std::wstring EnvironmentBlock(const TChildStart& Start) {
 HANDLE OutputHandle(const std::string& Name) {
     SECURITY_ATTRIBUTES Inherited{sizeof Inherited, nullptr, TRUE};
     const std::wstring Path = Name.empty() ? L"NUL" : Wide(Name);
-    return ::CreateFileW(Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         &Inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Every share mode: the test may remove the file while the system still closes the child's.
+    return ::CreateFileW(Path.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &Inherited,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The events through which a child's write stops at its step (io's Windows backend opens them by
@@ -95,7 +98,29 @@ struct TChild::TState {
     bool Ended = false;
     bool KilledByUs = false;
     TChildEnd End;
+    std::vector<std::wstring> Outputs;  // the files the child's standard streams went to
 };
+
+namespace {
+
+// The system may close an ended child's handles a moment after its end is signalled; until then
+// its output files cannot be removed. Waits (briefly) until nobody holds them.
+void WaitUntilReleased(const std::vector<std::wstring>& Files) {
+    for (const std::wstring& File : Files) {
+        for (int Try = 0; Try < 200; ++Try) {
+            HANDLE Alone = ::CreateFileW(File.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (Alone != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(Alone);
+                break;
+            }
+            if (::GetLastError() != ERROR_SHARING_VIOLATION) break;
+            ::Sleep(5);
+        }
+    }
+}
+
+}  // namespace
 
 TChild::TChild(const std::string& Program, const TChildStart& Start)
     : State(std::make_unique<TState>()) {
@@ -124,6 +149,9 @@ TChild::TChild(const std::string& Program, const TChildStart& Start)
         State->End.Exited = true;
         State->End.Code = 127;
         return;
+    }
+    for (const std::string& Name : {Start.StdoutFile, Start.StderrFile}) {
+        if (!Name.empty()) State->Outputs.push_back(Wide(Name));
     }
     const DWORD Pid = State->Process.dwProcessId;
     State->Stopped = StepEvent(Pid, L"stopped", false);
@@ -170,6 +198,7 @@ TChildEnd TChild::Wait() {
     }
     DWORD Code = 0;
     ::GetExitCodeProcess(State->Process.hProcess, &Code);
+    WaitUntilReleased(State->Outputs);
     State->Ended = true;
     TChildEnd& End = State->End;
     End.Code = static_cast<int>(Code);
