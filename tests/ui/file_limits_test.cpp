@@ -15,9 +15,6 @@
 using namespace vormel;
 using namespace vormel::test;
 
-namespace {
-}  // namespace
-
 class FileLimitsTest : public QObject {
     Q_OBJECT
 
