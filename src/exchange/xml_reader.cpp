@@ -166,7 +166,7 @@ TXmlReader::TEvent& TXmlReader::NewEvent(TToken Token) {
     return Event;
 }
 
-// Called by expat: the reader goes on when its reader has taken the queued events.
+// Called by expat: expat goes on when the reader has taken the queued events.
 void TXmlReader::Pause() {
     XML_ParsingStatus Status;
     XML_GetParsingStatus(Expat->Parser, &Status);
@@ -205,6 +205,10 @@ void TXmlReader::OnStart(void* Self, const char* Name, const char** Attributes) 
     for (size_t I = 0; I < Count; ++I) {
         if (!Reader.KnowName(Attributes[2 * I], Name)) return;
     }
+    if (Reader.SkipDepth > 0) {
+        ++Reader.SkipDepth;
+        return;
+    }
     TEvent& Event = Reader.NewEvent(TToken::StartElement);
     Event.Name = Name;
     Event.Attributes.reserve(Count);
@@ -230,13 +234,15 @@ void TXmlReader::OnEnd(void* Self, const char* Name) {
     auto& Reader = *static_cast<TXmlReader*>(Self);
     if (Reader.Fault != TFault::None) return;
     --Reader.Depth;
+    // Inside a skipped element only its own end is reported.
+    if (Reader.SkipDepth > 0 && --Reader.SkipDepth > 0) return;
     Reader.NewEvent(TToken::EndElement).Name = Name;
     Reader.Pause();
 }
 
 void TXmlReader::OnText(void* Self, const char* Text, int Length) {
     auto& Reader = *static_cast<TXmlReader*>(Self);
-    if (Reader.Fault != TFault::None) return;
+    if (Reader.Fault != TFault::None || Reader.SkipDepth > 0) return;
     // expat hands text over in pieces (lines, entities); they make one token.
     if (Reader.Queue.empty() || Reader.Queue.back().Token != TToken::Text) {
         Reader.NewEvent(TToken::Text);
@@ -311,21 +317,28 @@ bool TXmlReader::ReadNextStartElement() {
 }
 
 void TXmlReader::SkipCurrentElement() {
-    size_t Depth = 1;
-    while (Depth > 0) {
+    // First the events expat has reported already.
+    size_t Open = 1;
+    while (Open > 0 && !Queue.empty()) {
         switch (ReadNext()) {
             case TToken::StartElement:
-                ++Depth;
+                ++Open;
                 break;
             case TToken::EndElement:
-                --Depth;
-                break;
-            case TToken::Text:
+                --Open;
                 break;
             default:
-                return;
+                break;
         }
     }
+    if (Open == 0) return;
+    // Then the rest of the element without any event: the handlers only check the caps and
+    // count the elements until it ends, and report its end alone.
+    SkipDepth = Open;
+    while (Queue.empty() && FillQueue()) {
+    }
+    SkipDepth = 0;
+    ReadNext();
 }
 
 std::string TXmlReader::ReadElementText(bool ChildrenAllowed) {

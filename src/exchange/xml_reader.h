@@ -98,7 +98,8 @@ private:
 
     std::span<const uint8_t> Bytes;
     TCaps Caps;
-    size_t Depth = 0;  // of the elements expat has opened
+    size_t Depth = 0;      // of the elements expat has opened
+    size_t SkipDepth = 0;  // of the elements open in the one being skipped, 0 when none is
     // Every name of an element or attribute seen so far, looked up without a copy.
     struct TNameHash {
         using is_transparent = void;
