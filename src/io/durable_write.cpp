@@ -3,6 +3,7 @@
 #include "io/beside_names.h"
 #include "io/interrupted_saves.h"
 #include "io/save_wording.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -22,8 +23,7 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
     const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, Contents);
     RemoveBackups(Found.Equal);
     if (Allow || Found.Differing.empty()) return {};
-    return Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing) +
-           " Nothing was written.";
+    return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
 }
 
 }  // namespace io

@@ -12,6 +12,7 @@
 #include "io/file_read.h"
 #include "io/posix_file.h"
 #include "text/count_format.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -78,7 +79,7 @@ std::string Described(const std::string& FileName, int Fd) {
 }
 
 std::string WrittenPart(size_t Done, size_t Total) {
-    if (Done == 0) return " Nothing was written.";
+    if (Done == 0) return std::string(NothingWrittenEnding);
     return " Only the first " + FormatCount(Done) + " of " + FormatCount(Total) +
            " bytes were written.";
 }

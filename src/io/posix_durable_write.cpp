@@ -23,6 +23,7 @@
 #include "io/temporary_file.h"
 #include "io/write_steps.h"
 #include "io/write_target.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -301,7 +302,7 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
     if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
         return WriteToDescriptor(*Fd, FileName, Bytes);
     }
-    const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
+    const TWording Say{"Cannot write file " + FileName + ": ", std::string(NothingWrittenEnding)};
     TWriteTarget Target;
     Target.RealName = FileName;
     Target.ShownName = FileName;

@@ -16,6 +16,7 @@
 #include "io/win32_file.h"
 #include "io/win32_text.h"
 #include "io/write_steps.h"
+#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -546,12 +547,12 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
         return WriteToDescriptor(*Fd, FileName, Bytes);
     }
     if (IsPosixSystemName(FileName)) {
-        return Error{"Cannot write file " + FileName +
-                     ": such names stand for the descriptors of a POSIX system and name nothing "
-                     "on Windows; of them only /dev/stdout and /dev/stderr are known here. "
-                     "Nothing was written."};
+        return Error{NothingWritten("Cannot write file " + FileName +
+                                    ": such names stand for the descriptors of a POSIX system and "
+                                    "name nothing on Windows; of them only /dev/stdout and "
+                                    "/dev/stderr are known here.")};
     }
-    const TWording Say{"Cannot write file " + FileName + ": ", " Nothing was written."};
+    const TWording Say{"Cannot write file " + FileName + ": ", std::string(NothingWrittenEnding)};
     TTarget Target;
     Target.RealName = FileName;
     Target.ShownName = FileName;
