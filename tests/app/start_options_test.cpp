@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
 namespace vormel {

@@ -26,13 +26,9 @@ namespace {
 
 using test::Contains;
 using test::ReadFile;
+using test::ReadTextFile;
 using test::RunVormelMap;
 using test::WriteFile;
-
-std::string ReadText(const std::string& Path) {
-    const std::vector<uint8_t> Bytes = ReadFile(Path);
-    return std::string(Bytes.begin(), Bytes.end());
-}
 
 std::vector<uint8_t> Bytes(const std::string& Text) { return {Text.begin(), Text.end()}; }
 
@@ -141,11 +137,11 @@ TEST_F(StreamOutput, StandardOutputAppendsToTheRedirectedFileForEveryCommand) {
         WriteFile(Dir.File("log.txt"), Bytes("earlier line\n"));
         WriteFile(Dir.File("err.txt"), {});
         EXPECT_EQ(RunShell(Words + "-o /dev/stdout", ">>log.txt"), 0)
-            << ReadText(Dir.File("err.txt"));
+            << ReadTextFile(Dir.File("err.txt"));
         EXPECT_TRUE(ReadFile(Dir.File("log.txt")) ==
                     Concat(Bytes("earlier line\n"), ReadFile(Dir.File("expected.out"))));
-        EXPECT_TRUE(Contains(ReadText(Dir.File("err.txt")), "/dev/stdout"))
-            << ReadText(Dir.File("err.txt"));
+        EXPECT_TRUE(Contains(ReadTextFile(Dir.File("err.txt")), "/dev/stdout"))
+            << ReadTextFile(Dir.File("err.txt"));
     }
 }
 
@@ -186,14 +182,14 @@ TEST_F(StreamOutput, EveryNameOfADescriptorIsWrittenThroughIt) {
             C.Name + " " + C.Redirects + (ToStderr ? "" : " 2>>err.txt");
         const int Status = std::system(Command.c_str());
         ASSERT_TRUE(WIFEXITED(Status));
-        EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadText(Dir.File("err.txt"));
+        EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadTextFile(Dir.File("err.txt"));
         if (ToStderr) {
-            EXPECT_EQ(ReadText(Dir.File("out.txt")).rfind("Wrote /dev/stderr", 0), 0u);
+            EXPECT_EQ(ReadTextFile(Dir.File("out.txt")).rfind("Wrote /dev/stderr", 0), 0u);
             EXPECT_TRUE(ReadFile(Dir.File("log.txt")) == Expected);
             continue;
         }
         EXPECT_TRUE(ReadFile(Dir.File("log.txt")) == Expected);
-        const std::string Report = ReadText(Dir.File(C.ReportOnStderr ? "err.txt" : "out.txt"));
+        const std::string Report = ReadTextFile(Dir.File(C.ReportOnStderr ? "err.txt" : "out.txt"));
         EXPECT_TRUE(Contains(Report, std::string("Wrote ") + C.Name)) << Report;
         EXPECT_TRUE(test::PathExists(Dir.File("out.lnk")));
     }
@@ -203,7 +199,7 @@ TEST_F(StreamOutput, APipeGetsTheBytes) {
     ASSERT_EQ(RunVormelMap({"graphics", "to-4bpp", Tiles, "-o", Dir.File("expected.out")}).Code, 0);
     EXPECT_EQ(RunShell("graphics to-4bpp graphics.bin -o /dev/stdout", "| cat >piped.bin"), 0);
     EXPECT_TRUE(ReadFile(Dir.File("piped.bin")) == ReadFile(Dir.File("expected.out")));
-    EXPECT_TRUE(Contains(ReadText(Dir.File("err.txt")), "Wrote /dev/stdout"));
+    EXPECT_TRUE(Contains(ReadTextFile(Dir.File("err.txt")), "Wrote /dev/stdout"));
     // Nothing in the folder took the output's place.
     EXPECT_FALSE(test::PathExists(Dir.File("stdout")));
 }
@@ -228,8 +224,8 @@ TEST_F(StreamOutput, AClosedPipeGivesTheDocumentedExitStatus) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Arguments[0]);
         EXPECT_EQ(RunIntoClosedPipe(C.Arguments, Dir.File("err.txt")), C.Code);
-        EXPECT_TRUE(Contains(ReadText(Dir.File("err.txt")), C.InErr))
-            << ReadText(Dir.File("err.txt"));
+        EXPECT_TRUE(Contains(ReadTextFile(Dir.File("err.txt")), C.InErr))
+            << ReadTextFile(Dir.File("err.txt"));
     }
     EXPECT_FALSE(ReadFile(Rom) == Before) << "the save was not written";
     EXPECT_EQ(ReadFile(Dir.File("dump.bin")).size(), 16384u);
@@ -252,8 +248,8 @@ TEST_F(StreamOutput, AClosedOrReadOnlyDescriptorIsRefused) {
         WriteFile(Dir.File("err.txt"), {});
         EXPECT_EQ(RunShell(std::string("graphics to-4bpp graphics.bin -o ") + C.Name, C.Redirects),
                   1);
-        EXPECT_TRUE(Contains(ReadText(Dir.File("err.txt")), C.InErr))
-            << ReadText(Dir.File("err.txt"));
+        EXPECT_TRUE(Contains(ReadTextFile(Dir.File("err.txt")), C.InErr))
+            << ReadTextFile(Dir.File("err.txt"));
     }
     EXPECT_EQ(ReadFile(Tiles).size(), 65536u);
 }

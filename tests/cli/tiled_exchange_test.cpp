@@ -18,15 +18,9 @@
 namespace vormel {
 namespace {
 
+using test::ReadTextFile;
 using test::RunVormelMap;
 using test::TCommandRun;
-
-std::string ReadText(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 void WriteText(const std::string& Name, const std::string& Text) {
     std::ofstream(Name, std::ios::binary) << Text;
@@ -68,7 +62,7 @@ protected:
             "env HOME='" + Home + "' XDG_CONFIG_HOME='" + Home + "/config' XDG_RUNTIME_DIR='" +
             Home + "/run' QT_QPA_PLATFORM=offscreen " + Words + " >'" + Home + "/tool.log' 2>&1";
         const int Status = std::system(Line.c_str());
-        if (Status != 0) ADD_FAILURE() << Words << ":\n" << ReadText(Home + "/tool.log");
+        if (Status != 0) ADD_FAILURE() << Words << ":\n" << ReadTextFile(Home + "/tool.log");
         return Status;
     }
 
@@ -142,7 +136,7 @@ TEST_F(CliTiled, ImportOfTheExportAndOfTiledsResavesGivesTheDump) {
         ASSERT_EQ(RunTiledTool("tiled --export-map tmx " + Quoted(Dir.File("map.tmj")) + " " +
                                Quoted(Dir.File("again.tmx"))),
                   0);
-        EXPECT_NE(ReadText(Dir.File("again.tmx")).find("tiledversion="), std::string::npos);
+        EXPECT_NE(ReadTextFile(Dir.File("again.tmx")).find("tiledversion="), std::string::npos);
         EXPECT_EQ(Imported({Dir.File("again.tmx")}), Dump);
     }
 }
@@ -221,7 +215,7 @@ TEST_F(CliTiled, WriteOfAnEditedTiledMapPutsExactlyThoseCellsIntoTheRom) {
         {CellIndex(1, 0), 0x80000000u + 10241 + 300},      // palette 5, tile 300, mirrored X
         {CellIndex(31, 255), 0xC0000000u + 15361 + 1023},  // palette 7 with priority, both
     };
-    WriteText(Dir.File("map.tmx"), PaintCells(ReadText(Dir.File("map.tmx")), Painted));
+    WriteText(Dir.File("map.tmx"), PaintCells(ReadTextFile(Dir.File("map.tmx")), Painted));
     const uint8_t Cells[][3] = {{0, 0x10, 5}, {1, 0x55, 44}};
     for (const auto& [Cell, High, Low] : Cells) {
         Expected[Cell] = Low;
@@ -245,7 +239,7 @@ TEST_F(CliTiled, WriteOfAnEditedTiledMapPutsExactlyThoseCellsIntoTheRom) {
 
 TEST_F(CliTiled, RefusedMapsLeaveTheRomAndTheOutputUntouched) {
     Export("demo.smc", "graphics.bin", "map.tmx");
-    const std::string Tmx = ReadText(Dir.File("map.tmx"));
+    const std::string Tmx = ReadTextFile(Dir.File("map.tmx"));
     const std::pair<std::string, std::string> Cases[] = {
         {PaintCells(Tmx, {{CellIndex(6, 40), 0xA0000000u + 8193}}), "column 6, row 40"},
         {PaintCells(test::Replaced(Tmx, "<layer",

@@ -1,8 +1,5 @@
 #include "support/child_process.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace vormel::test {
 
 std::string NameOf(TInterruption How) {
@@ -27,13 +24,6 @@ std::string TChildEnd::Describe() const {
 TChildEnd RunChild(const std::string& Program, const TChildStart& Start) {
     TChild Child(Program, Start);
     return Child.Wait();
-}
-
-std::string ReadTextFile(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
 }
 
 }  // namespace vormel::test

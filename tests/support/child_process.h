@@ -73,7 +73,4 @@ private:
 // Starts Program and waits for its end.
 TChildEnd RunChild(const std::string& Program, const TChildStart& Start);
 
-// The whole contents of a text file the child wrote ("" when there is none).
-std::string ReadTextFile(const std::string& Name);
-
 }  // namespace vormel::test

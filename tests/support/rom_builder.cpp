@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "map/palette.h"
@@ -120,6 +121,13 @@ std::vector<uint8_t> ReadFile(const std::string& Path) {
     if (!In) throw std::runtime_error("cannot read test file " + Path);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(In),
                                 std::istreambuf_iterator<char>());
+}
+
+std::string ReadTextFile(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
 }
 
 }  // namespace vormel::test

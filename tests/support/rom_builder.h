@@ -53,5 +53,7 @@ void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
 // A file of Size zero bytes that takes no room on disk (truncate), for huge inputs.
 void WriteSparseFile(const std::string& Path, int64_t Size);
 std::vector<uint8_t> ReadFile(const std::string& Path);
+// The whole contents of a text file, such as a program's report ("" when there is none).
+std::string ReadTextFile(const std::string& Name);
 
 }  // namespace vormel::test
