@@ -14,10 +14,10 @@
 
 #include "cli/commands.h"
 #include "demo/demo_data.h"
-#include "ui/editor_fixture.h"
 #include "image/png_image.h"
 #include "map/tile_entry.h"
 #include "ui/addfrm.h"
+#include "ui/editor_fixture.h"
 #include "ui/mainfrm.h"
 
 using namespace vormel;
