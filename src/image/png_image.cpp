@@ -219,6 +219,21 @@ void TakePalette(png_structp Png, png_infop Info, TPngImage& Decoded) {
     }
 }
 
+// A grey picture of 1 to 4 bits without a transparent level is a picture of colour numbers, as
+// paint programs save a tile sheet in grey: each stored level is its index, the levels its table.
+bool IsGreyLevelPicture(png_structp Png, png_infop Info) {
+    return png_get_color_type(Png, Info) == PNG_COLOR_TYPE_GRAY &&
+           png_get_bit_depth(Png, Info) <= 4 && !png_get_valid(Png, Info, PNG_INFO_tRNS);
+}
+
+void TakeGreyLevels(png_structp Png, png_infop Info, TPngImage& Decoded) {
+    const int Levels = 1 << png_get_bit_depth(Png, Info);
+    for (int Level = 0; Level < Levels; ++Level) {
+        const uint32_t Grey = static_cast<uint32_t>(Level * 255 / (Levels - 1));
+        Decoded.Colours.push_back(0xFF000000u | Grey << 16 | Grey << 8 | Grey);
+    }
+}
+
 void TakeRgba(const std::vector<uint8_t>& Rgba, TPngImage& Decoded) {
     const size_t Count = static_cast<size_t>(Decoded.Width) * Decoded.Height;
     Decoded.Pixels.resize(Count);
@@ -301,8 +316,13 @@ Result<TPngImage> DecodePng(std::span<const uint8_t> Bytes, const std::string& F
     TPngImage Decoded;
     Decoded.Width = static_cast<int>(png_get_image_width(Structs.Png, Structs.Info));
     Decoded.Height = static_cast<int>(png_get_image_height(Structs.Png, Structs.Info));
-    Decoded.Indexed = png_get_color_type(Structs.Png, Structs.Info) == PNG_COLOR_TYPE_PALETTE;
-    if (Decoded.Indexed) TakePalette(Structs.Png, Structs.Info, Decoded);
+    if (png_get_color_type(Structs.Png, Structs.Info) == PNG_COLOR_TYPE_PALETTE) {
+        Decoded.Indexed = true;
+        TakePalette(Structs.Png, Structs.Info, Decoded);
+    } else if (IsGreyLevelPicture(Structs.Png, Structs.Info)) {
+        Decoded.Indexed = true;
+        TakeGreyLevels(Structs.Png, Structs.Info, Decoded);
+    }
     const std::string Damaged = FileName + " is a damaged PNG picture (";
     if (!SetUpTransforms(Structs.Png, Structs.Info, Decoded.Indexed)) {
         return Error{Damaged + Source.Problem + ")."};

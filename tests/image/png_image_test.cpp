@@ -98,10 +98,10 @@ TEST(PngImage, ColoursAndAlphaComeOutAsStored) {
          {2, 1, 16, 0, {0xFFFF, 0x8080}, {}, {}, {}},
          {0xFFFFFF, 0x808080},
          {255, 255}},
-        {"grey, 2 bits",
-         {4, 1, 2, 0, {0, 1, 2, 3}, {}, {}, {}},
+        {"grey, 2 bits, with a transparent level",
+         {4, 1, 2, 0, {0, 1, 2, 3}, {}, {0, 3}, {}},
          {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF},
-         {255, 255, 255, 255}},
+         {255, 255, 255, 0}},
         {"grey with a transparent level",
          {2, 1, 8, 0, {7, 8}, {}, {0, 8}, {}},
          {0x070707, 0x080808},
@@ -128,6 +128,25 @@ TEST(PngImage, ColoursAndAlphaComeOutAsStored) {
     Result<TPngImage> Back = DecodePng(PngBytes(Indexed), "i.png", 8, 8);
     ASSERT_TRUE(Back) << Back.error();
     EXPECT_EQ(Back.value().Colours, (std::vector<uint32_t>{0x00010203u, 0xFF040506u}));
+}
+
+// Grey pictures of 1 to 4 bits are colour numbers (paint programs save tile sheets so): each
+// stored level is its own index, the grey levels their table; 1-bit levels are not inverted.
+TEST(PngImage, GreyPicturesOfFewBitsAreIndexedByTheirLevels) {
+    for (int BitDepth : {1, 2, 4}) {
+        SCOPED_TRACE(BitDepth);
+        const int Levels = 1 << BitDepth;
+        TRawPng Raw{Levels, 1, BitDepth, 0, {}, {}, {}, {}};
+        for (int I = 0; I < Levels; ++I) Raw.Samples.push_back(static_cast<uint16_t>(I));
+        Result<TPngImage> Back = DecodePng(PngBytes(Raw), "grey.png", 16, 1);
+        ASSERT_TRUE(Back) << Back.error();
+        ASSERT_TRUE(Back.value().Indexed);
+        EXPECT_EQ(Back.value().Indices,
+                  std::vector<uint8_t>(Raw.Samples.begin(), Raw.Samples.end()));
+        ASSERT_EQ(Back.value().Colours.size(), static_cast<size_t>(Levels));
+        EXPECT_EQ(Back.value().Colours.front(), 0xFF000000u);
+        EXPECT_EQ(Back.value().Colours.back(), 0xFFFFFFFFu);
+    }
 }
 
 std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& Png) {
