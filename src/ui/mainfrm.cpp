@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,7 +143,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         PaintBox1MouseUp(Button, Point);
     };
     PaintBox1->OnMouseLeave = [this] {
-        if (StatusShowsCell) statusBar()->clearMessage();
+        if (StatusShowsCell) SetStatusLine(QString());
         StatusShowsCell = false;
         StatusCell = {-1, -1};
     };
@@ -152,6 +153,12 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     WMGetMinMaxInfo();
     FormCreate();
     statusBar()->setSizeGripEnabled(false);
+    // At 1x the window is only as wide as the map: a cell with every flag set, or a long file
+    // name, takes a second line rather than being cut off.
+    StatusLine = new QLabel(statusBar());
+    StatusLine->setWordWrap(true);
+    StatusLine->setMinimumHeight(2 * StatusLine->fontMetrics().lineSpacing());
+    statusBar()->addWidget(StatusLine, 1);
     FillOpenRecent();
     RefreshState();
 }
@@ -255,8 +262,13 @@ void TForm1::SaveRomAs1Click() {
 
 void TForm1::Quit1Click() { close(); }
 
+void TForm1::SetStatusLine(const QString& Text) {
+    StatusLine->setText(Text);
+    StatusLine->setToolTip(Text);
+}
+
 void TForm1::ShowStatus(const QString& Text) {
-    statusBar()->showMessage(Text);
+    SetStatusLine(Text);
     StatusShowsCell = false;
 }
 
@@ -350,14 +362,14 @@ void TForm1::SetZoom(int Zoom) {
     RefreshState();
 }
 
-QString TForm1::StatusText() const { return statusBar()->currentMessage(); }
+QString TForm1::StatusText() const { return StatusLine->text(); }
 
 void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
     if (Session.RomLoaded != 1 || !IsMapCell(Cell)) return;
     if (!Force && Cell == StatusCell) return;
     TTileEntry Entry;
     PickEntry(Session.MapPlanes, Cell, Entry);
-    statusBar()->showMessage(QString::fromUtf8(DescribeCell(Cell, Entry)));
+    SetStatusLine(QString::fromUtf8(DescribeCell(Cell, Entry)));
     StatusCell = Cell;
     StatusShowsCell = true;
 }

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QLabel;
 class QMenuBar;
 class QScrollBar;
 
@@ -128,6 +129,7 @@ private:
     // changed it; the outcome in the status line or the error box. True when it was written.
     bool SaveInto(const std::string& FileName);
     void ShowStatus(const QString& Text);
+    void SetStatusLine(const QString& Text);
     // The status line for the cell under the pointer. A message of a load or save stays until
     // the pointer reaches another cell (or Force).
     void ShowCellStatus(TCellPosition Cell, bool Force);
@@ -152,6 +154,7 @@ private:
     bool GridShown = false;
     TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named
     bool StatusShowsCell = false;
+    QLabel* StatusLine = nullptr;  // the status line's text, wrapped onto a second line if long
 };
 
 }  // namespace vormel

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(Editor->Dialogs[0].Title, QString("Select Rom"));
         QVERIFY(Editor->Dialogs[0].FileMustExist);
         QVERIFY(!Form1()->isWindowModified());
-        const QString Message = Form1()->statusBar()->currentMessage();
+        const QString Message = Form1()->StatusText();
         QVERIFY2(Message.startsWith("Saved map.smc: 1,049,088 bytes, the map's streams at 0x"),
                  qPrintable(Message));
     }
@@ -243,7 +243,7 @@ private slots:
         Editor->Load(Rom);
         const QString Folder =
             QFileInfo(QString::fromStdString(Editor->File("."))).canonicalFilePath();
-        QCOMPARE(Form1()->statusBar()->currentMessage(),
+        QCOMPARE(Form1()->StatusText(),
                  "Loaded map.smc with the tiles of " + Folder + "/graphics.bin.");
     }
 
@@ -254,11 +254,11 @@ private slots:
         WriteFile(SmallRom, BuildRomWithPlanes(Small, Loaded));
         Editor->Load(SmallRom);
         Editor->Save(SmallRom);
-        QCOMPARE(Form1()->statusBar()->currentMessage(),
+        QCOMPARE(Form1()->StatusText(),
                  QString("Saved small.smc: the file grew from 524,800 to 1,049,088 bytes, the "
                          "map's streams at 0x80200 ($10:8000) and ") +
-                     Form1()->statusBar()->currentMessage().section(" and ", 1));
-        QVERIFY(Form1()->statusBar()->currentMessage().endsWith(")."));
+                     Form1()->StatusText().section(" and ", 1));
+        QVERIFY(Form1()->StatusText().endsWith(")."));
     }
 
     // The last ROMs opened, most recent first, each once; an entry loads as Load Rom does,

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -109,6 +110,10 @@ private slots:
         Hover({8 * 13 + 6, 8 * 60 + 1});
         Hover({8 * 14 + 6, 8 * 60 + 1});  // row 60 is on the first screen of the 800-pixel map
         QCOMPARE(Form1()->StatusText(), text);
+        // All of it can be read at 1x, where the window is only as wide as the map.
+        const QLabel* Line = Form1()->statusBar()->findChild<QLabel*>();
+        QVERIFY(Line != nullptr);
+        QVERIFY(Line->heightForWidth(Line->width()) <= Line->height());
         SetCell(14, 60, 0, 0);
     }
 
