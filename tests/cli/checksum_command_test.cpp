@@ -11,6 +11,7 @@
 #include "map/rom_layout.h"
 #include "support/file_stamp.h"
 #include "support/rom_builder.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace vormel {
@@ -79,7 +80,9 @@ TEST(CliChecksum, FixFollowsALinkAndRefusesAShortFile) {
     test::TTempDir Dir;
     const std::string Rom = Dir.File("rom.smc");
     WriteFile(Rom, StaleRom());
-    std::filesystem::create_symlink("rom.smc", Dir.File("link.smc"));
+    if (!test::MakeSymbolicLink("rom.smc", Dir.File("link.smc"))) {
+        GTEST_SKIP() << "no symbolic links can be made here";
+    }
     ASSERT_EQ(RunVormelMap({"checksum", Dir.File("link.smc"), "--fix"}).Code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.smc")));
     EXPECT_EQ(RunVormelMap({"checksum", Rom, "--check"}).Code, 0);

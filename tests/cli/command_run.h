@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "io/core_path.h"
 #include "support/rom_builder.h"
 
 namespace vormel::test {
@@ -43,7 +44,7 @@ inline std::string Grouped(size_t Value) {
 // Whether there is an entry of that name (a link that leads nowhere counts).
 inline bool PathExists(const std::string& Path) {
     std::error_code Failure;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Failure));
+    return std::filesystem::exists(std::filesystem::symlink_status(CorePath(Path), Failure));
 }
 
 // Every entry below Root (hidden ones too) with the bytes of each regular file, so that a test
@@ -51,7 +52,7 @@ inline bool PathExists(const std::string& Path) {
 // are listed by name only and never opened.
 inline std::map<std::string, std::vector<uint8_t>> SnapshotFolder(const std::string& Root) {
     std::map<std::string, std::vector<uint8_t>> Files;
-    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Root)) {
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(CorePath(Root))) {
         std::vector<uint8_t> Bytes;
         if (Entry.is_regular_file() && !Entry.is_symlink()) {
             std::ifstream In(Entry.path(), std::ios::binary);
@@ -59,7 +60,7 @@ inline std::map<std::string, std::vector<uint8_t>> SnapshotFolder(const std::str
             In.read(reinterpret_cast<char*>(Bytes.data()),
                     static_cast<std::streamsize>(Bytes.size()));
         }
-        Files[Entry.path().string()] = std::move(Bytes);
+        Files[CoreName(Entry.path())] = std::move(Bytes);
     }
     return Files;
 }

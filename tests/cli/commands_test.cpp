@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,8 +11,8 @@
 #include "command_run.h"
 #include "map/plane_decoder.h"
 #include "map/rom_layout.h"
-#include "support/named_pipe.h"
 #include "support/rom_builder.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace vormel {
@@ -249,7 +250,9 @@ TEST(CliOutput, ReplacesAnExistingOutputAndKeepsItsPermissionsAndLink) {
     namespace fs = std::filesystem;
     fs::permissions(Dir.File("p.bin"),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    fs::create_symlink("p.bin", Dir.File("link.bin"));
+    if (!test::MakeSymbolicLink("p.bin", Dir.File("link.bin"))) {
+        GTEST_SKIP() << "no symbolic links can be made here";
+    }
 
     ASSERT_EQ(RunVormelMap({"dump", Dir.File("map.smc"), "-o", Dir.File("link.bin")}).Code,
               ExitDone);
@@ -299,12 +302,13 @@ protected:
         test::WriteFile(Dir.File("big.bin"), std::vector<uint8_t>(16385, 0));
         test::WriteFile(Dir.File("shorttiles.bin"), std::vector<uint8_t>(65535, 0));
         test::WriteFile(Dir.File("notdir"), {0x01});
-        std::filesystem::create_symlink("tiles.bin", Dir.File("tiles-link.png"));
+        HasLink = test::MakeSymbolicLink("tiles.bin", Dir.File("tiles-link.png"));
         std::filesystem::create_directory(Dir.File("folder"));
         HasFifo = test::MakeNamedPipe(Dir.File("fifo"));
     }
     test::TTempDir Dir;
     bool HasFifo = false;
+    bool HasLink = false;
 };
 
 TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
@@ -362,6 +366,10 @@ TEST_F(CliRefusal, EveryRefusalNamesTheFileAndLeavesEveryFileAsItWas) {
     const auto Before = test::SnapshotFolder(Dir.Path());
     for (const Case& C : Cases) {
         if (std::string(C.Named) == "fifo" && !HasFifo) continue;
+        if (std::find(C.Args.begin(), C.Args.end(), "@tiles-link.png") != C.Args.end() &&
+            !HasLink) {
+            continue;
+        }
         std::vector<std::string> Args = C.Args;
         for (std::string& Arg : Args) {
             if (Arg[0] == '@') Arg = Dir.File(Arg.substr(1));

@@ -11,6 +11,7 @@
 #include "command_run.h"
 #include "formats/bps_patch.h"
 #include "support/rom_builder.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace vormel {
@@ -170,6 +171,7 @@ TEST(TiledExportName, NamesThatXmlCannotCarryAreRefused) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name + " from " + C.Rom);
         const std::string Rom = Dir.File(C.Rom);
+        if (!test::SystemCanName(Rom)) continue;
         if (C.Rom != "demo.smc") WriteFile(Rom, ReadFile(Dir.File("demo.smc")));
         const auto Before = SnapshotFolder(Dir.Path());
         test::TCommandRun Run = RunVormelMap({"export", Rom, "--graphics", Dir.File("graphics.bin"),

@@ -12,6 +12,7 @@
 #include "command_run.h"
 #include "map/rom_layout.h"
 #include "support/rom_builder.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace vormel {
@@ -175,7 +176,8 @@ TEST_F(CliInfo, JsonNamesAreValidUtf8ForAnyFileName) {
     };
     for (const Case& C : Cases) {
         const std::string Name = Dir.File(C.Name);
-        std::filesystem::copy_file(Dir.File("map.smc"), Name);
+        if (!test::SystemCanName(Name)) continue;
+        test::WriteFile(Name, test::ReadFile(Dir.File("map.smc")));
         test::TCommandRun Run = test::RunVormelMap({"info", Name, "--json"});
         ASSERT_EQ(Run.Code, 0) << Run.Err;
         QJsonParseError Problem;

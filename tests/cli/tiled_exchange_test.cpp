@@ -53,6 +53,16 @@ protected:
         test::WriteFile(Dir.File("every.bin"), Graphics);
     }
 
+    // Tiled's programs are the build machine's own: a Windows build, under wine, cannot start
+    // them.
+    static bool TiledToolsRunHere() {
+#ifdef _WIN32
+        return false;
+#else
+        return true;
+#endif
+    }
+
     // Runs one of Tiled's programs offscreen with its settings kept inside the test's folder.
     int RunTiledTool(const std::string& Words) const {
         const std::string Home = Dir.File("home");
@@ -95,6 +105,7 @@ protected:
 };
 
 TEST_F(CliTiled, TiledsRendererDrawsTheExportedMapAsExportToPngDoes) {
+    if (!TiledToolsRunHere()) GTEST_SKIP() << "Tiled's programs do not run here";
     for (const auto& [Rom, Graphics] : Roms) {
         SCOPED_TRACE(Rom);
         Export(Rom, Graphics, "map.tmx");
@@ -124,6 +135,7 @@ TEST_F(CliTiled, TiledsRendererDrawsTheExportedMapAsExportToPngDoes) {
 }
 
 TEST_F(CliTiled, ImportOfTheExportAndOfTiledsResavesGivesTheDump) {
+    if (!TiledToolsRunHere()) GTEST_SKIP() << "Tiled's programs do not run here";
     for (const auto& [Rom, Graphics] : Roms) {
         SCOPED_TRACE(Rom);
         const std::vector<uint8_t> Dump = Dumped(Rom);

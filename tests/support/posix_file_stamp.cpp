@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "support/file_stamp.h"
-#include "support/named_pipe.h"
+#include "support/special_files.h"
 
 namespace vormel::test {
 

@@ -1,13 +1,14 @@
 #include "support/rom_builder.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
+#include "io/core_path.h"
 #include "map/palette.h"
 #include "map/plane_encoder.h"
 #include "map/rom_layout.h"
@@ -105,7 +106,7 @@ bool SamePlanes(const TMapPlanes& A, const TMapPlanes& B) {
 }
 
 void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    std::ofstream Out(CorePath(Path), std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(Bytes.data()),
               static_cast<std::streamsize>(Bytes.size()));
     if (!Out) throw std::runtime_error("cannot write test file " + Path);
@@ -113,11 +114,13 @@ void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
 
 void WriteSparseFile(const std::string& Path, int64_t Size) {
     WriteFile(Path, {});
-    if (::truncate(Path.c_str(), Size) != 0) throw std::runtime_error("cannot size " + Path);
+    std::error_code Failure;
+    std::filesystem::resize_file(CorePath(Path), static_cast<std::uintmax_t>(Size), Failure);
+    if (Failure) throw std::runtime_error("cannot size " + Path);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
+    std::ifstream In(CorePath(Path), std::ios::binary);
     if (!In) throw std::runtime_error("cannot read test file " + Path);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(In),
                                 std::istreambuf_iterator<char>());

@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "io/core_path.h"
+
 namespace vormel::test {
 
 std::vector<std::string> ListFolder(const std::string& Folder) {
     std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
-        Names.push_back(Entry.path().filename().string());
+    for (const auto& Entry : std::filesystem::directory_iterator(CorePath(Folder))) {
+        Names.push_back(CoreName(Entry.path().filename()));
     }
     std::sort(Names.begin(), Names.end());
     return Names;

@@ -1,0 +1,24 @@
+#include "support/special_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "io/core_path.h"
+
+namespace vormel::test {
+
+bool MakeSymbolicLink(const std::string& Target, const std::string& Link) {
+    std::error_code Failure;
+    std::filesystem::create_symlink(CorePath(Target), CorePath(Link), Failure);
+    return !Failure;
+}
+
+bool SystemCanName(const std::string& Name) {
+    try {
+        return !CorePath(Name).empty() || Name.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace vormel::test
