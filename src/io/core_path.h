@@ -9,9 +9,15 @@
 
 namespace vormel {
 
+// A name that is no valid UTF-8 (which Windows cannot hold, so no file has it there) is taken
+// byte by byte rather than thrown at the caller.
 inline std::filesystem::path CorePath(std::string_view Name) {
-    return std::filesystem::path(
-        std::u8string_view(reinterpret_cast<const char8_t*>(Name.data()), Name.size()));
+    try {
+        return std::filesystem::path(
+            std::u8string_view(reinterpret_cast<const char8_t*>(Name.data()), Name.size()));
+    } catch (const std::exception&) {
+        return std::filesystem::path(std::string(Name));
+    }
 }
 
 inline std::string CoreName(const std::filesystem::path& Path) {

@@ -50,7 +50,8 @@ struct TTarget {
 // The absolute name, as ReplaceFileW and MoveFileExW need it (they place their own temporary
 // files in the named file's folder).
 std::wstring FullName(const std::string& Name) {
-    const std::wstring Given = io::Wide(Name);
+    const std::wstring Given = io::SystemPath(Name);
+    if (Given.rfind(L"\\\\?\\", 0) == 0) return Given;
     const DWORD Length = ::GetFullPathNameW(Given.c_str(), 0, nullptr, nullptr);
     if (Length == 0) return Given;
     std::wstring Full(Length, L'\0');
@@ -97,7 +98,7 @@ public:
             File.Close();
         }
         DWORD Code = 0;
-        if (!PathName.empty() && !::DeleteFileW(io::Wide(PathName).c_str())) {
+        if (!PathName.empty() && !::DeleteFileW(io::SystemPath(PathName).c_str())) {
             Code = ::GetLastError();
             if (Code == ERROR_FILE_NOT_FOUND) Code = 0;
         }
@@ -111,7 +112,7 @@ public:
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             const std::string Name = io::JoinName(Folder, io::RandomName(Pattern));
             File = THandle(::CreateFileW(
-                io::Wide(Name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                io::SystemPath(Name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
                 io::ShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!File.IsOpen()) {
                 const DWORD Code = ::GetLastError();
@@ -137,17 +138,20 @@ public:
     }
 
     // Renames it to a name of FinalPattern beside the first; 0 or the error.
+    // Interruptions wait meanwhile: the name to remove is the old one until the rename is done.
     DWORD RenameTo(const std::string& FinalPattern) {
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             const std::string Name = io::JoinName(Folder, io::RandomName(FinalPattern));
-            Guard.Track(Name);
-            if (::MoveFileExW(FullName(PathName).c_str(), FullName(Name).c_str(),
-                              MOVEFILE_WRITE_THROUGH)) {
+            Guard.Hold();
+            const BOOL Renamed = ::MoveFileExW(FullName(PathName).c_str(), FullName(Name).c_str(),
+                                               MOVEFILE_WRITE_THROUGH);
+            const DWORD Code = Renamed ? 0 : ::GetLastError();
+            if (Renamed) {
                 PathName = Name;
-                return 0;
+                Guard.Track(Name);
             }
-            const DWORD Code = ::GetLastError();
-            Guard.Track(PathName);
+            Guard.Release();
+            if (Renamed) return 0;
             if (Code != ERROR_FILE_EXISTS && Code != ERROR_ALREADY_EXISTS) return Code;
         }
         return ERROR_FILE_EXISTS;
@@ -222,7 +226,7 @@ std::string HeldOpenRefusal(const TWording& Say) {
 
 // Why no new file could be created in Folder: a folder that does not exist is named as missing.
 std::string NoTemporaryFile(const std::string& Folder, DWORD Code) {
-    const DWORD Attributes = ::GetFileAttributesW(io::Wide(Folder).c_str());
+    const DWORD Attributes = ::GetFileAttributesW(io::SystemPath(Folder).c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES) return "the folder " + Folder + " does not exist.";
     return "no temporary file can be created in the folder " + Folder + ": " + SystemReason(Code);
 }
@@ -230,7 +234,8 @@ std::string NoTemporaryFile(const std::string& Folder, DWORD Code) {
 // Whether the target has data streams besides its contents, which a new file would not carry.
 bool HasOtherStreams(const std::string& Name) {
     WIN32_FIND_STREAM_DATA Stream;
-    HANDLE Search = ::FindFirstStreamW(io::Wide(Name).c_str(), FindStreamInfoStandard, &Stream, 0);
+    HANDLE Search =
+        ::FindFirstStreamW(io::SystemPath(Name).c_str(), FindStreamInfoStandard, &Stream, 0);
     if (Search == INVALID_HANDLE_VALUE) return false;
     bool Other = false;
     do {
@@ -308,8 +313,8 @@ Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, cons
     if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
         return Error{Changed};
     }
-    // The rename needs the new file closed too.
-    Temp.CloseHandle();
+    // The new file stays open, and locked, through the rename: a save waiting for the target
+    // sees it and goes on waiting, and once it is the target it is still held.
     std::string Changed;
     const DWORD Code = PutInPlace(Target, Temp.Name(), Say, Changed);
     if (!Changed.empty()) return Error{Changed};
@@ -430,7 +435,7 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
 // were killed in the instant between naming their file and replacing the target.
 void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
     WIN32_FIND_DATAW Entry;
-    HANDLE Search = ::FindFirstFileW(io::Wide(io::JoinName(Folder, "*")).c_str(), &Entry);
+    HANDLE Search = ::FindFirstFileW(io::SystemPath(io::JoinName(Folder, "*")).c_str(), &Entry);
     if (Search == INVALID_HANDLE_VALUE) return;
     do {
         const std::string Name = io::Utf8(Entry.cFileName);
@@ -441,7 +446,7 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
         if (io::SavesLocked(Leftover.Get())) continue;
         MarkForDeletion(Leftover.Get(), true);
         Leftover.Close();
-        ::DeleteFileW(io::Wide(Path).c_str());
+        ::DeleteFileW(io::SystemPath(Path).c_str());
     } while (::FindNextFileW(Search, &Entry));
     ::FindClose(Search);
 }
@@ -464,6 +469,26 @@ Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const
     return Renamed;
 }
 
+// Whether another save holds a new file beside RealName, which it is about to rename over it
+// (it gave up its lock's handle on RealName for that).
+bool AboutToBeReplaced(const std::string& RealName) {
+    const io::TNameParts Parts = io::SplitName(RealName);
+    const std::string Pattern = TemporaryNamePattern(Parts.Base, NameMax);
+    WIN32_FIND_DATAW Entry;
+    HANDLE Search =
+        ::FindFirstFileW(io::SystemPath(io::JoinName(Parts.Folder, "*")).c_str(), &Entry);
+    if (Search == INVALID_HANDLE_VALUE) return false;
+    bool Held = false;
+    do {
+        const std::string Name = io::Utf8(Entry.cFileName);
+        if (!io::MatchesNamePattern(Name.c_str(), Pattern)) continue;
+        THandle Other = io::OpenExisting(io::JoinName(Parts.Folder, Name), GENERIC_READ);
+        Held = Other.IsOpen() && io::SavesLocked(Other.Get());
+    } while (!Held && ::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+    return Held;
+}
+
 // Opens RealName (into Locked, its information into Info) and locks it against our other saves
 // of it. Returns 0, the error of the open, or WAIT_TIMEOUT when another save held the file for
 // all of the wait. A file that is no regular file is opened but not locked. While it waits, the
@@ -482,9 +507,10 @@ DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Inf
         if (!::GetFileInformationByHandle(Locked.Get(), &Info)) return ::GetLastError();
         if (!io::NotRegularKind(Locked.Get()).empty()) return 0;
         const DWORD Code = io::LockSaves(Locked.Get(), std::chrono::milliseconds(0));
-        if (Code != WAIT_TIMEOUT) {
-            if (Code == 0) io::AnnounceStep("locked");
-            return 0;  // locked, or a file system without locks: saved as before
+        if (Code != 0 && Code != WAIT_TIMEOUT) return 0;  // a file system without locks
+        if (Code == 0 && !AboutToBeReplaced(RealName)) {
+            io::AnnounceStep("locked");
+            return 0;
         }
         Locked.Close();
         if (Clock::now() >= Deadline) return WAIT_TIMEOUT;

@@ -59,7 +59,7 @@ std::string SystemReason(DWORD Code) {
 }
 
 THandle OpenExisting(const std::string& Name, DWORD Access) {
-    return THandle(::CreateFileW(Wide(Name).c_str(), Access, ShareAll, nullptr, OPEN_EXISTING,
+    return THandle(::CreateFileW(SystemPath(Name).c_str(), Access, ShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 

@@ -110,13 +110,14 @@ Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string&
 Result<std::string> ResolveFileName(const std::string& FileName) {
     THandle File = io::OpenExisting(FileName, 0);
     if (!File.IsOpen()) return OpenFailure(FileName, ::GetLastError());
-    std::wstring Final(MAX_PATH, L'\0');
+    // The longest name the system takes, so that one call always fits.
+    std::wstring Final(32768, L'\0');
     DWORD Length =
         ::GetFinalPathNameByHandleW(File.Get(), Final.data(), static_cast<DWORD>(Final.size()), 0);
-    if (Length >= Final.size()) {
-        Final.resize(Length + 1);
-        Length = ::GetFinalPathNameByHandleW(File.Get(), Final.data(),
-                                             static_cast<DWORD>(Final.size()), 0);
+    // Wine gives up on long names here: the absolute name, links not followed, is the next best.
+    if (Length == 0 || Length >= Final.size()) {
+        Length = ::GetFullPathNameW(io::SystemPath(FileName).c_str(),
+                                    static_cast<DWORD>(Final.size()), Final.data(), nullptr);
     }
     if (Length == 0 || Length >= Final.size()) return OpenFailure(FileName, ::GetLastError());
     Final.resize(Length);

@@ -33,7 +33,8 @@ TInterruptedSaves FindInterruptedSaves(const std::string& RealName, const std::s
     TInterruptedSaves Found;
     const io::TNameParts Real = io::SplitName(RealName);
     WIN32_FIND_DATAW Entry;
-    HANDLE Search = ::FindFirstFileW(io::Wide(io::JoinName(Real.Folder, "*")).c_str(), &Entry);
+    HANDLE Search =
+        ::FindFirstFileW(io::SystemPath(io::JoinName(Real.Folder, "*")).c_str(), &Entry);
     if (Search == INVALID_HANDLE_VALUE) return Found;
     // Both forms: the folder's name length limit decides which one a save used.
     const std::string Patterns[] = {"." + Real.Base + ".backup-XXXXXX",
@@ -64,7 +65,7 @@ TInterruptedSaves FindInterruptedSaves(const std::string& RealName, const std::s
 int RemoveBackups(const std::vector<std::string>& Names) {
     int First = 0;
     for (const std::string& Name : Names) {
-        if (::DeleteFileW(io::Wide(Name).c_str())) continue;
+        if (::DeleteFileW(io::SystemPath(Name).c_str())) continue;
         const DWORD Code = ::GetLastError();
         if (Code != ERROR_FILE_NOT_FOUND && First == 0) First = static_cast<int>(Code);
     }

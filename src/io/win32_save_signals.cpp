@@ -101,7 +101,7 @@ TSignalGuard::~TSignalGuard() {
 
 void TSignalGuard::Track(const std::string& Name) {
     std::lock_guard<std::mutex> Lock(StateLock);
-    TrackedName = Wide(Name);
+    TrackedName = SystemPath(Name);
 }
 
 void TSignalGuard::Forget() {

@@ -171,7 +171,7 @@ TEST(TiledExportName, NamesThatXmlCannotCarryAreRefused) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name + " from " + C.Rom);
         const std::string Rom = Dir.File(C.Rom);
-        if (!test::SystemCanName(Rom)) continue;
+        if (!test::SystemCanName(Rom) || !test::SystemCanName(C.Name)) continue;
         if (C.Rom != "demo.smc") WriteFile(Rom, ReadFile(Dir.File("demo.smc")));
         const auto Before = SnapshotFolder(Dir.Path());
         test::TCommandRun Run = RunVormelMap({"export", Rom, "--graphics", Dir.File("graphics.bin"),

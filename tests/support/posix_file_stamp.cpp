@@ -14,4 +14,6 @@ TFileStamp StampOf(const std::string& Name) {
 
 bool MakeNamedPipe(const std::string& Name) { return ::mkfifo(Name.c_str(), 0600) == 0; }
 
+bool SystemCanName(const std::string&) { return true; }
+
 }  // namespace vormel::test

@@ -13,12 +13,4 @@ bool MakeSymbolicLink(const std::string& Target, const std::string& Link) {
     return !Failure;
 }
 
-bool SystemCanName(const std::string& Name) {
-    try {
-        return !CorePath(Name).empty() || Name.empty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 }  // namespace vormel::test

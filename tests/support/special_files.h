@@ -14,8 +14,9 @@ bool MakeNamedPipe(const std::string& Name);
 // Makes Link a symbolic link to Target; false where that cannot be done here.
 bool MakeSymbolicLink(const std::string& Target, const std::string& Link);
 
-// Whether the system can give a file this name: on Windows names are Unicode text, so a name that
-// is no valid UTF-8 names nothing there.
+// Whether the system can give a file this name: on Windows names are Unicode text without control
+// characters or any of <>:"|?*, so a name that is no valid UTF-8, or holds one, names nothing
+// there.
 bool SystemCanName(const std::string& Name);
 
 }  // namespace vormel::test

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string_view>
+
 #include "support/file_stamp.h"
 #include "support/special_files.h"
 
@@ -28,5 +30,18 @@ TFileStamp StampOf(const std::string& Name) {
 }
 
 bool MakeNamedPipe(const std::string&) { return false; }
+
+bool SystemCanName(const std::string& Name) {
+    const size_t Slash = Name.find_last_of("/\\");
+    const std::string Base = Slash == std::string::npos ? Name : Name.substr(Slash + 1);
+    for (unsigned char C : Base) {
+        if (C < 0x20 ||
+            std::string_view("<>:\"|?*").find(static_cast<char>(C)) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return Name.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Name.data(),
+                                                 static_cast<int>(Name.size()), nullptr, 0) > 0;
+}
 
 }  // namespace vormel::test
