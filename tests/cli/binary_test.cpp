@@ -67,6 +67,20 @@ TEST(CliProgram, ExitStatusAndStreams) {
     EXPECT_EQ(test::ReadFile(Dir.File("p.bin")).size(), 16384u);
 }
 
+// A name outside any single-byte code page reaches the program whole, and its files by it.
+TEST(CliProgram, NamesOutsideTheCodePageAreOpenedByThemselves) {
+    test::TTempDir Dir;
+    const std::string Rom = Dir.File("\xE3\x83\xAD\xE3\x83\xA0 caf\xC3\xA9.smc");
+    test::WriteFile(Rom, test::BuildRomWithPlanes(test::TRomRecipe{}, test::MakeVariedPlanes()));
+    const std::string Planes = Dir.File("\xE5\x9C\xB0\xE5\x9B\xB3.bin");
+    TProgramRun Dump = RunProgram(Dir, {"dump", Rom, "-o", Planes});
+    EXPECT_TRUE(Dump.End.ExitedWith(0)) << Dump.End.Describe() << Dump.Err;
+    EXPECT_NE(Dump.Out.find(Planes), std::string::npos) << Dump.Out;
+    EXPECT_EQ(test::ReadFile(Planes).size(), 16384u);
+    TProgramRun Write = RunProgram(Dir, {"write", Rom, Planes});
+    EXPECT_TRUE(Write.End.ExitedWith(0)) << Write.End.Describe() << Write.Err;
+}
+
 TEST(CliProgram, OutputThatCannotBeWrittenIsNoSuccess) {
     if (!test::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
     test::TTempDir Dir;
