@@ -16,12 +16,16 @@
 
 #include "app/start_options.h"
 #include "io/program_start.h"
+#include "io/standard_streams.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/file_names.h"
 
 int main(int argc, char** argv) {
+    // Closed streams filled, binary ones on Windows; a file-size limit fails a save's write with
+    // "File too large" instead of ending the editor halfway through it.
+    vormel::PrepareStandardStreams();
     const vormel::TStartOptions Options =
         vormel::ParseStartOptions(vormel::ProgramArguments(argc, argv));
     switch (Options.Action) {
@@ -38,9 +42,6 @@ int main(int argc, char** argv) {
         case vormel::TStartAction::OpenEditor:
             break;
     }
-    // A file-size limit must fail a save's write with "File too large", not end the editor
-    // halfway through it.
-    vormel::KeepFileSizeLimitFromEndingTheProgram();
     QApplication Application(argc, argv);
     std::unique_ptr<vormel::TEditSession> Session;
     std::unique_ptr<vormel::TForm2> Picker;

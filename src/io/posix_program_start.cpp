@@ -1,5 +1,3 @@
-#include <csignal>
-
 #include "io/program_start.h"
 
 namespace vormel {
@@ -7,7 +5,5 @@ namespace vormel {
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
-
-void KeepFileSizeLimitFromEndingTheProgram() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace vormel

@@ -13,8 +13,4 @@ namespace vormel {
 // elsewhere the bytes as they came.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// A write past the file-size limit fails with "File too large" instead of ending the program
-// (SIGXFSZ ignored where there is one), so that a save can report it and clean up.
-void KeepFileSizeLimitFromEndingTheProgram();
-
 }  // namespace vormel

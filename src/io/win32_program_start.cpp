@@ -16,6 +16,4 @@ std::vector<std::string> ProgramArguments(int, char**) {
     return Arguments;
 }
 
-void KeepFileSizeLimitFromEndingTheProgram() {}
-
 }  // namespace vormel

@@ -142,6 +142,9 @@ bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEn
 int OpenDescriptorsOf(const std::string& Path) {
     std::string Wanted = std::filesystem::weakly_canonical(Path).string();
     int Count = 0;
+    // Only systems with /proc show a process its own descriptors; elsewhere none is counted.
+    std::error_code NoProc;
+    if (!std::filesystem::is_directory("/proc/self/fd", NoProc)) return 0;
     for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code Error;
         std::filesystem::path Target = std::filesystem::read_symlink(Entry.path(), Error);

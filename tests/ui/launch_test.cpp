@@ -40,7 +40,8 @@ const TLoadedMap& Loaded() {
 }
 
 QString Canonical(const std::string& Folder) {
-    return QFileInfo(QString::fromStdString(Folder)).canonicalFilePath();
+    // With the system's separators, as the editor shows folders.
+    return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(Folder)).canonicalFilePath());
 }
 
 }  // namespace
@@ -90,7 +91,11 @@ private slots:
         QCOMPARE(Editor->Errors.size(), 1);
         const QStringList Lines = Editor->Errors[0].split('\n');
         QCOMPARE(Lines.size(), 3);
-        QCOMPARE(Lines[0], QString("Cannot open file graphics.bin: No such file or directory."));
+        // The system's own reason follows: "No such file or directory." or "File not found.".
+        QVERIFY2(Lines[0].startsWith("Cannot open file graphics.bin: ") &&
+                     (Lines[0].endsWith(": No such file or directory.") ||
+                      Lines[0].endsWith(": File not found.")),
+                 qPrintable(Lines[0]));
         QVERIFY2(Lines[1].contains(Canonical(Editor->File("no tiles"))), qPrintable(Lines[1]));
         QVERIFY2(
             Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),

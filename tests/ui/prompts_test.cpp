@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -243,8 +244,9 @@ private slots:
         Editor->Load(Rom);
         const QString Folder =
             QFileInfo(QString::fromStdString(Editor->File("."))).canonicalFilePath();
-        QCOMPARE(Form1()->StatusText(),
-                 "Loaded map.smc with the tiles of " + Folder + "/graphics.bin.");
+        QCOMPARE(Form1()->StatusText(), "Loaded map.smc with the tiles of " +
+                                            QDir::toNativeSeparators(Folder + "/graphics.bin") +
+                                            ".");
     }
 
     void statusLineNamesAGrowth() {
