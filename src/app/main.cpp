@@ -17,17 +17,21 @@
 #include "app/start_options.h"
 #include "io/program_start.h"
 #include "io/standard_streams.h"
+#include "io/starting_console.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/file_names.h"
 
 int main(int argc, char** argv) {
+    const vormel::TStartOptions Options =
+        vormel::ParseStartOptions(vormel::ProgramArguments(argc, argv));
+    // Only the text below uses a console; the window never does. Before the streams are
+    // prepared, which would fill the missing ones with the null device.
+    if (Options.Action != vormel::TStartAction::OpenEditor) vormel::UseTheStartingConsole();
     // Closed streams filled, binary ones on Windows; a file-size limit fails a save's write with
     // "File too large" instead of ending the editor halfway through it.
     vormel::PrepareStandardStreams();
-    const vormel::TStartOptions Options =
-        vormel::ParseStartOptions(vormel::ProgramArguments(argc, argv));
     switch (Options.Action) {
         case vormel::TStartAction::PrintHelp:
             std::cout << vormel::EditorHelpText();

@@ -8,10 +8,9 @@
 
 namespace vormel {
 
+// A name the windows hold (Qt's form) as the core takes it: on Windows with Windows' separators.
 std::string CoreFileName(const QString& Name);
 // A name or message of the core as the windows show it.
 QString QtFileName(const std::string& Name);
-// A folder as the core names it in messages, with the system's separators.
-std::string CoreFolderName(const QString& Folder);
 
 }  // namespace vormel
