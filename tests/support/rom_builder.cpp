@@ -114,9 +114,10 @@ void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
 
 void WriteSparseFile(const std::string& Path, int64_t Size) {
     WriteFile(Path, {});
+    // Not truncate(): its length is 32 bits on Windows.
     std::error_code Failure;
     std::filesystem::resize_file(CorePath(Path), static_cast<std::uintmax_t>(Size), Failure);
-    if (Failure) throw std::runtime_error("cannot size " + Path);
+    if (Failure) throw std::runtime_error("cannot size " + Path + ": " + Failure.message());
 }
 
 std::vector<uint8_t> ReadFile(const std::string& Path) {

@@ -1,9 +1,5 @@
 #include "editor_fixture.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
@@ -40,8 +36,11 @@ TEditorFixture::TEditorFixture(QRect ScreenArea) {
     SetScreenAreaHook([ScreenArea] { return ScreenArea; });
     PreviousFolder = QDir::currentPath();
     // Never the user's own settings (test mode), and a folder of this fixture's own, so that
-    // test programs running side by side do not share the list of Open Recent.
+    // test programs running side by side do not share the list of Open Recent. Qt's own settings
+    // (the file dialog's last folder) go there too: as INI files, never Windows' registry,
+    // which every test program of a run shares.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(Home.Path()));
     SetQuestionHook([this](const QString& Text) {
@@ -95,6 +94,12 @@ void TEditorFixture::Save(const std::string& FileName) {
     Form1()->SaveRom1->trigger();
 }
 
+std::string Native(const std::string& Name) { return Shown(Name).toStdString(); }
+
+QString Shown(const std::string& Name) {
+    return QDir::toNativeSeparators(QString::fromStdString(Name));
+}
+
 std::vector<uint8_t> MakeTestGraphics(int Seed) {
     std::vector<uint8_t> Bytes(TileStoreSize);
     for (int Tile = 0; Tile < TileCount; ++Tile) {
@@ -137,20 +142,6 @@ bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEn
         }
     }
     return true;
-}
-
-int OpenDescriptorsOf(const std::string& Path) {
-    std::string Wanted = std::filesystem::weakly_canonical(Path).string();
-    int Count = 0;
-    // Only systems with /proc show a process its own descriptors; elsewhere none is counted.
-    std::error_code NoProc;
-    if (!std::filesystem::is_directory("/proc/self/fd", NoProc)) return 0;
-    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code Error;
-        std::filesystem::path Target = std::filesystem::read_symlink(Entry.path(), Error);
-        if (!Error && Target.string() == Wanted) ++Count;
-    }
-    return Count;
 }
 
 void Click(QWidget* W, Qt::MouseButton Button, QPoint At) {

@@ -17,6 +17,7 @@
 
 #include "map/tile_entry.h"
 #include "session/edit_session.h"
+#include "support/open_files.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 #include "ui/platform/file_dialog.h"
@@ -89,6 +90,11 @@ private:
     friend TForm2* Form2();
 };
 
+// A file name as the editor shows it and hands it to the core: with the system's own
+// separators ("\\" on Windows), in whatever form it was given.
+std::string Native(const std::string& Name);
+QString Shown(const std::string& Name);
+
 // The session and the windows of the fixture alive now.
 TEditSession& Session();
 TForm1* Form1();
@@ -106,9 +112,6 @@ uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y);
 
 // Whether the 8 x 8 block at (X0, Y0) of a 32-bit surface shows Entry.
 bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEntry& Entry);
-
-// Open descriptors of this process that name Path.
-int OpenDescriptorsOf(const std::string& Path);
 
 // A click as the window system delivers it: on the window of W at the point that shows W's
 // pixel At (the main window is scrolled to show it first). QTest's own widget clicks take a

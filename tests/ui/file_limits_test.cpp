@@ -22,8 +22,7 @@ class FileLimitsTest : public QObject {
 
     void ExpectOneError(const std::string& Named, const QString& Problem) {
         QCOMPARE(Editor->Errors.size(), 1);
-        QVERIFY2(Editor->Errors[0].contains(QString::fromStdString(Named)) &&
-                     Editor->Errors[0].contains(Problem),
+        QVERIFY2(Editor->Errors[0].contains(Shown(Named)) && Editor->Errors[0].contains(Problem),
                  qPrintable(Editor->Errors[0]));
         QCOMPARE(Session().RomLoaded, uint8_t{0});
         QCOMPARE(OpenDescriptorsOf(Named), 0);
@@ -72,15 +71,14 @@ private slots:
         FailAllocationsFrom(1 << 20);
         Editor->Load(Rom);
         AllowAllAllocations();
-        ExpectOneError(Rom, "Not enough memory to load " + QString::fromStdString(Rom) +
-                                ". Nothing was loaded.");
+        ExpectOneError(Rom, "Not enough memory to load " + Shown(Rom) + ". Nothing was loaded.");
         if (QTest::currentTestFailed()) return;
         Editor->Errors.clear();
         FailAllocationsFrom(1 << 20);
         Editor->Save(Rom);
         AllowAllAllocations();
-        ExpectOneError(Rom, "Not enough memory to save the map into " +
-                                QString::fromStdString(Rom) + ". Nothing was written.");
+        ExpectOneError(
+            Rom, "Not enough memory to save the map into " + Shown(Rom) + ". Nothing was written.");
         if (QTest::currentTestFailed()) return;
         QVERIFY(ReadFile(Rom) == Bytes);
     }

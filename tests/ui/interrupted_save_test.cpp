@@ -23,7 +23,7 @@ private slots:
         Old[0x300] ^= 0x01;
         const std::string Backup = Editor.File(".map.smc.backup-Ab12Cd");
         WriteFile(Backup, Old);
-        const QString Named = QString::fromStdString(Backup);
+        const QString Named = Shown(Backup);
 
         Editor.Load(Rom);
         QCOMPARE(Session().RomLoaded, uint8_t{1});

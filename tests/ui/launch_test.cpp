@@ -40,8 +40,12 @@ const TLoadedMap& Loaded() {
 }
 
 QString Canonical(const std::string& Folder) {
-    // With the system's separators, as the editor shows folders.
-    return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(Folder)).canonicalFilePath());
+    return QFileInfo(QString::fromStdString(Folder)).canonicalFilePath();
+}
+
+// The folder as messages name it.
+QString ShownCanonical(const std::string& Folder) {
+    return QDir::toNativeSeparators(Canonical(Folder));
 }
 
 }  // namespace
@@ -96,7 +100,7 @@ private slots:
                      (Lines[0].endsWith(": No such file or directory.") ||
                       Lines[0].endsWith(": File not found.")),
                  qPrintable(Lines[0]));
-        QVERIFY2(Lines[1].contains(Canonical(Editor->File("no tiles"))), qPrintable(Lines[1]));
+        QVERIFY2(Lines[1].contains(ShownCanonical(Editor->File("no tiles"))), qPrintable(Lines[1]));
         QVERIFY2(
             Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),
             qPrintable(Lines[2]));
@@ -110,10 +114,10 @@ private slots:
         const QStringList Lines = Editor->Errors[0].split('\n');
         QCOMPARE(Lines.size(), 3);
         QCOMPARE(Lines[0],
-                 "graphics.bin in " + Canonical(Editor->File("short tiles")) +
+                 "graphics.bin in " + ShownCanonical(Editor->File("short tiles")) +
                      " holds 65,535 bytes, but the 1,024 tiles need 65,536 bytes. Nothing "
                      "was loaded.");
-        QVERIFY(Lines[1].contains(Canonical(Editor->File("short tiles"))));
+        QVERIFY(Lines[1].contains(ShownCanonical(Editor->File("short tiles"))));
         QVERIFY(Lines[2].contains("vormel-map graphics"));
         QCOMPARE(Session().RomLoaded, uint8_t{0});
     }
@@ -121,14 +125,15 @@ private slots:
     // A size that is a multiple of 1,024 gets the sentence with the command that makes a
     // headered copy; any other size does not.
     void headerlessDumpGetsTheHint() {
-        const QString Dump = Canonical(Editor->File("dumps")) + "/game.sfc";
+        const QString Folder = Canonical(Editor->File("dumps"));
+        const QString Dump = QDir::toNativeSeparators(Folder + "/game.sfc");
         Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/game.sfc")));
         QCOMPARE(Editor->Errors.size(), 1);
         const QString& Message = Editor->Errors[0];
         QVERIFY2(Message.contains(Dump + " looks like a dump without its 512-byte copier header"),
                  qPrintable(Message));
         QVERIFY2(Message.endsWith("vormel-map add-header " + Dump + " -o " +
-                                  Canonical(Editor->File("dumps")) + "/game.smc"),
+                                  QDir::toNativeSeparators(Folder + "/game.smc")),
                  qPrintable(Message));
 
         Editor->Errors.clear();

@@ -139,12 +139,12 @@ private slots:
         if (answer == TQuestionAnswer::Cancel) {
             QVERIFY(Editor->Dialogs.empty());
             QVERIFY(SamePlanes(Session().MapPlanes, Edited));
-            QCOMPARE(Session().RomName(), Rom);
+            QCOMPARE(Session().RomName(), Native(Rom));
             QVERIFY(ReadFile(Rom) == RomBytes);
             return;
         }
         QCOMPARE(Editor->Dialogs.size(), size_t{1});
-        QCOMPARE(Session().RomName(), Other);
+        QCOMPARE(Session().RomName(), Native(Other));
         QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
         QCOMPARE(LowIn(ReadFile(Rom), 0, 0),
                  answer == TQuestionAnswer::Save ? uint8_t{40} : Loaded.MapLow[0]);
@@ -198,7 +198,7 @@ private slots:
         LoadAndEdit();
         Editor->Save(Rom);
         QCOMPARE(Editor->Dialogs.size(), size_t{1});
-        QCOMPARE(Editor->Dialogs[0].InitialName, QString::fromStdString(Rom));
+        QCOMPARE(Editor->Dialogs[0].InitialName, Shown(Rom));
         QCOMPARE(Editor->Dialogs[0].Title, QString("Select Rom"));
         QVERIFY(Editor->Dialogs[0].FileMustExist);
         QVERIFY(!Form1()->isWindowModified());
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(Dialog.Title, QString("Select Rom"));
         QVERIFY(!Dialog.FileMustExist);
         QCOMPARE(Dialog.Filter, Form1()->SaveDialog1.Filter);
-        QCOMPARE(Dialog.InitialName, QString::fromStdString(Rom));
+        QCOMPARE(Dialog.InitialName, Shown(Rom));
 
         // Byte for byte the save of the map into a copy of the loaded ROM.
         QVERIFY(ReadFile(Rom) == RomBytes);
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(SaveMapToRomFile(Expected, Session().MapPlanes, Low, High));
         QVERIFY(ReadFile(Copy) == ReadFile(Expected));
 
-        QCOMPARE(Session().RomName(), Copy);
+        QCOMPARE(Session().RomName(), Native(Copy));
         QCOMPARE(Form1()->windowTitle(), QString("copy.smc[*] \u2014 Vormel Overworld Editor"));
         QVERIFY(!Form1()->isWindowModified());
         QCOMPARE(Form1()->RecentRoms().value(0), QString::fromStdString(Copy));
@@ -281,10 +281,10 @@ private slots:
         Editor->AnswerQuestion(TQuestionAnswer::Cancel);
         Form1()->OpenRecent1->actions()[1]->trigger();
         QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
-        QCOMPARE(Session().RomName(), Rom);
+        QCOMPARE(Session().RomName(), Native(Rom));
         Editor->AnswerQuestion(TQuestionAnswer::Discard);
         Form1()->OpenRecent1->actions()[1]->trigger();
-        QCOMPARE(Session().RomName(), Other);
+        QCOMPARE(Session().RomName(), Native(Other));
         QVERIFY(Editor->Dialogs.empty());
     }
 };

@@ -492,8 +492,9 @@ private slots:
 
         std::string Bad = Editor->File("bad.smc");
         std::string Graphics = Editor->File("graphics.bin");
-        std::filesystem::copy_file(Graphics, Editor->File("graphics.keep"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        // Kept in memory, not by copy_file: mingw's calls every two existing files the same one
+        // (its stat() has no inode numbers on Windows) and refuses to overwrite.
+        const std::vector<uint8_t> GraphicsBytes = ReadFile(Graphics);
         TRomRecipe Recipe = TestRomRecipe();
         if (problem == "short rom") {
             WriteFile(Bad, std::vector<uint8_t>(0x20000, 0x11));
@@ -521,8 +522,7 @@ private slots:
         QString Named = problem.contains("graphics") ? "graphics.bin" : "bad.smc";
         QVERIFY2(Editor->Errors[0].contains(Named), qPrintable(Editor->Errors[0]));
         Editor->Errors.clear();
-        std::filesystem::copy_file(Editor->File("graphics.keep"), Graphics,
-                                   std::filesystem::copy_options::overwrite_existing);
+        WriteFile(Graphics, GraphicsBytes);
         QCOMPARE(OpenDescriptorsOf(Bad), 0);
         QVERIFY(SamePlanes(Session().MapPlanes, Planes));
         QVERIFY(std::memcmp(&Session().PaletteTable, &Palette, sizeof Palette) == 0);
