@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "io/core_path.h"
 #include "io/shell_word.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
@@ -113,8 +114,8 @@ Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
 }
 
 std::string HeaderedCopyName(const std::string& FileName) {
-    const size_t Slash = FileName.rfind('/');
-    const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+    // Where the name itself starts, after the system's folder separators ("\\" too on Windows).
+    const size_t NameStart = FileName.size() - CoreName(CorePath(FileName).filename()).size();
     if (EndsWithSmc(std::string_view(FileName).substr(NameStart))) {
         return FileName.substr(0, FileName.size() - 4) + "-headered.smc";
     }

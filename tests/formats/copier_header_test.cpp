@@ -125,19 +125,43 @@ TEST(CopierHeader, HeaderedCopyNameBesideTheFile) {
         {"my.dir/game", "my.dir/game.smc"},
         {"dir/.hidden", "dir/.hidden.smc"},
         {"a.b.bin", "a.b.smc"},
+#ifdef _WIN32
+        {"C:\\my.dir\\game", "C:\\my.dir\\game.smc"},
+        {"C:game.sfc", "C:game.smc"},
+#endif
     };
     for (const auto& [Name, Copy] : Cases) EXPECT_EQ(HeaderedCopyName(Name), Copy) << Name;
 }
 
+// As the system's shells take the words: POSIX shells, or the command prompt and PowerShell.
 TEST(CopierHeader, CommandQuotesNamesOnlyWhenTheShellNeedsIt) {
-    EXPECT_EQ(AddHeaderCommand("dir/game.sfc"),
-              "vormel-map add-header dir/game.sfc -o dir/game.smc");
-    EXPECT_EQ(AddHeaderCommand("My Game (E).sfc"),
-              "vormel-map add-header 'My Game (E).sfc' -o 'My Game (E).smc'");
-    EXPECT_EQ(AddHeaderCommand("it's.smc"),
-              "vormel-map add-header 'it'\\''s.smc' -o 'it'\\''s-headered.smc'");
+    struct TCase {
+        const char* Name;
+        const char* Posix;
+        const char* Windows;
+    };
+    const TCase Cases[] = {
+        {"dir/game.sfc", "vormel-map add-header dir/game.sfc -o dir/game.smc",
+         "vormel-map add-header dir/game.sfc -o dir/game.smc"},
+        {"C:\\roms\\game.sfc", "vormel-map add-header 'C:\\roms\\game.sfc' -o 'C:\\roms\\game.smc'",
+         "vormel-map add-header C:\\roms\\game.sfc -o C:\\roms\\game.smc"},
+        {"My Game (E).sfc", "vormel-map add-header 'My Game (E).sfc' -o 'My Game (E).smc'",
+         "vormel-map add-header \"My Game (E).sfc\" -o \"My Game (E).smc\""},
+        {"it's.smc", "vormel-map add-header 'it'\\''s.smc' -o 'it'\\''s-headered.smc'",
+         "vormel-map add-header \"it's.smc\" -o \"it's-headered.smc\""},
+        {"-x.sfc", "vormel-map add-header ./-x.sfc -o ./-x.smc",
+         "vormel-map add-header .\\-x.sfc -o .\\-x.smc"},
+    };
+    for (const TCase& Case : Cases) {
+#ifdef _WIN32
+        EXPECT_EQ(AddHeaderCommand(Case.Name), Case.Windows);
+#else
+        EXPECT_EQ(AddHeaderCommand(Case.Name), Case.Posix);
+#endif
+    }
+#ifndef _WIN32
     EXPECT_EQ(AddHeaderCommand("$rom.sfc"), "vormel-map add-header '$rom.sfc' -o '$rom.smc'");
-    EXPECT_EQ(AddHeaderCommand("-x.sfc"), "vormel-map add-header ./-x.sfc -o ./-x.smc");
+#endif
 }
 
 TEST(CopierHeader, HintOnlyForMultiplesOf1024) {

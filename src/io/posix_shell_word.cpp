@@ -1,8 +1,8 @@
-#include "io/shell_word.h"
-
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+
+#include "io/shell_word.h"
 
 namespace vormel {
 
