@@ -32,8 +32,8 @@ constexpr long NameMax = 255;
 
 // How often, and how far apart, a replacement that another program's open handle blocks is
 // tried again before the save is refused: such a program often holds the file only a moment.
-constexpr int ReplaceTries = 5;
-constexpr DWORD ReplaceRetryMs = 200;
+constexpr int ReplaceTries = 100;
+constexpr DWORD ReplaceRetryMs = 20;
 
 struct TTarget {
     std::string RealName;  // the file written, links followed
@@ -133,8 +133,13 @@ public:
     // The file stays when the process ends from here on; tracked by the guard so that an
     // interruption still removes it.
     DWORD Keep() {
+        // An interruption waits meanwhile: it must find the name tracked and the mark gone, or
+        // neither.
+        Guard.Hold();
         Guard.Track(PathName);
-        return MarkForDeletion(File.Get(), false);
+        const DWORD Code = MarkForDeletion(File.Get(), false);
+        Guard.Release();
+        return Code;
     }
 
     // Renames it to a name of FinalPattern beside the first; 0 or the error.
@@ -498,7 +503,13 @@ DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Inf
                     THandle& Locked) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point Deadline = Clock::now() + io::SaveLockWait();
-    for (;;) {
+    for (;; ::Sleep(20)) {
+        // A save about to rename its new file over the name waits for no one: the name is not
+        // even opened meanwhile.
+        if (AboutToBeReplaced(RealName)) {
+            if (Clock::now() >= Deadline) return WAIT_TIMEOUT;
+            continue;
+        }
         Locked = io::OpenExisting(RealName, GENERIC_READ);
         if (!Locked.IsOpen() && ::GetLastError() == ERROR_ACCESS_DENIED) {
             Locked = io::OpenExisting(RealName, GENERIC_WRITE);
@@ -514,7 +525,6 @@ DWORD LockNamedFile(const std::string& RealName, BY_HANDLE_FILE_INFORMATION& Inf
         }
         Locked.Close();
         if (Clock::now() >= Deadline) return WAIT_TIMEOUT;
-        ::Sleep(20);
     }
 }
 
