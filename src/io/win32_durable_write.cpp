@@ -111,16 +111,22 @@ public:
     DWORD Create(const std::string& Pattern) {
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             const std::string Name = io::JoinName(Folder, io::RandomName(Pattern));
+            // Between its creation and its mark the file would stay if the process ended:
+            // interruptions wait meanwhile, and find its name tracked.
+            Guard.Hold();
             File = THandle(::CreateFileW(
                 io::SystemPath(Name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
                 io::ShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!File.IsOpen()) {
-                const DWORD Code = ::GetLastError();
-                if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) continue;
-                return Code;
+            const DWORD Code = File.IsOpen() ? 0 : ::GetLastError();
+            if (Code == 0) {
+                PathName = Name;
+                Guard.Track(Name);
             }
-            PathName = Name;
-            if (DWORD Code = MarkForDeletion(File.Get(), true)) return Code;
+            const DWORD Marked = Code == 0 ? MarkForDeletion(File.Get(), true) : 0;
+            Guard.Release();
+            if (Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS) continue;
+            if (Code != 0) return Code;
+            if (Marked != 0) return Marked;
             io::LockSaves(File.Get(), std::chrono::milliseconds(0));
             return 0;
         }
@@ -203,7 +209,7 @@ bool HeldByAnotherProgram(DWORD Code) {
 // that a save that took the lock in between is never overwritten. Tried again a few times while
 // another program's handle blocks it. 0, the error, or Changed set to the refusal.
 DWORD PutInPlace(const TTarget& Target, const std::string& NewName, const TWording& Say,
-                 std::string& Changed) {
+                 io::TSignalGuard& Guard, std::string& Changed) {
     const std::wstring To = FullName(Target.RealName);
     const std::wstring From = FullName(NewName);
     if (Target.Held != nullptr) Target.Held->Close();
@@ -212,11 +218,15 @@ DWORD PutInPlace(const TTarget& Target, const std::string& NewName, const TWordi
         if (Try > 0) ::Sleep(ReplaceRetryMs);
         Changed = ChangedSinceRead(Target, Say);
         if (!Changed.empty()) return 0;
-        if (::MoveFileExW(From.c_str(), To.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 0;
-        }
-        Code = ::GetLastError();
+        // An interruption waits for the rename: removing the new file by its name while it is
+        // being renamed could take the target with it, or leave the file under its old name.
+        Guard.Hold();
+        const BOOL Renamed = ::MoveFileExW(From.c_str(), To.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        Code = Renamed ? 0 : ::GetLastError();
+        if (Renamed) Guard.Forget();  // it is the target now
+        Guard.Release();
+        if (Renamed) return 0;
         if (!HeldByAnotherProgram(Code)) return Code;
     }
     return Code;
@@ -321,7 +331,7 @@ Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, cons
     // The new file stays open, and locked, through the rename: a save waiting for the target
     // sees it and goes on waiting, and once it is the target it is still held.
     std::string Changed;
-    const DWORD Code = PutInPlace(Target, Temp.Name(), Say, Changed);
+    const DWORD Code = PutInPlace(Target, Temp.Name(), Say, Guard, Changed);
     if (!Changed.empty()) return Error{Changed};
     if (Code != 0) {
         if (HeldByAnotherProgram(Code)) return Error{HeldOpenRefusal(Say)};

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <map>
 #include <vector>
@@ -16,6 +17,9 @@ constexpr DWORD HangLimitMs = 120000;
 constexpr DWORD ControlCExit = 0xC000013A;
 // What Kill gives TerminateProcess, so that the end can be told apart.
 constexpr DWORD KilledExit = 0xDEAD0009;
+// How often a start that fails is tried, and how far apart.
+constexpr int StartTries = 5;
+constexpr DWORD StartRetryMs = 200;
 
 std::wstring Wide(const std::string& Text) {
     if (Text.empty()) return {};
@@ -137,14 +141,25 @@ TChild::TChild(const std::string& Program, const TChildStart& Start)
                                       &Inherited, OPEN_EXISTING, 0, nullptr);
     Startup.hStdOutput = Start.StdoutClosed ? INVALID_HANDLE_VALUE : OutputHandle(Start.StdoutFile);
     Startup.hStdError = OutputHandle(Start.StderrFile);
-    const BOOL Created =
-        ::CreateProcessW(Wide(Program).c_str(), CommandLine.data(), nullptr, nullptr, TRUE,
-                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                         Environment.data(), nullptr, &Startup, &State->Process);
+    // Under a loaded wine server a start can fail for a moment (the program never ran, so
+    // nothing of its behaviour is hidden): it is tried again a few times, the error reported
+    // when it never starts.
+    BOOL Created = FALSE;
+    DWORD StartError = 0;
+    for (int Try = 0; Try < StartTries && !Created; ++Try) {
+        if (Try > 0) ::Sleep(StartRetryMs);
+        Created =
+            ::CreateProcessW(Wide(Program).c_str(), CommandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                             Environment.data(), nullptr, &Startup, &State->Process);
+        if (!Created) StartError = ::GetLastError();
+    }
     for (HANDLE Handle : {Startup.hStdInput, Startup.hStdOutput, Startup.hStdError}) {
         if (Handle != INVALID_HANDLE_VALUE) ::CloseHandle(Handle);
     }
     if (!Created) {
+        std::fprintf(stderr, "%s could not be started: Windows error %lu\n", Program.c_str(),
+                     static_cast<unsigned long>(StartError));
         State->Ended = true;
         State->End.Exited = true;
         State->End.Code = 127;
