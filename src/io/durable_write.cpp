@@ -1,6 +1,7 @@
 #include "io/durable_write.h"
 
 #include "io/beside_names.h"
+#include "io/file_read.h"
 #include "io/interrupted_saves.h"
 #include "io/save_wording.h"
 #include "text/nothing_written.h"
@@ -24,6 +25,19 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
     RemoveBackups(Found.Equal);
     if (Allow || Found.Differing.empty()) return {};
     return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
+}
+
+std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std::string& ShownName,
+                                          const TWording& Say, bool Exists) {
+    const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, {});
+    if (Found.Differing.empty() && Found.Equal.empty()) return {};
+    std::vector<uint8_t> Contents;
+    if (Exists) {
+        Result<std::vector<uint8_t>> Read = ReadWholeFile(RealName, ShownName);
+        if (!Read) return Read.error();
+        Contents = std::move(Read.value());
+    }
+    return CheckInterruptedSaves(RealName, ShownName, Say, Contents, false);
 }
 
 }  // namespace io

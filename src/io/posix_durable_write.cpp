@@ -333,20 +333,10 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
         return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
     Target.Parts = io::SplitName(Target.RealName);
-    // The file's contents are read only when there are backups to compare them with.
-    const TInterruptedSaves Found = FindInterruptedSaves(Target.RealName, FileName, {});
-    if (!Found.Differing.empty() || !Found.Equal.empty()) {
-        std::vector<uint8_t> Contents;
-        if (Target.Exists) {
-            Result<std::vector<uint8_t>> Read = ReadWholeFile(Target.RealName, FileName);
-            if (!Read) return Error{Read.error()};
-            Contents = std::move(Read.value());
-        }
-        if (std::string Refusal =
-                io::CheckInterruptedSaves(Target.RealName, FileName, Say, Contents, false);
-            !Refusal.empty()) {
-            return Error{Refusal};
-        }
+    if (std::string Refusal =
+            io::CheckInterruptedSavesOfOutput(Target.RealName, FileName, Say, Target.Exists);
+        !Refusal.empty()) {
+        return Error{Refusal};
     }
     return WriteDurably(Target, Bytes, Say);
 }

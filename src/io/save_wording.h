@@ -27,4 +27,10 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
                                   const TWording& Say, std::span<const uint8_t> Contents,
                                   bool Allow);
 
+// The same check before an output is written over RealName (Exists: whether it exists now): the
+// file's contents are read only when there are backups to compare them with. Empty, or the
+// refusal (also a read that failed).
+std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std::string& ShownName,
+                                          const TWording& Say, bool Exists);
+
 }  // namespace vormel::io
