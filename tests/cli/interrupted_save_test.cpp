@@ -48,6 +48,8 @@ std::unique_ptr<TChild> StartWrite(const std::string& Rom, const std::string& Pl
 
 struct TScene {
     TTempDir Dir;
+    TTempDir Logs;  // beside, not inside Dir, whose listing the tests compare
+    std::string Errors = Logs.File("stderr.txt");
     std::string Rom = Dir.File("map.smc");
     std::string Planes = Dir.File("planes.bin");
     std::vector<uint8_t> Old;
@@ -69,6 +71,17 @@ struct TScene {
             std::filesystem::create_hard_link(Rom, Dir.File("other.smc"));
             Names = {"map.smc", "other.smc", "planes.bin"};
         }
+    }
+
+    // Starts the write the scene is made for, its standard error kept for WhyNotStopped.
+    std::unique_ptr<TChild> StartWrite(const std::string& StopAt) const {
+        return vormel::StartWrite(Rom, Planes, StopAt, Errors);
+    }
+
+    // For a child that ended (or hung) before its step: how it ended and what it said.
+    std::string WhyNotStopped(TChild& Child) const {
+        return "the step was never reached: " + Child.Wait().Describe() +
+               "; it said: " + test::ReadTextFile(Errors);
     }
 
     bool OldOrNew() const {
@@ -100,8 +113,8 @@ TEST(InterruptedSave, ASignalAtEveryStepLeavesOldOrNewAndNothingElse) {
         for (TInterruption How : test::EveryInterruption) {
             SCOPED_TRACE(testing::Message() << Step.Name << ", " << test::NameOf(How));
             TScene Scene(SizeClass512K, Step.InPlace);
-            auto Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
-            ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+            auto Child = Scene.StartWrite(Step.Name);
+            ASSERT_TRUE(Child->WaitUntilStopped()) << Scene.WhyNotStopped(*Child);
             Child->Interrupt(How);
             const test::TChildEnd End = Child->Wait();
             EXPECT_TRUE(End.EndedBy(How)) << End.Describe();
@@ -115,8 +128,8 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
     for (const TStep& Step : Steps) {
         SCOPED_TRACE(Step.Name);
         TScene Scene(SizeClass512K, Step.InPlace);
-        auto Child = StartWrite(Scene.Rom, Scene.Planes, Step.Name);
-        ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+        auto Child = Scene.StartWrite(Step.Name);
+        ASSERT_TRUE(Child->WaitUntilStopped()) << Scene.WhyNotStopped(*Child);
         Child->Kill();
         const test::TChildEnd End = Child->Wait();
         EXPECT_TRUE(End.Killed) << End.Describe();
@@ -208,8 +221,8 @@ TEST(InterruptedSave, ASignalAtARandomMomentLeavesOldOrNewAndNothingElse) {
 // recover, which replaces the file, waits for that save like any other.
 TEST(InterruptedSave, TheBackupOfARunningSaveIsNoInterruptedSave) {
     TScene Scene(SizeClass512K, true);
-    auto Child = StartWrite(Scene.Rom, Scene.Planes, "backup-made");
-    ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+    auto Child = Scene.StartWrite("backup-made");
+    ASSERT_TRUE(Child->WaitUntilStopped()) << Scene.WhyNotStopped(*Child);
     test::TChildStart Info;
     Info.Arguments = {"info", Scene.Rom};
     Info.StderrFile = Scene.Dir.File("stderr.txt");
@@ -280,9 +293,9 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         TScene Scene(SizeClass512K, C.InPlace);
-        const std::string Errors = Scene.Dir.File("stderr.txt");
-        auto Child = StartWrite(Scene.Rom, Scene.Planes, C.StopAt, Errors);
-        ASSERT_TRUE(Child->WaitUntilStopped()) << "the step was never reached";
+        const std::string& Errors = Scene.Errors;
+        auto Child = Scene.StartWrite(C.StopAt);
+        ASSERT_TRUE(Child->WaitUntilStopped()) << Scene.WhyNotStopped(*Child);
         if (!C.Meanwhile(Scene.Rom, Scene.Dir.File("spare.smc"))) {
             Child->Continue();
             EXPECT_TRUE(Child->Wait().ExitedWith(0));
@@ -300,10 +313,7 @@ TEST(InterruptedSave, AFileWrittenMeanwhileIsNeverOverwritten) {
                   std::string::npos)
             << Message;
         EXPECT_EQ(ReadFile(Scene.Rom), Theirs);
-        std::vector<std::string> Names = Scene.Names;
-        Names.push_back("stderr.txt");
-        std::sort(Names.begin(), Names.end());
-        EXPECT_EQ(ListFolder(Scene.Dir.Path()), Names);
+        EXPECT_EQ(ListFolder(Scene.Dir.Path()), Scene.Names);
     }
     // Left alone, the same stop saves.
     TScene Scene(SizeClass512K, false);
