@@ -23,8 +23,8 @@ void InterruptStoppedProgram();
 // for it and then calls DeliverConsoleInterrupt.
 void WatchForTestInterruption();
 
-// The runner's named events of this process ("stopped", "continue", "interrupt"); nullptr when
-// there is none.
+// The runner's named events of this process ("stopped", "continue", "interrupt"), named in
+// VORMEL_TEST_EVENTS; nullptr when there is none.
 void* TestEvent(const wchar_t* Kind);
 
 }  // namespace vormel::io

@@ -7,9 +7,14 @@
 
 namespace vormel::io {
 
+// The runner names this child's events in its environment (VORMEL_TEST_EVENTS): a name of its
+// own making, never reused while it runs, where a name made of the process id could meet the
+// events of an earlier child that had the same id.
 void* TestEvent(const wchar_t* Kind) {
-    const std::wstring Name = L"Local\\vormel-test-" + std::to_wstring(::GetCurrentProcessId()) +
-                              L"-" + std::wstring(Kind);
+    wchar_t Prefix[128];
+    const DWORD Length = ::GetEnvironmentVariableW(L"VORMEL_TEST_EVENTS", Prefix, 128);
+    if (Length == 0 || Length >= 128) return nullptr;
+    const std::wstring Name = L"Local\\" + std::wstring(Prefix, Length) + L"-" + Kind;
     return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, Name.c_str());
 }
 

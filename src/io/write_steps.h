@@ -27,7 +27,7 @@ namespace io {
 int AnnounceStep(const char* Step);
 
 // Stops the process where it is until the test that started it lets it go on: SIGSTOP until
-// SIGCONT; on Windows, named events of the test's child-process runner.
+// SIGCONT; on Windows, named events of the test's child-process runner (VORMEL_TEST_EVENTS).
 void StopForTest();
 
 // How long a save waits for another save of the same file: 10 s, or what the seam says.

@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cwctype>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "support/child_process.h"
@@ -84,12 +86,50 @@ HANDLE OutputHandle(const std::string& Name) {
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The events through which a child's write stops at its step (io's Windows backend opens them by
-// the child's process id).
-HANDLE StepEvent(DWORD Pid, const wchar_t* Kind, bool ManualReset) {
-    const std::wstring Name =
-        L"Local\\vormel-test-" + std::to_wstring(Pid) + L"-" + std::wstring(Kind);
-    return ::CreateEventW(nullptr, ManualReset, FALSE, Name.c_str());
+// The events through which a child's write stops at its step and is interrupted: io's Windows
+// backend opens them by the name its environment gives (VORMEL_TEST_EVENTS). The name is this
+// process's id and a count, unique while this process runs; an event that exists already is
+// somebody else's and is passed over for the next count. Events that cannot be made at all are
+// reported; the child then never stops at a step, which its test shows.
+struct TStepEvents {
+    std::string Name;
+    HANDLE Stopped = nullptr;
+    HANDLE Continued = nullptr;
+    HANDLE Interrupted = nullptr;
+};
+
+HANDLE NewEvent(const std::string& Name, const wchar_t* Kind, bool ManualReset) {
+    const std::wstring Full = L"Local\\" + Wide(Name) + L"-" + Kind;
+    HANDLE Event = ::CreateEventW(nullptr, ManualReset, FALSE, Full.c_str());
+    if (Event != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(Event);
+        return nullptr;
+    }
+    return Event;
+}
+
+TStepEvents NewStepEvents() {
+    static std::atomic<unsigned> Count{0};
+    for (int Try = 0;; ++Try) {
+        TStepEvents Events;
+        Events.Name = "vormel-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                      std::to_string(++Count);
+        Events.Stopped = NewEvent(Events.Name, L"stopped", false);
+        Events.Continued = NewEvent(Events.Name, L"continue", false);
+        Events.Interrupted = NewEvent(Events.Name, L"interrupt", true);
+        if (Events.Stopped != nullptr && Events.Continued != nullptr &&
+            Events.Interrupted != nullptr) {
+            return Events;
+        }
+        if (Try == 100) {
+            std::fprintf(stderr, "no events for a child process: Windows error %lu\n",
+                         static_cast<unsigned long>(::GetLastError()));
+            return Events;
+        }
+        for (HANDLE Event : {Events.Stopped, Events.Continued, Events.Interrupted}) {
+            if (Event != nullptr) ::CloseHandle(Event);
+        }
+    }
 }
 
 }  // namespace
@@ -131,7 +171,13 @@ TChild::TChild(const std::string& Program, const TChildStart& Start)
     std::wstring CommandLine = Quoted(Wide(Program));
     for (const std::string& Argument : Start.Arguments)
         CommandLine += L" " + Quoted(Wide(Argument));
-    std::wstring Environment = EnvironmentBlock(Start);
+    const TStepEvents Events = NewStepEvents();
+    State->Stopped = Events.Stopped;
+    State->Continued = Events.Continued;
+    State->Interrupted = Events.Interrupted;
+    TChildStart WithEvents = Start;
+    WithEvents.Environment.push_back({"VORMEL_TEST_EVENTS", Events.Name});
+    std::wstring Environment = EnvironmentBlock(WithEvents);
 
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
@@ -168,10 +214,6 @@ TChild::TChild(const std::string& Program, const TChildStart& Start)
     for (const std::string& Name : {Start.StdoutFile, Start.StderrFile}) {
         if (!Name.empty()) State->Outputs.push_back(Wide(Name));
     }
-    const DWORD Pid = State->Process.dwProcessId;
-    State->Stopped = StepEvent(Pid, L"stopped", false);
-    State->Continued = StepEvent(Pid, L"continue", false);
-    State->Interrupted = StepEvent(Pid, L"interrupt", true);
     ::ResumeThread(State->Process.hThread);
 }
 
