@@ -27,6 +27,24 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
     return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
 }
 
+Result<TEditedContents> EditLockedContents(const std::string& RealName,
+                                           const std::string& ShownName, const TWording& Say,
+                                           std::vector<uint8_t> Contents, const TContentsEdit& Edit,
+                                           const TRewriteRules& Rules) {
+    if (std::string Refusal =
+            CheckInterruptedSaves(RealName, ShownName, Say, Contents, Rules.AllowInterruptedSaves);
+        !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    TEditedContents Made;
+    Made.AsRead = Contents;
+    Made.Edited = std::move(Contents);
+    Result<TRewrite> Edited = Edit(Made.Edited);
+    if (!Edited) return Error{Edited.error()};
+    Made.Keep = Edited.value() == TRewrite::Keep;
+    return Made;
+}
+
 std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std::string& ShownName,
                                           const TWording& Say, bool Exists) {
     const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, {});

@@ -282,18 +282,12 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
         Read.value().Identity.Inode != Target.Original.st_ino) {
         return Error{io::ChangedWhileSaving(Say)};
     }
-    std::vector<uint8_t> Contents = std::move(Read.value().Bytes);
-    if (std::string Refusal = io::CheckInterruptedSaves(Target.RealName, Target.ShownName, Say,
-                                                        Contents, Rules.AllowInterruptedSaves);
-        !Refusal.empty()) {
-        return Error{Refusal};
-    }
-    const std::vector<uint8_t> AsRead = Contents;
-    Result<TRewrite> Edited = Edit(Contents);
-    if (!Edited) return Error{Edited.error()};
-    if (Edited.value() == TRewrite::Keep) return Ok{};
-    Target.Expected = &AsRead;
-    return WriteDurably(Target, Contents, Say);
+    Result<io::TEditedContents> Contents = io::EditLockedContents(
+        Target.RealName, Target.ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
+    if (!Contents) return Error{Contents.error()};
+    if (Contents.value().Keep) return Ok{};
+    Target.Expected = &Contents.value().AsRead;
+    return WriteDurably(Target, Contents.value().Edited, Say);
 }
 
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {

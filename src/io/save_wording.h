@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "io/durable_write.h"
 
 namespace vormel::io {
 
@@ -26,6 +29,21 @@ std::string ChangedWhileSaving(const TWording& Say);
 std::string CheckInterruptedSaves(const std::string& RealName, const std::string& ShownName,
                                   const TWording& Say, std::span<const uint8_t> Contents,
                                   bool Allow);
+
+// A rewrite's contents as read under the lock, and as its edit left them.
+struct TEditedContents {
+    std::vector<uint8_t> AsRead;
+    std::vector<uint8_t> Edited;
+    bool Keep = false;  // the edit keeps the file as it is: nothing is to be written
+};
+
+// What a rewrite does between the locked read of RealName (Contents) and the write: the check
+// for interrupted saves beside it (as Rules allow), then Edit. The refusal of either, or both
+// contents.
+Result<TEditedContents> EditLockedContents(const std::string& RealName,
+                                           const std::string& ShownName, const TWording& Say,
+                                           std::vector<uint8_t> Contents, const TContentsEdit& Edit,
+                                           const TRewriteRules& Rules);
 
 // The same check before an output is written over RealName (Exists: whether it exists now): the
 // file's contents are read only when there are backups to compare them with. Empty, or the
