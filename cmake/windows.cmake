@@ -26,10 +26,11 @@ if(VORMEL_BUILD_TESTS AND VORMEL_BUILD_UI)
 endif()
 find_package(Qt6 REQUIRED COMPONENTS ${_qt_components})
 
-# The tests run the Windows programs through wine (tools/run-tests windows).
+# The tests run the Windows programs through wine (tools/run-tests windows), by way of
+# tools/wine-test-run, which starts a program again when wine ended it before it ran.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(VORMEL_WINE wine)
   if(VORMEL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VORMEL_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-test-run)
   endif()
 endif()
