@@ -16,7 +16,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${_changelog}
 # The README, which --help and the man pages send users to, with the picture it shows at the same
 # relative path, so that a Markdown viewer opened on the installed file finds it.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+# The pages the README links to sit beside the picture, at the same relative paths.
+file(GLOB _doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png ${_doc_pages}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor/docs)
 
 set(CPACK_GENERATOR DEB)
