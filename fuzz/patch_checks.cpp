@@ -119,7 +119,7 @@ std::string CheckOutsidePatch(TPatchMode Mode, uint8_t Flags, TReader& In) {
         Result<TBpsResult> Ours = ApplyBpsPatch(Source, Patch, TargetCap, Names);
         Result<std::vector<uint8_t>> Target =
             Ours ? Result<std::vector<uint8_t>>(Ours.value().Target)
-                 : Result<std::vector<uint8_t>>(Error{Ours.error()});
+                 : Result<std::vector<uint8_t>>(Ours.failure());
         const std::optional<std::vector<uint8_t>> Model = ModelApplyBps(Source, Patch, TargetCap);
         if (std::string Problem = Compare("BPS", Target, Model); !Problem.empty()) return Problem;
         return CheckWithHeader(true, Source, Patch, Model);

@@ -70,7 +70,7 @@ int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err
     bool AlreadyRight = false;
     auto Fix = [&](std::vector<uint8_t>& Image) -> Result<TRewrite> {
         Result<TInternalHeaderCheck> Check = CheckAndPrint(Image, RomName, Out);
-        if (!Check) return Error{Check.error()};
+        if (!Check) return Check.failure();
         AlreadyRight = AllRight(Check.value());
         if (AlreadyRight) return TRewrite::Keep;
         if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {

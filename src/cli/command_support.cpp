@@ -19,7 +19,7 @@ std::string Join(std::initializer_list<std::string_view> Parts) {
 
 Result<TGraphicsFile> ReadTilesFile(const std::string& FileName) {
     Result<TGraphicsFile> Graphics = ReadGraphicsFile(FileName, FileName);
-    if (!Graphics) return Error{Graphics.error()};
+    if (!Graphics) return Graphics.failure();
     if (!Graphics.value().HoldsAllTiles()) {
         return Error{NothingWritten(
             FileName + " is " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "cli/commands.h"
-#include "map/result.h"
 #include "render/graphics_file.h"
 #include "text/nothing_written.h"
 

@@ -60,7 +60,7 @@ int WriteTiles(const std::vector<uint8_t>& Tiles, const std::string& OutputName,
 // reads them; a shorter file is refused.
 Result<std::vector<uint8_t>> ReadTileFile(const std::string& FileName, std::ostream& Err) {
     Result<TGraphicsFile> Graphics = ReadTilesFile(FileName);
-    if (!Graphics) return Error{Graphics.error()};
+    if (!Graphics) return Graphics.failure();
     NoteUnusedTileBytes(Err, FileName, Graphics.value());
     return std::move(Graphics.value().Tiles);
 }
@@ -85,7 +85,7 @@ Result<TLoadedMap> ReadMapOfRom(const std::string& RomName, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) {
         Refuse(Err, Image.error());
-        return Error{Image.error()};
+        return Image.failure();
     }
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
@@ -180,12 +180,12 @@ Result<TKeptBase> KeepBaseTheScreenShows(std::span<const uint8_t> Dump, const TM
                                          const std::string& DumpName, const std::string& ScreenName,
                                          std::ostream& Out) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(ScreenName, ScreenshotPngCap);
-    if (!Bytes) return Error{Bytes.error()};
+    if (!Bytes) return Bytes.failure();
     Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), ScreenName);
     if (!Screen) return Error{NothingWritten(Screen.error())};
     Result<std::vector<TPlacedBase>> Placed =
         PlaceScreenAtEveryBase(Dump, Map, Screen.value(), DumpName);
-    if (!Placed) return Error{Placed.error()};
+    if (!Placed) return Placed.failure();
     PrintPlacements(Placed.value(), Screen.value(), Out);
     Result<uint32_t> Chosen =
         ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, ScreenName);
@@ -203,7 +203,7 @@ Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToD
                                     const std::string& DumpName, const std::string& RomName,
                                     std::ostream& Out) {
     Result<std::vector<TSmoothBase>> Measured = MeasureEveryBase(Dump, Map, DumpName);
-    if (!Measured) return Error{Measured.error()};
+    if (!Measured) return Measured.failure();
     PrintSmoothness(Measured.value(), Out);
     Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
     if (!Chosen) return Error{NothingWritten(Chosen.error() + ChooseBaseYourself)};

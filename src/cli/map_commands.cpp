@@ -42,7 +42,7 @@ constexpr TOption FixChecksumOption{"--fix-checksum", "", ""};
 Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
     // The exact size is known, so a larger file is refused before a byte of it is read.
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, sizeof(TMapPlanes));
-    if (!Bytes) return Error{Bytes.error()};
+    if (!Bytes) return Bytes.failure();
     if (Bytes.value().size() != sizeof(TMapPlanes)) {
         return Error{FileName + " is " + FormatCount(Bytes.value().size()) +
                      " bytes long, but a MapPlanes file holds exactly 16,384 bytes (MapLow, "
@@ -126,7 +126,7 @@ Result<TMapPlanes> ReadPlanesToWrite(const TCommandLine& A, TInputFiles& Inputs,
     if (Kind == TMapFileKind::Planes) return ReadPlanesFile(InputName);
     if (Kind != TMapFileKind::Picture) return ImportTiledMap(InputName, Kind, RomName, Inputs, Err);
     Result<TRomAndTiles> Sources = LoadRomAndTiles(RomName, *A.Value("--graphics"), Err);
-    if (!Sources) return Error{Sources.error()};
+    if (!Sources) return Sources.failure();
     return ImportMapPicture(InputName, Sources.value());
 }
 

@@ -76,9 +76,9 @@ TMapFileKind MapFileKindOfName(const std::string& FileName) {
 Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::string& GraphicsName,
                                      std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
-    if (!Image) return Error{Image.error()};
+    if (!Image) return Image.failure();
     Result<TGraphicsFile> Graphics = ReadTilesFile(GraphicsName);
-    if (!Graphics) return Error{Graphics.error()};
+    if (!Graphics) return Graphics.failure();
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
         return Error{
@@ -179,7 +179,7 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
                                   const std::string& ForRom, TInputFiles& Inputs,
                                   std::ostream& Err) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, TiledMapMaxFileSize);
-    if (!Bytes) return Error{Bytes.error()};
+    if (!Bytes) return Bytes.failure();
     const std::string Folder = FolderOf(FileName);
     const TTilesetFileReader ReadTileset = [&Folder, &Inputs](const std::string& Source) {
         const bool Absolute = !Source.empty() && Source[0] == '/';
@@ -205,7 +205,7 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
 
 Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTiles& Sources) {
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(PngName, MaxPictureFileSize);
-    if (!Bytes) return Error{Bytes.error()};
+    if (!Bytes) return Bytes.failure();
     Result<TPngImage> Decoded =
         DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
     if (!Decoded) return Error{NothingWritten(Decoded.error())};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 #include "map/rom_load.h"
 #include "render/tile_store.h"
 

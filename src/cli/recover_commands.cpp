@@ -59,7 +59,7 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
             FindInterruptedSaves(RealName.value(), Name, Contents).Differing;
         if (Backups.empty()) return TRewrite::Keep;
         Result<std::vector<std::string>> Picked = ChooseBackups(Backups, Chosen, Discard, Failed);
-        if (!Picked) return Error{Picked.error()};
+        if (!Picked) return Picked.failure();
         Used = Picked.value();
         for (const std::string& Backup : Backups) {
             if (std::find(Used.begin(), Used.end(), Backup) == Used.end()) Others.push_back(Backup);

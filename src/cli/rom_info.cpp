@@ -128,7 +128,7 @@ TFreeRun LargestFreeRun(std::span<const uint8_t> Image) {
 
 Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName) {
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image, FileName);
-    if (!Loaded) return Error{Loaded.error()};
+    if (!Loaded) return Loaded.failure();
     const TLoadedMap& Map = Loaded.value();
     TRomInfo Info;
     Info.FileName = FileName;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "map/plane_decoder.h"
-#include "map/result.h"
 #include "map/rom_layout.h"
 
 namespace vormel {

@@ -74,7 +74,7 @@ public:
         }
         for (qsizetype I = 0; I < Tilesets.size(); ++I) {
             Result<TTiledTileset> Tileset = ParseMapTileset(Tilesets[I].toObject(), I);
-            if (!Tileset) return Error{Tileset.error()};
+            if (!Tileset) return Tileset.failure();
             Map.Tilesets.push_back(std::move(Tileset.value()));
         }
         if (auto Failed = ParseLayers(Root["layers"].toArray(), Map, 0)) return Error{*Failed};
@@ -257,7 +257,7 @@ Result<TTiledMap> ParseTiledJsonMap(std::span<const uint8_t> Bytes, const std::s
     }
     TJsonParser Parser(FileName, &ReadTileset);
     Result<QJsonObject> Root = Parser.Open(Bytes, "map");
-    if (!Root) return Error{Root.error()};
+    if (!Root) return Root.failure();
     return Parser.ParseMap(Root.value());
 }
 
@@ -268,14 +268,14 @@ Result<TTiledTileset> ParseJsonTileset(std::span<const uint8_t> Bytes, const std
     }
     TJsonParser Parser(Source, nullptr);
     Result<QJsonObject> Root = Parser.Open(Bytes, "tileset");
-    if (!Root) return Error{Root.error()};
+    if (!Root) return Root.failure();
     return Parser.ParseTileset(Root.value(), TJsonPlace{"the tileset"});
 }
 
 Result<TTiledImport> ReadTiledJsonMap(std::span<const uint8_t> Bytes, const std::string& FileName,
                                       const TTilesetFileReader& ReadTileset) {
     Result<TTiledMap> Map = ParseTiledJsonMap(Bytes, FileName, ReadTileset);
-    if (!Map) return Error{Map.error()};
+    if (!Map) return Map.failure();
     return PlanesOfTiledMap(Map.value(), FileName);
 }
 

@@ -124,7 +124,7 @@ Result<std::vector<uint32_t>> DecodeBase64Gids(std::string_view Text, std::strin
     }
     Result<std::vector<uint8_t>> Bytes =
         Inflate(Packed, Compression == "zlib" ? MAX_WBITS : MAX_WBITS + 16, 4 * Cells, Compression);
-    if (!Bytes) return Error{Bytes.error()};
+    if (!Bytes) return Bytes.failure();
     return GidsOfBytes(Bytes.value(), Cells);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "image/png_image.h"
 #include "map/palette.h"
-#include "map/result.h"
 #include "map/tile_entry.h"
 #include "render/tile_store.h"
 

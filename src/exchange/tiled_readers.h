@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "exchange/tiled_map.h"
-#include "map/result.h"
 
 namespace vormel {
 

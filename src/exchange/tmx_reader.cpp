@@ -362,7 +362,7 @@ Result<TTiledTileset> ParseTsxTileset(std::span<const uint8_t> Bytes, const std:
 Result<TTiledImport> ReadTmxMap(std::span<const uint8_t> Bytes, const std::string& FileName,
                                 const TTilesetFileReader& ReadTileset) {
     Result<TTiledMap> Map = ParseTmxMap(Bytes, FileName, ReadTileset);
-    if (!Map) return Error{Map.error()};
+    if (!Map) return Map.failure();
     return PlanesOfTiledMap(Map.value(), FileName);
 }
 

@@ -341,7 +341,7 @@ Result<TBpsOpened> OpenBpsPatch(std::span<const uint8_t> Patch, const TBpsRefusa
 
 Result<TBpsSource> ReadBpsSource(std::span<const uint8_t> Patch, const TPatchNames& Names) {
     Result<TBpsOpened> Opened = OpenBpsPatch(Patch, TBpsRefusal(Names));
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     return TBpsSource{Opened.value().Header.SourceSize, Opened.value().Header.SourceCrc};
 }
 
@@ -355,7 +355,7 @@ Result<TBpsResult> ApplyBpsPatch(std::span<const uint8_t> Source, std::span<cons
     auto Refuse = [&](const std::string& Problem) { return Say.Refuse(Problem); };
     auto Damaged = [&](const std::string& Problem) { return Say.Damaged(Problem); };
     Result<TBpsOpened> Opened = OpenBpsPatch(Patch, Say);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     TBpsHeader& Header = Opened.value().Header;
     TBpsReader Reader(Patch, Opened.value().FooterStart);
     Reader.Take(Opened.value().ActionsStart);

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "formats/patch_files.h"
-#include "map/result.h"
 
 namespace vormel {
 

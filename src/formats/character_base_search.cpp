@@ -26,7 +26,7 @@ Status DrawAtEveryBase(std::span<const uint8_t> Dump, const TMapToDraw& Map,
     const TSurface Drawing{Pixels.data(), MapSurfaceWidth, MapSurfaceHeight};
     for (int N = 0; N < CharacterBaseCount; ++N) {
         Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump, NthBase(N), DumpName);
-        if (!Tiles) return Error{Tiles.error()};
+        if (!Tiles) return Tiles.failure();
         std::copy(Tiles.value().begin(), Tiles.value().end(), Store->Bytes);
         TTileBuffer TileBuffer{}, FlipBuffer{};
         TTileEntry CurrentEntry{};
@@ -45,7 +45,7 @@ Result<std::vector<TSmoothBase>> MeasureEveryBase(std::span<const uint8_t> Dump,
     Status Drawn = DrawAtEveryBase(Dump, Map, DumpName, [&](uint32_t Base, const TSurface& D) {
         Bases.push_back({Base, MeasureSmoothness(D)});
     });
-    if (!Drawn) return Error{Drawn.error()};
+    if (!Drawn) return Drawn.failure();
     return Bases;
 }
 
@@ -88,7 +88,7 @@ Result<std::vector<TPlacedBase>> PlaceScreenAtEveryBase(std::span<const uint8_t>
     Status Drawn = DrawAtEveryBase(Dump, Map, DumpName, [&](uint32_t Base, const TSurface& D) {
         Bases.push_back({Base, PlaceScreen(Screen, ScreenColoursOfMap(D))});
     });
-    if (!Drawn) return Error{Drawn.error()};
+    if (!Drawn) return Drawn.failure();
     return Bases;
 }
 

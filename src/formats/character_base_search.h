@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "map/palette.h"
-#include "map/result.h"
 #include "map/tile_entry.h"
 #include "render/map_smoothness.h"
 #include "render/screen_match.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel {
 

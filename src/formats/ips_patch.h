@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "formats/patch_files.h"
-#include "map/result.h"
 
 namespace vormel {
 

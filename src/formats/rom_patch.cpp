@@ -33,7 +33,7 @@ Result<TRomPatchResult> ApplyBpsToRomFile(std::span<const uint8_t> Original,
                                           std::span<const uint8_t> Patch, bool WholeFile,
                                           int64_t MaxFileSize, const TPatchNames& Names) {
     Result<TBpsSource> Source = ReadBpsSource(Patch, Names);
-    if (!Source) return Error{Source.error()};
+    if (!Source) return Source.failure();
     const TRomFileParts Parts = SplitAtCopierHeader(Original);
     const bool HasImage = !WholeFile && !Parts.Header.empty();
     const bool ToImage =
@@ -43,7 +43,7 @@ Result<TRomPatchResult> ApplyBpsToRomFile(std::span<const uint8_t> Original,
         ApplyBpsPatch(ToImage ? Parts.Image : Original, Patch,
                       MaxFileSize - static_cast<int64_t>(Header.size()), Names);
     if (!Applied) {
-        if (ToImage || Source.value().Fits(Original)) return Error{Applied.error()};
+        if (ToImage || Source.value().Fits(Original)) return Applied.failure();
         // Neither fits: ApplyBpsPatch named the whole file; the image was tried too.
         std::string Refusal = Applied.error();
         if (HasImage) {
@@ -71,7 +71,7 @@ Result<TRomPatchResult> ApplyIpsToRomFile(std::span<const uint8_t> Original,
     Result<std::vector<uint8_t>> Applied =
         ApplyIpsPatch(WholeFile ? Original : Parts.Image, Patch,
                       MaxFileSize - static_cast<int64_t>(Header.size()), Names);
-    if (!Applied) return Error{Applied.error()};
+    if (!Applied) return Applied.failure();
     return WithHeader(Header, std::move(Applied.value()));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel {
 

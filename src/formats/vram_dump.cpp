@@ -52,7 +52,7 @@ Result<std::vector<uint8_t>> PlanarTilesFromVram(std::span<const uint8_t> Dump, 
 Result<std::vector<uint8_t>> TilesFromVram(std::span<const uint8_t> Dump, uint32_t Base,
                                            const std::string& FileName) {
     Result<std::vector<uint8_t>> Planar = PlanarTilesFromVram(Dump, Base, FileName);
-    if (!Planar) return Error{Planar.error()};
+    if (!Planar) return Planar.failure();
     std::vector<uint8_t> Pixels(PixelSheetBytes);
     DecodeSnes4bppTiles(std::span<const uint8_t, Snes4bppSheetBytes>(Planar.value()),
                         std::span<uint8_t, PixelSheetBytes>(Pixels));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 #include "render/surface.h"
 
 namespace vormel {

@@ -17,7 +17,7 @@ TScreenColour ColourOfIndex(const TPngImage& Image, uint8_t Index) {
 
 Result<TScreenPicture> ReadScreenshot(std::span<const uint8_t> Bytes, const std::string& FileName) {
     Result<TPngImage> Png = DecodePng(Bytes, FileName, MostScreenWidth, MostScreenHeight);
-    if (!Png) return Error{Png.error()};
+    if (!Png) return Png.failure();
     const TPngImage& Image = Png.value();
     if (Image.Width < LeastScreenWidth || Image.Height < LeastScreenHeight) {
         return Error{FileName + " is " + std::to_string(Image.Width) + " x " +

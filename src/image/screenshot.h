@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "map/result.h"
+#include "base/result.h"
 #include "render/screen_match.h"
 
 namespace vormel {

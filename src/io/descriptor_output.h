@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel {
 

@@ -40,7 +40,7 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
     Made.AsRead = Contents;
     Made.Edited = std::move(Contents);
     Result<TRewrite> Edited = Edit(Made.Edited);
-    if (!Edited) return Error{Edited.error()};
+    if (!Edited) return Edited.failure();
     Made.Keep = Edited.value() == TRewrite::Keep;
     return Made;
 }

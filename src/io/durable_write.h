@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "io/file_read.h"
-#include "map/result.h"
 
 namespace vormel {
 

@@ -40,7 +40,7 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName, int64_t 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& FileName,
                                            const std::string& ShownName, int64_t MaxBytes) {
     Result<TFileRead> Read = ReadWholeFileWithIdentity(FileName, ShownName, MaxBytes);
-    if (!Read) return Error{Read.error()};
+    if (!Read) return Read.failure();
     return std::move(Read.value().Bytes);
 }
 

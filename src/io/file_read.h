@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "io/file_identity.h"
-#include "map/result.h"
 
 namespace vormel {
 

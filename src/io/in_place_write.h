@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <span>
 
+#include "base/result.h"
 #include "io/save_signals.h"
 #include "io/write_target.h"
-#include "map/result.h"
 
 namespace vormel::io {
 

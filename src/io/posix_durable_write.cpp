@@ -277,14 +277,14 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
     }
     Target.Mode = Target.Original.st_mode & 07777;
     Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
-    if (!Read) return Error{Read.error()};
+    if (!Read) return Read.failure();
     if (Read.value().Identity.Device != Target.Original.st_dev ||
         Read.value().Identity.Inode != Target.Original.st_ino) {
         return Error{io::ChangedWhileSaving(Say)};
     }
     Result<io::TEditedContents> Contents = io::EditLockedContents(
         Target.RealName, Target.ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
-    if (!Contents) return Error{Contents.error()};
+    if (!Contents) return Contents.failure();
     if (Contents.value().Keep) return Ok{};
     Target.Expected = &Contents.value().AsRead;
     return WriteDurably(Target, Contents.value().Edited, Say);

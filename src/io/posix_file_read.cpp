@@ -35,7 +35,7 @@ Status CheckRegularByName(const std::string& FileName, const std::string& ShownN
 Result<TFd> OpenRegular(const std::string& FileName, int Flags, const std::string& ShownName,
                         struct stat& Info) {
     Status Named = CheckRegularByName(FileName, ShownName);
-    if (!Named) return Error{Named.error()};
+    if (!Named) return Named.failure();
     TFd File(::open(FileName.c_str(), Flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!File.IsOpen()) return OpenFailure(ShownName, errno);
     if (::fstat(File.Get(), &Info) != 0) return OpenFailure(ShownName, errno);
@@ -49,7 +49,7 @@ Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
                                             const std::string& ShownName, int64_t MaxBytes) {
     struct stat Info;
     Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     const TFd& File = Opened.value();
     if (Info.st_size > MaxBytes) return io::TooLarge(ShownName, Info.st_size, MaxBytes);
     std::vector<uint8_t> Bytes(static_cast<size_t>(Info.st_size));
@@ -92,7 +92,7 @@ Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string&
                                  size_t Count) {
     struct stat Info;
     Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     TFileStart Start;
     Start.Bytes.resize(Count);
     size_t Done = 0;
@@ -121,7 +121,7 @@ Result<std::string> ResolveFileName(const std::string& FileName) {
 Status CheckWritable(const std::string& FileName, const std::string& ShownName) {
     struct stat Info;
     Result<TFd> Opened = OpenRegular(FileName, O_RDWR, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     return Ok{};
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "map/result.h"
+#include "base/result.h"
 
 namespace vormel::io {
 

@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "io/posix_file.h"
 #include "io/save_signals.h"
-#include "map/result.h"
 
 namespace vormel::io {
 

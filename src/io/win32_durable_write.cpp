@@ -568,14 +568,14 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
         return Error{CannotOpenMessage(ShownName) + ": it is " + Kind + ", not a regular file."};
     }
     Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
-    if (!Read) return Error{Read.error()};
+    if (!Read) return Read.failure();
     const TFileIdentity Held = io::IdentityOf(Target.Original);
     if (Read.value().Identity.Device != Held.Device || Read.value().Identity.Inode != Held.Inode) {
         return Error{io::ChangedWhileSaving(Say)};
     }
     Result<io::TEditedContents> Contents = io::EditLockedContents(
         RealName, ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
-    if (!Contents) return Error{Contents.error()};
+    if (!Contents) return Contents.failure();
     if (Contents.value().Keep) return Ok{};
     Target.Expected = &Contents.value().AsRead;
     return WriteDurably(Target, Contents.value().Edited, Say);

@@ -48,7 +48,7 @@ Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
                                             const std::string& ShownName, int64_t MaxBytes) {
     BY_HANDLE_FILE_INFORMATION Info;
     Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     const HANDLE File = Opened.value().Get();
     const TFileIdentity Before = io::IdentityOf(Info);
     if (Before.Size > MaxBytes) return io::TooLarge(ShownName, Before.Size, MaxBytes);
@@ -88,7 +88,7 @@ Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string&
                                  size_t Count) {
     BY_HANDLE_FILE_INFORMATION Info;
     Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     TFileStart Start;
     Start.Bytes.resize(Count);
     size_t Done = 0;
@@ -133,7 +133,7 @@ Result<std::string> ResolveFileName(const std::string& FileName) {
 Status CheckWritable(const std::string& FileName, const std::string& ShownName) {
     BY_HANDLE_FILE_INFORMATION Info;
     Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ | GENERIC_WRITE, ShownName, Info);
-    if (!Opened) return Error{Opened.error()};
+    if (!Opened) return Opened.failure();
     return Ok{};
 }
 

@@ -29,7 +29,7 @@ Result<TLoadedMap> LoadMapFromRom(std::span<const uint8_t> Image, const std::str
                                   const TMapPlanes& PreviousPlanes,
                                   const TPaletteTable& PreviousPalette) {
     Result<TPointerBlock> Layout = ValidateRomLayout(Image, FileName);
-    if (!Layout) return Error{Layout.error()};
+    if (!Layout) return Layout.failure();
 
     TLoadedMap Loaded;
     Loaded.Pointers = Layout.value();

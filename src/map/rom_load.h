@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "map/palette.h"
 #include "map/plane_decoder.h"
-#include "map/result.h"
 #include "map/rom_layout.h"
 #include "map/tile_entry.h"
 

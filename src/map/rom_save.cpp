@@ -166,9 +166,9 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
                                    const TSaveOptions& Options) {
     // The real file is read and replaced; a link to it stays a link and sees the new contents.
     Result<std::string> RealName = ResolveFileName(FileName);
-    if (!RealName) return Error{RealName.error()};
+    if (!RealName) return RealName.failure();
     Status Writable = CheckWritable(RealName.value(), FileName);
-    if (!Writable) return Error{Writable.error()};
+    if (!Writable) return Writable.failure();
     std::optional<TSavePlan> Saved;
     auto PlanFromContents = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
         if (Options.ExpectedCrc32 && Crc32(Contents) != *Options.ExpectedCrc32) {
@@ -178,10 +178,10 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
         }
         Result<TSavePlan> Plan =
             PlanSave(std::move(Contents), Planes, FileName, EncodedLow, EncodedHigh);
-        if (!Plan) return Error{Plan.error()};
+        if (!Plan) return Plan.failure();
         if (Options.BeforeWrite) {
             Status Changed = Options.BeforeWrite(Plan.value().Image);
-            if (!Changed) return Error{Changed.error()};
+            if (!Changed) return Changed.failure();
         }
         Saved = std::move(Plan.value());
         // The plan keeps the image it reports; the writer gets a copy.
@@ -191,7 +191,7 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
     // No larger file is a ROM the editor reads: it is refused before a byte of it is read.
     Status Written =
         RewriteFile(RealName.value(), FileName, PlanFromContents, {.MaxBytes = MaxRomFileSize});
-    if (!Written) return Error{Written.error()};
+    if (!Written) return Written.failure();
     return std::move(*Saved);
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "map/plane_encoder.h"
-#include "map/result.h"
 #include "map/tile_entry.h"
 
 namespace vormel {

@@ -12,7 +12,7 @@ void TGraphicsFile::CopyTo(TTileStore& Store) const {
 
 Result<TGraphicsFile> ReadGraphicsFile(const std::string& FileName, const std::string& ShownName) {
     Result<TFileStart> Start = ReadFileStart(FileName, ShownName, TileStoreSize);
-    if (!Start) return Error{Start.error()};
+    if (!Start) return Start.failure();
     TGraphicsFile Graphics;
     Graphics.Tiles = std::move(Start.value().Bytes);
     Graphics.FileSize = Start.value().FileSize;

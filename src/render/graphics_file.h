@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 #include "render/tile_store.h"
 
 namespace vormel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "map/result.h"
+#include "base/result.h"
 #include "map/rom_save.h"
 #include "map/tile_entry.h"
 

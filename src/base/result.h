@@ -27,6 +27,9 @@ public:
     T& value() { return std::get<T>(State); }
     const T& value() const { return std::get<T>(State); }
     const std::string& error() const { return std::get<Error>(State).Message; }
+    // The whole refusal, to pass on unchanged from a function that returns another Result type:
+    // `if (!Loaded) return Loaded.failure();`
+    const Error& failure() const { return std::get<Error>(State); }
 
 private:
     std::variant<T, Error> State;
