@@ -86,6 +86,10 @@ std::string ChangedQuestion(const std::string& RomName) {
 
 std::string TEditSession::RomShownName() const { return ShownName(LoadedName); }
 
+bool TEditSession::IsLoadedRom(const std::string& FileName) const {
+    return RomLoaded == 1 && IsSameFile(FileName, LoadedName);
+}
+
 TSessionStatus TEditSession::Load(const std::string& RomName) {
     try {
         // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
@@ -230,6 +234,15 @@ TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes
     return {};
 }
 
+TSessionStatus TEditSession::LoadedRomOnDisk() {
+    if (RomLoaded != 1) return Ignored();
+    try {
+        return CheckLoadedRomUnchanged(nullptr);
+    } catch (const std::bad_alloc&) {
+        return Refusal("Not enough memory to read " + LoadedName + " again.");
+    }
+}
+
 void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint8_t>& Image) {
     LoadedCrc = Crc32(Image);
     LoadedName = FileName;
@@ -237,8 +250,13 @@ void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint
 }
 
 TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
+    // The map in memory is all zero until a load: written, it would wipe the file's map.
+    if (RomLoaded != 1) {
+        return Refusal(
+            NothingWritten("No ROM is loaded, so there is no map to write into " + FileName + "."));
+    }
     try {
-        const bool IntoLoadedRom = RomLoaded == 1 && IsSameFile(FileName, LoadedName);
+        const bool IntoLoadedRom = IsLoadedRom(FileName);
         if (IntoLoadedRom && IfChanged == TChangedFile::Ask) {
             TSessionStatus Unchanged = CheckLoadedRomUnchanged(nullptr);
             // A file that cannot be read now is reported by the save itself, in its words.
@@ -260,7 +278,7 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
 
 TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
     if (RomLoaded != 1) return Ignored();
-    if (IsSameFile(FileName, LoadedName)) return Save(FileName, TChangedFile::Ask);
+    if (IsLoadedRom(FileName)) return Save(FileName, TChangedFile::Ask);
     try {
         std::vector<uint8_t> Bytes;
         TSessionStatus Unchanged = CheckLoadedRomUnchanged(&Bytes);

@@ -65,6 +65,8 @@ public:
     // name without its folder; empty before the first load.
     const std::string& RomName() const { return LoadedName; }
     std::string RomShownName() const;
+    // Whether FileName names the loaded ROM's file (by the file, not the spelling of its name).
+    bool IsLoadedRom(const std::string& FileName) const;
     // The graphics.bin the last load read.
     const std::string& GraphicsName() const { return GraphicsUsed; }
     // What the window must show in a message box after the last completed load, although the
@@ -104,12 +106,17 @@ public:
     // Saves the map into the existing ROM file FileName. Into the loaded ROM, a file whose
     // contents (their CRC-32) differ from those loaded or last saved here gives ChangedOnDisk
     // under TChangedFile::Ask, and nothing is written. A save into the loaded ROM marks the map
-    // as saved.
+    // as saved. Refused before the first load: there is no map to write.
     TSessionStatus Save(const std::string& FileName, TChangedFile IfChanged);
     // Writes the loaded ROM's bytes with the edited map into FileName, a new file or one to be
     // replaced, which then is the loaded ROM. Refused when the loaded ROM changed since it was
     // loaded or last saved here.
     TSessionStatus SaveAs(const std::string& FileName);
+
+    // Whether the loaded ROM's file still holds what was loaded or last saved here: Done when it
+    // does, ChangedOnDisk when another program changed it, Refused (naming the problem) when it
+    // cannot be read; Ignored before the first load. Nothing is changed.
+    TSessionStatus LoadedRomOnDisk();
 
 private:
     void PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);

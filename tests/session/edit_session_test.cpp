@@ -155,6 +155,45 @@ TEST(EditSession, NothingHappensBeforeTheFirstLoad) {
     EXPECT_TRUE(SamePlanes(Session.MapPlanes, TMapPlanes{}));
 }
 
+// The map in memory is all zero before a load: a save then would wipe the chosen ROM's map.
+TEST(EditSession, ASaveBeforeTheFirstLoadIsRefusedAndWritesNothing) {
+    test::TTempDir Dir;
+    const std::string Rom = Dir.File("other.smc");
+    test::WriteFile(Rom, test::BuildRomWithPlanes(BigRecipe(), test::MakeVariedPlanes()));
+    const std::vector<uint8_t> Before = test::ReadFile(Rom);
+    TEditSession Session;
+    for (TChangedFile IfChanged : {TChangedFile::Ask, TChangedFile::Overwrite}) {
+        const TSessionStatus Saved = Session.Save(Rom, IfChanged);
+        EXPECT_EQ(Saved.Outcome, TSessionOutcome::Refused);
+        EXPECT_EQ(Saved.Message, "No ROM is loaded, so there is no map to write into " + Rom +
+                                     ". Nothing was written.");
+    }
+    EXPECT_EQ(Session.SaveAs(Dir.File("new.smc")).Outcome, TSessionOutcome::Ignored);
+    EXPECT_EQ(Session.LoadedRomOnDisk().Outcome, TSessionOutcome::Ignored);
+    EXPECT_FALSE(Session.IsLoadedRom(Rom));
+    EXPECT_EQ(test::ReadFile(Rom), Before);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("new.smc")));
+}
+
+// What a window asks when the loaded ROM's file may have changed under it.
+TEST_F(EditSessionTest, TheLoadedRomOnDiskIsComparedWithWhatWasLoadedOrSaved) {
+    EXPECT_TRUE(Session->IsLoadedRom(Rom));
+    EXPECT_TRUE(Session->IsLoadedRom(Dir.File("./map.smc")));
+    EXPECT_FALSE(Session->IsLoadedRom(Dir.File("other.smc")));
+    EXPECT_TRUE(Session->LoadedRomOnDisk().Done());
+    std::vector<uint8_t> Changed = test::ReadFile(Rom);
+    Changed[0x7000] ^= 0x5A;
+    test::WriteFile(Rom, Changed);
+    EXPECT_EQ(Session->LoadedRomOnDisk().Outcome, TSessionOutcome::ChangedOnDisk);
+    ASSERT_TRUE(Session->Save(Rom, TChangedFile::Overwrite).Done());
+    EXPECT_TRUE(Session->LoadedRomOnDisk().Done());
+    std::filesystem::remove(Rom);
+    const TSessionStatus Gone = Session->LoadedRomOnDisk();
+    EXPECT_EQ(Gone.Outcome, TSessionOutcome::Refused);
+    EXPECT_NE(Gone.Message.find("map.smc"), std::string::npos) << Gone.Message;
+    EXPECT_EQ(Session->RomName(), Rom);
+}
+
 TEST_F(EditSessionTest, ALoadClearsTheHistory) {
     Session->Place({1, 1}, Entry(9, 2), false);
     ASSERT_TRUE(Session->Load(Rom).Done());

@@ -94,6 +94,8 @@ void TEditorFixture::Save(const std::string& FileName) {
     Form1()->SaveRom1->trigger();
 }
 
+void TEditorFixture::SaveInto(const std::string& FileName) { Save(FileName); }
+
 std::string Native(const std::string& Name) { return Shown(Name).toStdString(); }
 
 QString Shown(const std::string& Name) {

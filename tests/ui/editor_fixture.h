@@ -66,6 +66,8 @@ public:
     // Runs File, Load Rom / File, Save Rom through their menu items.
     void Load(const std::string& FileName);
     void Save(const std::string& FileName);
+    // Saves the map into FileName, another file than the loaded ROM.
+    void SaveInto(const std::string& FileName);
 
     QStringList Errors;                // every text the error box received
     QStringList Questions;             // every question asked

@@ -20,11 +20,12 @@ class FileLimitsTest : public QObject {
 
     std::unique_ptr<TEditorFixture> Editor;
 
-    void ExpectOneError(const std::string& Named, const QString& Problem) {
+    // Loaded: whether a ROM was loaded before (the saves) or none is (the refused loads).
+    void ExpectOneError(const std::string& Named, const QString& Problem, uint8_t Loaded = 0) {
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains(Shown(Named)) && Editor->Errors[0].contains(Problem),
                  qPrintable(Editor->Errors[0]));
-        QCOMPARE(Session().RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded, Loaded);
         QCOMPARE(OpenDescriptorsOf(Named), 0);
     }
 
@@ -56,11 +57,6 @@ private slots:
         const QString Problem =
             QString("it is %1 bytes long, larger than the 16,777,728 bytes").arg(shown);
         ExpectOneError(Rom, Problem);
-        if (QTest::currentTestFailed()) return;
-        Editor->Errors.clear();
-        Editor->Save(Rom);
-        ExpectOneError(Rom, Problem);
-        if (QTest::currentTestFailed()) return;
         QVERIFY(StampOf(Rom) == Before);
     }
 
@@ -72,18 +68,10 @@ private slots:
         Editor->Load(Rom);
         AllowAllAllocations();
         ExpectOneError(Rom, "Not enough memory to load " + Shown(Rom) + ". Nothing was loaded.");
-        if (QTest::currentTestFailed()) return;
-        Editor->Errors.clear();
-        FailAllocationsFrom(1 << 20);
-        Editor->Save(Rom);
-        AllowAllAllocations();
-        ExpectOneError(
-            Rom, "Not enough memory to save the map into " + Shown(Rom) + ". Nothing was written.");
-        if (QTest::currentTestFailed()) return;
         QVERIFY(ReadFile(Rom) == Bytes);
     }
 
-    // Only the tiles' bytes of graphics.bin are read, however long it is. Kept last: it loads.
+    // Only the tiles' bytes of graphics.bin are read, however long it is. After the refused loads.
     void hugeGraphicsFileLoads() {
         const std::string Rom = Editor->File("map.smc");
         WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
@@ -94,6 +82,28 @@ private slots:
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QCOMPARE(Session().RomLoaded, uint8_t{1});
         QCOMPARE(std::memcmp(Session().TileStore.Bytes, Tiles.data(), Tiles.size()), 0);
+    }
+
+    // The saves, with the map loaded above: into a file past the cap, and out of memory.
+    void saveIntoAFileLargerThanTheCapIsRefused() {
+        const std::string Rom = Editor->File("huge.smc");
+        WriteSparseFile(Rom, qint64{MaxRomFileSize + 1});
+        const TFileStamp Before = StampOf(Rom);
+        Editor->SaveInto(Rom);
+        ExpectOneError(Rom, "it is 16,777,729 bytes long, larger than the 16,777,728 bytes", 1);
+        QVERIFY(StampOf(Rom) == Before);
+    }
+
+    void saveOutOfMemoryNamesTheFileAndWritesNothing() {
+        const std::string Rom = Editor->File("map.smc");
+        const std::vector<uint8_t> Bytes = ReadFile(Rom);
+        FailAllocationsFrom(1 << 20);
+        Editor->SaveInto(Rom);
+        AllowAllAllocations();
+        ExpectOneError(
+            Rom, "Not enough memory to save the map into " + Shown(Rom) + ". Nothing was written.",
+            1);
+        QVERIFY(ReadFile(Rom) == Bytes);
     }
 };
 
