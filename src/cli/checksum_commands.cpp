@@ -44,9 +44,10 @@ void PrintCheck(std::ostream& Out, const std::string& RomName, const TInternalHe
 }
 
 // A refusal of Image, with the hint when it looks like a dump without its copier header.
-Error ImageRefusal(const std::string& Problem, const std::string& RomName,
+Error ImageRefusal(const Error& Problem, const std::string& RomName,
                    const std::vector<uint8_t>& Image) {
-    return Error{WithRomHint(NothingWritten(Problem), RomName, static_cast<int64_t>(Image.size()))};
+    return WithRomHint(Problem.Leaving(TRefusalKind::NothingWritten), RomName,
+                       static_cast<int64_t>(Image.size()));
 }
 
 // The fields of Image checked and printed, with the refusal (and its hint) of an image that has
@@ -54,7 +55,7 @@ Error ImageRefusal(const std::string& Problem, const std::string& RomName,
 Result<TInternalHeaderCheck> CheckAndPrint(const std::vector<uint8_t>& Image,
                                            const std::string& RomName, std::ostream& Out) {
     Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, RomName);
-    if (!Check) return ImageRefusal(Check.error(), RomName, Image);
+    if (!Check) return ImageRefusal(Check.failure(), RomName, Image);
     PrintCheck(Out, RomName, Check.value());
     return Check;
 }
@@ -63,9 +64,9 @@ Result<TInternalHeaderCheck> CheckAndPrint(const std::vector<uint8_t>& Image,
 // the map's save is, so that a save running at the same time keeps its changes and ours.
 int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err) {
     Result<std::string> RealName = ResolveFileName(RomName);
-    if (!RealName) return Refuse(Err, RealName.error());
+    if (!RealName) return Refuse(Err, RealName.failure());
     if (Status Writable = CheckWritable(RealName.value(), RomName); !Writable) {
-        return Refuse(Err, Writable.error());
+        return Refuse(Err, Writable.failure());
     }
     bool AlreadyRight = false;
     auto Fix = [&](std::vector<uint8_t>& Image) -> Result<TRewrite> {
@@ -74,12 +75,12 @@ int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err
         AlreadyRight = AllRight(Check.value());
         if (AlreadyRight) return TRewrite::Keep;
         if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {
-            return ImageRefusal(Fixed.error(), RomName, Image);
+            return ImageRefusal(Fixed.failure(), RomName, Image);
         }
         return TRewrite::Write;
     };
     Status Written = RewriteFile(RealName.value(), RomName, Fix, {.MaxBytes = MaxRomFileSize});
-    if (!Written) return Refuse(Err, Written.error());
+    if (!Written) return Refuse(Err, Written.failure());
     if (AlreadyRight) {
         Out << "Nothing to fix: " << RomName << " was not written.\n";
         return ExitDone;
@@ -98,9 +99,9 @@ int RunChecksum(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     }
     if (A.Has("--fix")) return FixChecksum(RomName, Out, Err);
     Result<std::vector<uint8_t>> Image = ReadWholeFile(RomName, MaxRomFileSize);
-    if (!Image) return Refuse(Err, Image.error());
+    if (!Image) return Refuse(Err, Image.failure());
     Result<TInternalHeaderCheck> Check = CheckAndPrint(Image.value(), RomName, Out);
-    if (!Check) return Refuse(Err, Check.error());
+    if (!Check) return Refuse(Err, Check.failure());
     if (A.Has("--check") && !AllRight(Check.value())) {
         return Refuse(Err, RomName +
                                ": the internal header's fields are wrong; run 'vormel-map "

@@ -8,6 +8,7 @@
 #include "io/core_path.h"
 #include "io/file_read.h"
 #include "map/number_format.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 
@@ -21,10 +22,11 @@ Result<TGraphicsFile> ReadTilesFile(const std::string& FileName) {
     Result<TGraphicsFile> Graphics = ReadGraphicsFile(FileName, FileName);
     if (!Graphics) return Graphics.failure();
     if (!Graphics.value().HoldsAllTiles()) {
-        return Error{NothingWritten(
+        return Error{
             FileName + " is " + FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
-            " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 one-byte "
-            "pixels).")};
+                " bytes long, but the tiles need 65,536 bytes (1,024 tiles of 8 x 8 one-byte "
+                "pixels).",
+            TRefusalKind::NothingWritten};
     }
     return Graphics;
 }
@@ -42,42 +44,38 @@ int UsageError(std::ostream& Err, const std::string& Problem) {
     return ExitUsage;
 }
 
-int Refuse(std::ostream& Err, const std::string& Message) {
-    Err << "vormel-map: " << Message << "\n";
+int Refuse(std::ostream& Err, const Error& Refusal) {
+    Err << "vormel-map: " << RefusalText(Refusal) << "\n";
     return ExitRefused;
 }
 
-std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size) {
+int Refuse(std::ostream& Err, const std::string& Message) { return Refuse(Err, Error{Message}); }
+
+Error WithRomHint(const Error& Refusal, const std::string& RomName, int64_t Size) {
     if (Size < 0) {
         std::error_code Failure;
         const std::uintmax_t Found = std::filesystem::file_size(CorePath(RomName), Failure);
         Size = Failure ? -1 : static_cast<int64_t>(Found);
     }
-    const std::string Finding = HeaderlessFinding(RomName, Size);
-    if (Finding.empty()) return Message;
-    if (!EndsNothingWritten(Message)) return Message + " " + HeaderlessHint(RomName, Size);
-    // The command goes inside the sentence, so that no full stop sticks to its last file name.
-    const std::string_view Problem = BeforeNothingWritten(Message);
-    return NothingWritten(
-        Join({Problem, " ", Finding, "; ", AddHeaderCommand(RomName), " makes a headered copy."}));
+    return WithHeaderlessHint(Refusal, RomName, Size);
 }
 
-int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
-              int64_t Size) {
-    return Refuse(Err, WithRomHint(Message, RomName, Size));
+int RefuseRom(std::ostream& Err, const Error& Refusal, const std::string& RomName, int64_t Size) {
+    return Refuse(Err, WithRomHint(Refusal, RomName, Size));
 }
 
-std::optional<std::string> TInputFiles::Refusal(const std::string& Output) const {
+std::optional<Error> TInputFiles::Refusal(const std::string& Output) const {
     for (const std::string& Input : Names) {
         if (IsSameFile(Output, Input)) {
-            return NothingWritten("Output file " + Output + " is the input file " + Input + ".");
+            return Error{"Output file " + Output + " is the input file " + Input + ".",
+                         TRefusalKind::NothingWritten};
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> OutputOverInput(const std::string& Output,
-                                           std::initializer_list<std::string> Inputs) {
+std::optional<Error> OutputOverInput(const std::string& Output,
+                                     std::initializer_list<std::string> Inputs) {
     return TInputFiles(Inputs).Refusal(Output);
 }
 

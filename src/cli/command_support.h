@@ -13,7 +13,7 @@
 #include "base/result.h"
 #include "cli/commands.h"
 #include "render/graphics_file.h"
-#include "text/nothing_written.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 
@@ -23,17 +23,17 @@ std::string Join(std::initializer_list<std::string_view> Parts);
 // Prints "vormel-map: PROBLEM" and the hint to --help on Err; returns ExitUsage.
 int UsageError(std::ostream& Err, const std::string& Problem);
 
-// Prints "vormel-map: MESSAGE" on Err; returns ExitRefused.
+// Prints "vormel-map: PROBLEM HINT CLOSING-SENTENCE" (RefusalText) on Err; returns ExitRefused.
+int Refuse(std::ostream& Err, const Error& Refusal);
 int Refuse(std::ostream& Err, const std::string& Message);
 
-// Message about the ROM RomName of Size bytes and, when Size is a multiple of 1,024, the sentence
-// that the file looks like a dump without its copier header, with the command that makes a
-// headered copy. A closing "Nothing was written." stays the last sentence, after the hint. Size
-// -1: unknown (the file size is looked up).
-std::string WithRomHint(const std::string& Message, const std::string& RomName, int64_t Size = -1);
+// Refusal about the ROM RomName of Size bytes with, when Size is a multiple of 1,024, the hint
+// that the file looks like a dump without its copier header and the command that makes a
+// headered copy. Size -1: unknown (the file size is looked up).
+Error WithRomHint(const Error& Refusal, const std::string& RomName, int64_t Size = -1);
 
-// Refuse(Err, WithRomHint(Message, RomName, Size)).
-int RefuseRom(std::ostream& Err, const std::string& Message, const std::string& RomName,
+// Refuse(Err, WithRomHint(Refusal, RomName, Size)).
+int RefuseRom(std::ostream& Err, const Error& Refusal, const std::string& RomName,
               int64_t Size = -1);
 
 // Every file a command has read: those named on its command line and those found while reading
@@ -49,15 +49,15 @@ public:
 
     // The refusal of writing Output when it is one of the inputs ("Output file OUT is the input
     // file IN. Nothing was written."); nullopt when it is none of them.
-    std::optional<std::string> Refusal(const std::string& Output) const;
+    std::optional<Error> Refusal(const std::string& Output) const;
 
 private:
     std::vector<std::string> Names;
 };
 
 // TInputFiles{Inputs}.Refusal(Output), for a command whose inputs are all on its command line.
-std::optional<std::string> OutputOverInput(const std::string& Output,
-                                           std::initializer_list<std::string> Inputs);
+std::optional<Error> OutputOverInput(const std::string& Output,
+                                     std::initializer_list<std::string> Inputs);
 
 // The tiles of a graphics.bin named on the command line, read as the editor reads them (only the
 // first 65,536 bytes); a shorter file is refused with its size. Nothing is printed.

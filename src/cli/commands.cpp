@@ -121,8 +121,8 @@ int RunGuarded(const TCommand& Command, const TCommandLine& Line, std::ostream& 
     try {
         return Command.Run(Line, Out, Err);
     } catch (const std::bad_alloc&) {
-        return Refuse(
-            Err, NothingWritten("not enough memory to work on " + NamedFiles(Command, Line) + "."));
+        return Refuse(Err, Error{"not enough memory to work on " + NamedFiles(Command, Line) + ".",
+                                 TRefusalKind::NothingWritten});
     }
 }
 

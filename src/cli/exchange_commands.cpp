@@ -34,17 +34,17 @@ int RunImport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<TMapPlanes> Planes = Error{""};
     if (Kind == TMapFileKind::Picture) {
         Result<TRomAndTiles> Sources = LoadRomAndTiles(*Rom, *Graphics, Err);
-        if (!Sources) return Refuse(Err, Sources.error());
+        if (!Sources) return Refuse(Err, Sources.failure());
         Planes = ImportMapPicture(InputName, Sources.value());
     } else {
         Planes = ImportTiledMap(InputName, Kind, "", Inputs, Err);
     }
-    if (!Planes) return Refuse(Err, Planes.error());
+    if (!Planes) return Refuse(Err, Planes.failure());
     // The tilesets the map named are known only now.
     if (auto Clash = Inputs.Refusal(PlanesName)) return Refuse(Err, *Clash);
     const auto* Bytes = reinterpret_cast<const uint8_t*>(&Planes.value());
     if (Status Written = WriteOutputFile(PlanesName, {Bytes, sizeof(TMapPlanes)}); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Read the 8,192 cells of " << InputName << "\n"
         << "Wrote " << PlanesName << " (16,384 bytes: MapLow, then MapHigh)\n";

@@ -49,7 +49,7 @@ std::span<const uint8_t, PixelSheetBytes> WholeSheet(const std::vector<uint8_t>&
 int WriteTiles(const std::vector<uint8_t>& Tiles, const std::string& OutputName,
                const std::string& Source, std::ostream& Out, std::ostream& Err) {
     if (Status Written = WriteOutputFile(OutputName, Tiles); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << OutputName << " (65,536 bytes: 1,024 tiles of 8 x 8 colour numbers) from "
         << Source << "\n";
@@ -67,16 +67,17 @@ Result<std::vector<uint8_t>> ReadTileFile(const std::string& FileName, std::ostr
 
 // The editor draws any byte of graphics.bin, but the sheet and the planar form hold four bits
 // per pixel: a higher colour number would come back changed, so it is refused with its place.
-std::optional<std::string> ColourNumberProblem(const std::vector<uint8_t>& Tiles,
-                                               const std::string& FileName, const char* Form) {
+std::optional<Error> ColourNumberProblem(const std::vector<uint8_t>& Tiles,
+                                         const std::string& FileName, const char* Form) {
     const auto High = std::find_if(Tiles.begin(), Tiles.end(),
                                    [](uint8_t Number) { return Number >= SheetColourNumbers; });
     if (High == Tiles.end()) return std::nullopt;
     const size_t At = static_cast<size_t>(High - Tiles.begin());
-    return NothingWritten(FileName + ": tile " + std::to_string(At / TileBytes) + ", pixel (" +
-                          std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
-                          ") holds colour number " + std::to_string(*High) + ", but " + Form +
-                          " hold colour numbers 0 to 15 only.");
+    return Error{FileName + ": tile " + std::to_string(At / TileBytes) + ", pixel (" +
+                     std::to_string(At % 8) + ", " + std::to_string(At % TileBytes / 8) +
+                     ") holds colour number " + std::to_string(*High) + ", but " + Form +
+                     " hold colour numbers 0 to 15 only.",
+                 TRefusalKind::NothingWritten};
 }
 
 // The map and palette of the ROM named RomName as the editor's first load reads them; a refusal
@@ -84,12 +85,12 @@ std::optional<std::string> ColourNumberProblem(const std::vector<uint8_t>& Tiles
 Result<TLoadedMap> ReadMapOfRom(const std::string& RomName, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) {
-        Refuse(Err, Image.error());
+        Refuse(Err, Image.failure());
         return Image.failure();
     }
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
-        RefuseRom(Err, Loaded.error(), RomName, static_cast<int64_t>(Image.value().size()));
+        RefuseRom(Err, Loaded.failure(), RomName, static_cast<int64_t>(Image.value().size()));
     }
     return Loaded;
 }
@@ -101,7 +102,7 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!At) return UsageError(Err, At.error());
     if (auto Clash = OutputOverInput(OutputName, {FileName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Bytes = ReadRomFile(FileName);
-    if (!Bytes) return Refuse(Err, Bytes.error());
+    if (!Bytes) return Refuse(Err, Bytes.failure());
     const std::vector<uint8_t>& File = Bytes.value();
     const int64_t Size = static_cast<int64_t>(File.size());
     const int64_t Offset = OffsetInFile(At.value(), Size);
@@ -114,12 +115,13 @@ int RunFrom4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
                                  : std::string();
     const int64_t End = Offset + static_cast<int64_t>(Snes4bppSheetBytes);
     if (End > Size) {
-        return Refuse(Err, NothingWritten(
-                               FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
-                               " bytes long, too short for the 32,768 bytes of 1,024 tiles "
-                               "from offset " +
-                               Where + " on (they end at " + FormatHex(static_cast<uint64_t>(End)) +
-                               ")." + (Form.empty() ? "" : " " + Form)));
+        return Refuse(
+            Err, Error{FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) +
+                           " bytes long, too short for the 32,768 bytes of 1,024 tiles "
+                           "from offset " +
+                           Where + " on (they end at " + FormatHex(static_cast<uint64_t>(End)) +
+                           ")." + (Form.empty() ? "" : " " + Form),
+                       TRefusalKind::NothingWritten});
     }
     std::vector<uint8_t> Tiles(PixelSheetBytes);
     DecodeSnes4bppTiles(
@@ -182,14 +184,17 @@ Result<TKeptBase> KeepBaseTheScreenShows(std::span<const uint8_t> Dump, const TM
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(ScreenName, ScreenshotPngCap);
     if (!Bytes) return Bytes.failure();
     Result<TScreenPicture> Screen = ReadScreenshot(Bytes.value(), ScreenName);
-    if (!Screen) return Error{NothingWritten(Screen.error())};
+    if (!Screen) return Screen.failure().Leaving(TRefusalKind::NothingWritten);
     Result<std::vector<TPlacedBase>> Placed =
         PlaceScreenAtEveryBase(Dump, Map, Screen.value(), DumpName);
     if (!Placed) return Placed.failure();
     PrintPlacements(Placed.value(), Screen.value(), Out);
     Result<uint32_t> Chosen =
         ChooseBestPlacedBase(Placed.value(), Screen.value(), DumpName, ScreenName);
-    if (!Chosen) return Error{NothingWritten(Chosen.error() + ChooseBaseOrAnotherScreen)};
+    if (!Chosen)
+        return Chosen.failure()
+            .With(ChooseBaseOrAnotherScreen)
+            .Leaving(TRefusalKind::NothingWritten);
     const TScreenPlacement& At = Placed.value()[Chosen.value() / CharacterBaseStep].Placement;
     const uint64_t Pixels = static_cast<uint64_t>(Screen.value().Width) * Screen.value().Height;
     return TKeptBase{Chosen.value(), ", whose drawing of the map " + ScreenName +
@@ -206,7 +211,8 @@ Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToD
     if (!Measured) return Measured.failure();
     PrintSmoothness(Measured.value(), Out);
     Result<uint32_t> Chosen = ChooseSmoothestBase(Measured.value(), DumpName);
-    if (!Chosen) return Error{NothingWritten(Chosen.error() + ChooseBaseYourself)};
+    if (!Chosen)
+        return Chosen.failure().With(ChooseBaseYourself).Leaving(TRefusalKind::NothingWritten);
     return TKeptBase{Chosen.value(),
                      ", which draws the map of " + RomName + " most smoothly (the lowest score)"};
 }
@@ -226,18 +232,18 @@ int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ost
         return Refuse(Err, *Clash);
     }
     Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
-    if (!Dump) return Refuse(Err, Dump.error());
+    if (!Dump) return Refuse(Err, Dump.failure());
     Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
     if (!Loaded) return ExitRefused;
     const TMapToDraw Map{Loaded.value().Planes, Loaded.value().Palette};
     Result<TKeptBase> Kept =
         ScreenName ? KeepBaseTheScreenShows(Dump.value(), Map, DumpName, *ScreenName, Out)
                    : KeepSmoothestBase(Dump.value(), Map, DumpName, *RomName, Out);
-    if (!Kept) return Refuse(Err, Kept.error());
+    if (!Kept) return Refuse(Err, Kept.failure());
     const uint32_t Base = Kept.value().Base;
     Out << "Kept character base " << FormatHex(Base, 4) << Kept.value().Why << "\n";
     Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base, DumpName);
-    if (!Tiles) return Refuse(Err, Tiles.error());
+    if (!Tiles) return Refuse(Err, Tiles.failure());
     return WriteTiles(Tiles.value(), OutputName,
                       DumpName + " from character base " + FormatHex(Base, 4), Out, Err);
 }
@@ -265,9 +271,9 @@ int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     if (!Base) return UsageError(Err, Base.error());
     if (auto Clash = OutputOverInput(OutputName, {DumpName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
-    if (!Dump) return Refuse(Err, Dump.error());
+    if (!Dump) return Refuse(Err, Dump.failure());
     Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base.value(), DumpName);
-    if (!Tiles) return Refuse(Err, Tiles.error());
+    if (!Tiles) return Refuse(Err, Tiles.failure());
     return WriteTiles(Tiles.value(), OutputName,
                       DumpName + " from character base " + FormatHex(Base.value(), 4), Out, Err);
 }
@@ -277,13 +283,13 @@ int RunFromPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& OutputName = *A.Value("-o");
     if (auto Clash = OutputOverInput(OutputName, {SheetName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Bytes = ReadWholeFile(SheetName, SheetPngCap);
-    if (!Bytes) return Refuse(Err, Bytes.error());
+    if (!Bytes) return Refuse(Err, Bytes.failure());
     Result<TPngImage> Png = DecodePng(Bytes.value(), SheetName, TileSheetWidth, TileSheetHeight);
-    if (!Png) return Refuse(Err, NothingWritten(Png.error()));
+    if (!Png) return Refuse(Err, Png.failure().Leaving(TRefusalKind::NothingWritten));
     const TPngImage& Image = Png.value();
     Result<std::vector<uint8_t>> Tiles = TilesFromSheet(
         {Image.Width, Image.Height, Image.Indexed, Image.Indices, Image.Colours.size()}, SheetName);
-    if (!Tiles) return Refuse(Err, Tiles.error());
+    if (!Tiles) return Refuse(Err, Tiles.failure());
     return WriteTiles(Tiles.value(), OutputName, SheetName, Out, Err);
 }
 
@@ -367,7 +373,7 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         if (auto Clash = OutputOverInput(SheetName, {*RomName})) return Refuse(Err, *Clash);
     }
     Result<std::vector<uint8_t>> Tiles = ReadTileFile(TilesName, Err);
-    if (!Tiles) return Refuse(Err, Tiles.error());
+    if (!Tiles) return Refuse(Err, Tiles.failure());
     std::unique_ptr<TLoadedMap> Map;
     if (RomName) {
         Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
@@ -382,9 +388,12 @@ int RunToPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         ColourSheet(WholeSheet(Bytes), Map.get(), Palette, RomName ? *RomName : "");
     Result<std::vector<uint8_t>> Png =
         EncodeIndexedPng(TileSheetWidth, TileSheetHeight, Sheet.Indices, Sheet.Colours);
-    if (!Png) return Refuse(Err, NothingWritten(Png.error() + " for " + SheetName + "."));
+    if (!Png)
+        return Refuse(
+            Err,
+            Png.failure().With(" for " + SheetName + ".").Leaving(TRefusalKind::NothingWritten));
     if (Status Written = WriteOutputFile(SheetName, Png.value()); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << SheetName << " (128 x 512 pixels, 16 x 64 tiles) from " << TilesName << " "
         << Sheet.Wording << "\n";
@@ -396,7 +405,7 @@ int RunTo4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& OutputName = *A.Value("-o");
     if (auto Clash = OutputOverInput(OutputName, {TilesName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Tiles = ReadTileFile(TilesName, Err);
-    if (!Tiles) return Refuse(Err, Tiles.error());
+    if (!Tiles) return Refuse(Err, Tiles.failure());
     const std::vector<uint8_t>& Bytes = Tiles.value();
     if (auto Problem = ColourNumberProblem(Bytes, TilesName, "4bpp tiles")) {
         return Refuse(Err, *Problem);
@@ -404,7 +413,7 @@ int RunTo4bpp(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     std::vector<uint8_t> Planar(Snes4bppSheetBytes);
     EncodeSnes4bppTiles(WholeSheet(Bytes), std::span<uint8_t, Snes4bppSheetBytes>(Planar));
     if (Status Written = WriteOutputFile(OutputName, Planar); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << OutputName << " (32,768 bytes: 1,024 SNES 4bpp planar tiles) from "
         << TilesName << "\n";

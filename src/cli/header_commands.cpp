@@ -25,11 +25,11 @@ int RunHeaderChange(const TCommandLine& A, std::ostream& Out, std::ostream& Err,
     const std::string& OutputName = *A.Value("-o");
     if (auto Clash = OutputOverInput(OutputName, {InputName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Input = ReadRomFile(InputName);
-    if (!Input) return Refuse(Err, Input.error());
+    if (!Input) return Refuse(Err, Input.failure());
     Result<std::vector<uint8_t>> Changed = Change(Input.value(), InputName, A.Has("--force"));
-    if (!Changed) return Refuse(Err, Changed.error());
+    if (!Changed) return Refuse(Err, Changed.failure());
     if (Status Written = WriteOutputFile(OutputName, Changed.value()); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << OutputName << " (" << FormatCount(Changed.value().size())
         << " bytes): " << InputName << " " << Done << "\n";

@@ -62,13 +62,13 @@ std::span<const uint8_t> BytesOf(const TMapPlanes& Planes) {
 int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& RomName = A.Positional[0];
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
-    if (!Image) return Refuse(Err, Image.error());
+    if (!Image) return Refuse(Err, Image.failure());
     // First: a torn file is likely to be refused below.
     if (std::string Warning = InterruptedSaveWarning(RomName, Image.value()); !Warning.empty()) {
         Err << "vormel-map: warning: " << Warning << "\n";
     }
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
-    if (!Info) return RefuseRom(Err, Info.error(), RomName, Size(Image.value()));
+    if (!Info) return RefuseRom(Err, Info.failure(), RomName, Size(Image.value()));
     Out << (A.Has("--json") ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));
     return ExitDone;
 }
@@ -78,12 +78,12 @@ int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& PlanesName = *A.Value("-o");
     if (auto Clash = OutputOverInput(PlanesName, {RomName})) return Refuse(Err, *Clash);
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
-    if (!Image) return Refuse(Err, Image.error());
+    if (!Image) return Refuse(Err, Image.failure());
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
-    if (!Loaded) return RefuseRom(Err, Loaded.error(), RomName, Size(Image.value()));
+    if (!Loaded) return RefuseRom(Err, Loaded.failure(), RomName, Size(Image.value()));
     const TLoadedMap& Map = Loaded.value();
     if (Status Written = WriteOutputFile(PlanesName, BytesOf(Map.Planes)); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "MapLow:  " << FormatCount(Map.LowConsumed) << " stream bytes from "
         << FormatFileOffset(Map.Pointers.LowOffset) << "\n"
@@ -98,14 +98,14 @@ int RunEncode(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& StreamsName = *A.Value("-o");
     if (auto Clash = OutputOverInput(StreamsName, {PlanesName})) return Refuse(Err, *Clash);
     Result<TMapPlanes> Planes = ReadPlanesFile(PlanesName);
-    if (!Planes) return Refuse(Err, Planes.error());
+    if (!Planes) return Refuse(Err, Planes.failure());
     TEncodedBuffer Low, High;
     int32_t LowLength = EncodeMapPlane(Planes.value().MapLow, Low);
     int32_t HighLength = EncodeMapPlane(Planes.value().MapHigh, High);
     std::vector<uint8_t> Streams(Low.begin(), Low.begin() + LowLength);
     Streams.insert(Streams.end(), High.begin(), High.begin() + HighLength);
     if (Status Written = WriteOutputFile(StreamsName, Streams); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(LowLength)) << " bytes ("
         << FormatHex(static_cast<uint32_t>(LowLength)) << ")\n"
@@ -144,7 +144,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     }
     TInputFiles Inputs{PlanesName, A.Value("--graphics") ? *A.Value("--graphics") : PlanesName};
     Result<TMapPlanes> Planes = ReadPlanesToWrite(A, Inputs, Err);
-    if (!Planes) return Refuse(Err, Planes.error());
+    if (!Planes) return Refuse(Err, Planes.failure());
     // The ROM is the one input the save may change.
     if (auto Clash = Inputs.Refusal(RomName)) return Refuse(Err, *Clash);
     TEncodedBuffer Low, High;
@@ -153,7 +153,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     std::optional<TInternalHeaderCheck> HeaderBefore;
     TBeforeWrite FixChecksum = [&](std::vector<uint8_t>& Image) -> Status {
         Result<TInternalHeaderCheck> Check = FixInternalHeader(Image, RomName);
-        if (!Check) return Error{NothingWritten(Check.error())};
+        if (!Check) return Check.failure().Leaving(TRefusalKind::NothingWritten);
         // (A refusal goes out through RefuseRom below, with the headerless-dump sentence.)
         HeaderBefore = Check.value();
         return Ok{};
@@ -161,7 +161,7 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     TSaveOptions Options;
     if (A.Has("--fix-checksum")) Options.BeforeWrite = FixChecksum;
     Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High, Options);
-    if (!Saved) return RefuseRom(Err, Saved.error(), RomName);
+    if (!Saved) return RefuseRom(Err, Saved.failure(), RomName);
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
         << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength)) << " bytes at "
@@ -197,7 +197,8 @@ Status ExportMapPicture(const TRomAndTiles& Sources, const std::string& PngName,
     RenderMap(Context, Sources.Map->Planes, CurrentEntry, MapSurface);
 
     Result<std::vector<uint8_t>> Png = EncodePng(MapSurface);
-    if (!Png) return Error{NothingWritten(Png.error() + " for " + PngName + ".")};
+    if (!Png)
+        return Png.failure().With(" for " + PngName + ".").Leaving(TRefusalKind::NothingWritten);
     if (Status Written = WriteOutputFile(PngName, Png.value()); !Written) return Written;
     Out << "Wrote " << PngName << " (" << MapSurfaceWidth << " x " << MapSurfaceHeight
         << " pixels) from " << Sources.RomName << " with the tiles of " << Sources.GraphicsName
@@ -223,11 +224,11 @@ int RunExport(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         }
     }
     Result<TRomAndTiles> Sources = LoadRomAndTiles(RomName, GraphicsName, Err);
-    if (!Sources) return Refuse(Err, Sources.error());
+    if (!Sources) return Refuse(Err, Sources.failure());
     const Status Written = Kind == TMapFileKind::Tmx
                                ? ExportTiledMap(Sources.value(), OutputName, Out)
                                : ExportMapPicture(Sources.value(), OutputName, Out);
-    if (!Written) return Refuse(Err, Written.error());
+    if (!Written) return Refuse(Err, Written.failure());
     return ExitDone;
 }
 
@@ -237,18 +238,18 @@ int RunDemo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     std::filesystem::create_directories(CorePath(Dir), Failure);
     if (!std::filesystem::is_directory(CorePath(Dir))) {
         if (!Failure) Failure = std::make_error_code(std::errc::not_a_directory);
-        return Refuse(
-            Err, NothingWritten("Cannot create folder " + Dir + ": " + Failure.message() + "."));
+        return Refuse(Err, Error{"Cannot create folder " + Dir + ": " + Failure.message() + ".",
+                                 TRefusalKind::NothingWritten});
     }
     const std::string GraphicsName = Dir + "/" + GraphicsFileName;
     const std::string RomName = Dir + "/demo.smc";
     const std::vector<uint8_t> Graphics = MakeDemoGraphics();
     const std::vector<uint8_t> Rom = MakeDemoRom();
     if (Status Written = WriteOutputFile(GraphicsName, Graphics); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     if (Status Written = WriteOutputFile(RomName, Rom); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << RomName << " (" << FormatHex(Rom.size()) << " bytes) and " << GraphicsName
         << " (" << FormatCount(Graphics.size()) << " bytes)\n"

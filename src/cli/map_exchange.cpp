@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "cli/command_support.h"
@@ -20,6 +21,7 @@
 #include "map/number_format.h"
 #include "map/rom_read.h"
 #include "render/surface.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 
@@ -82,7 +84,7 @@ Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::stri
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
         return Error{
-            WithRomHint(Loaded.error(), RomName, static_cast<int64_t>(Image.value().size()))};
+            WithRomHint(Loaded.failure(), RomName, static_cast<int64_t>(Image.value().size()))};
     }
     NoteUnusedTileBytes(Err, GraphicsName, Graphics.value());
     TRomAndTiles Sources{RomName, GraphicsName, std::make_unique<TLoadedMap>(Loaded.value()),
@@ -101,32 +103,40 @@ std::vector<std::string> TiledExportFiles(const std::string& TmxName) {
 
 namespace {
 
-// Empty, or why the map cannot be written: it names its pictures after NAME of NAME.tmx and
+// Nothing, or why the map cannot be written: it names its pictures after NAME of NAME.tmx and
 // records the ROM's file name, so both must be text that XML 1.0 can hold. A name of other bytes
 // would make a map that is no XML, or one that names pictures that do not exist.
-std::string TiledNameProblem(const std::string& TmxName, const std::string& RomFile) {
+std::optional<Error> TiledNameProblem(const std::string& TmxName, const std::string& RomFile) {
     const std::string Cannot = "Cannot write the Tiled map " + TerminalText(TmxName) + ": ";
     const std::string Why =
         "\" holds a control character or bytes that are not UTF-8, which a Tiled map (XML 1.0) "
         "cannot carry; ";
     if (!XmlCanCarry(BaseName(TmxName))) {
-        return NothingWritten(Cannot + "its name \"" + TerminalText(BaseName(TmxName)) + Why +
-                              "choose another name.");
+        return Error{
+            Cannot + "its name \"" + TerminalText(BaseName(TmxName)) + Why + "choose another name.",
+            TRefusalKind::NothingWritten};
     }
     if (!XmlCanCarry(RomFile)) {
-        return NothingWritten(Cannot + "the ROM's name \"" + TerminalText(RomFile) + Why +
-                              "export from a copy or a link of another name.");
+        return Error{Cannot + "the ROM's name \"" + TerminalText(RomFile) + Why +
+                         "export from a copy or a link of another name.",
+                     TRefusalKind::NothingWritten};
     }
-    return {};
+    return std::nullopt;
+}
+
+// The refusal of a write that failed after other files were written: its own problem and what
+// was written, without the closing sentence that would say nothing was.
+Error PartlyWritten(const Error& Failed, const std::string& WhatWasWritten) {
+    Error Partly = ClosingTakenOut(Failed).With(WhatWasWritten);
+    Partly.Kind = TRefusalKind::Plain;
+    return Partly;
 }
 
 }  // namespace
 
 Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, std::ostream& Out) {
     const std::string RomFile = CoreName(CorePath(Sources.RomName).filename());
-    if (std::string Problem = TiledNameProblem(TmxName, RomFile); !Problem.empty()) {
-        return Error{Problem};
-    }
+    if (std::optional<Error> Problem = TiledNameProblem(TmxName, RomFile)) return *Problem;
     const TTilesetPictureNames Pictures = TilesetPictureNames(BaseName(TmxName));
     const std::vector<std::string> Files = TiledExportFiles(TmxName);
     std::vector<std::vector<uint8_t>> Contents;
@@ -141,8 +151,9 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         DrawTilesetPicture(*Sources.Tiles, Sources.Map->Palette, Tileset / 2, Picture);
         Result<std::vector<uint8_t>> Png = EncodeSurfaceIndexed(Picture);
         if (!Png) {
-            return Error{NothingWritten(Png.error() + " for " +
-                                        Files[static_cast<size_t>(Tileset) + 1] + ".")};
+            return Png.failure()
+                .With(" for " + Files[static_cast<size_t>(Tileset) + 1] + ".")
+                .Leaving(TRefusalKind::NothingWritten);
         }
         Contents.push_back(std::move(Png.value()));
     }
@@ -152,7 +163,8 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         const auto Kind = std::filesystem::status(CorePath(File), Failure).type();
         if (Kind != std::filesystem::file_type::not_found &&
             Kind != std::filesystem::file_type::regular && !Failure) {
-            return Error{NothingWritten("Cannot write file " + File + ": it is no regular file.")};
+            return Error{"Cannot write file " + File + ": it is no regular file.",
+                         TRefusalKind::NothingWritten};
         }
     }
     const std::string Tmx = WriteTmxMap(Sources.Map->Planes, RomFile, Pictures);
@@ -160,14 +172,16 @@ Status ExportTiledMap(const TRomAndTiles& Sources, const std::string& TmxName, s
         if (Status Written = WriteOutputFile(Files[I + 1], Contents[I]); !Written) {
             if (I == 0) return Written;
             // The pictures before it are in place; the map that would name them is not.
-            return Error{Written.error() + " The " + std::to_string(I) +
-                         " tileset pictures before it were written; " + TmxName + " was not."};
+            return PartlyWritten(Written.failure(), " The " + std::to_string(I) +
+                                                        " tileset pictures before it were "
+                                                        "written; " +
+                                                        TmxName + " was not.");
         }
     }
     const std::span<const uint8_t> TmxBytes(reinterpret_cast<const uint8_t*>(Tmx.data()),
                                             Tmx.size());
     if (Status Written = WriteOutputFile(TmxName, TmxBytes); !Written) {
-        return Error{Written.error() + " Its 16 tileset pictures were written."};
+        return PartlyWritten(Written.failure(), " Its 16 tileset pictures were written.");
     }
     Out << "Wrote " << TmxName << " (a Tiled map of 32 x 256 cells) and its 16 tileset pictures "
         << FolderOf(TmxName) << BaseName(TmxName) << "-palette*.png from " << Sources.RomName
@@ -190,7 +204,7 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
     Result<TTiledImport> Import = Kind == TMapFileKind::Tmx
                                       ? ReadTmxMap(Bytes.value(), FileName, ReadTileset)
                                       : ReadTiledJsonMap(Bytes.value(), FileName, ReadTileset);
-    if (!Import) return Error{NothingWritten(Import.error())};
+    if (!Import) return Import.failure().Leaving(TRefusalKind::NothingWritten);
     for (const std::string& Image : Import.value().Images) {
         Inputs.Add(CorePath(Image).has_root_directory() ? Image : Folder + Image);
     }
@@ -208,14 +222,14 @@ Result<TMapPlanes> ImportMapPicture(const std::string& PngName, const TRomAndTil
     if (!Bytes) return Bytes.failure();
     Result<TPngImage> Decoded =
         DecodePng(Bytes.value(), PngName, MapSurfaceWidth, MapSurfaceHeight);
-    if (!Decoded) return Error{NothingWritten(Decoded.error())};
+    if (!Decoded) return Decoded.failure().Leaving(TRefusalKind::NothingWritten);
     const TPngImage& Png = Decoded.value();
     Result<std::vector<uint32_t>> Pixels = MapPicturePixels(Png, PngName);
-    if (!Pixels) return Error{NothingWritten(Pixels.error())};
+    if (!Pixels) return Pixels.failure().Leaving(TRefusalKind::NothingWritten);
     Result<TMapPlanes> Planes = MatchMapPicture(
         Pixels.value().data(), Png.Width, Png.Height, *Sources.Tiles, Sources.Map->Palette,
         Sources.Map->Planes, {PngName, Sources.GraphicsName, Sources.RomName});
-    if (!Planes) return Error{NothingWritten(Planes.error())};
+    if (!Planes) return Planes.failure().Leaving(TRefusalKind::NothingWritten);
     return Planes;
 }
 

@@ -120,9 +120,9 @@ int RunPatch(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         return Refuse(Err, *Clash);
     }
     Result<std::vector<uint8_t>> Original = ReadWholeFile(OriginalName, RomCap);
-    if (!Original) return Refuse(Err, Original.error());
+    if (!Original) return Refuse(Err, Original.failure());
     Result<std::vector<uint8_t>> Edited = ReadWholeFile(EditedName, RomCap);
-    if (!Edited) return Refuse(Err, Edited.error());
+    if (!Edited) return Refuse(Err, Edited.failure());
     const int64_t OriginalSize = std::ssize(Original.value());
     const int64_t EditedSize = std::ssize(Edited.value());
     // Shared patches are made between the ROM images, so that they fit any copy of the game.
@@ -136,10 +136,11 @@ int RunPatch(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     } else {
         Result<std::vector<uint8_t>> Made = CreateIpsPatch(From, To, OriginalName, EditedName);
         if (!Made) {
-            return Refuse(Err, NothingWritten(Made.error() +
-                                              (HeaderLeftOut ? " The sizes are those of the ROM "
-                                                               "images, without copier headers."
-                                                             : "")));
+            return Refuse(Err, Made.failure()
+                                   .With(HeaderLeftOut ? " The sizes are those of the ROM images, "
+                                                         "without copier headers."
+                                                       : "")
+                                   .Leaving(TRefusalKind::NothingWritten));
         }
         Patch = std::move(Made.value());
     }
@@ -147,7 +148,7 @@ int RunPatch(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
                                                         EditedSize, *Format, WholeFile);
     if (!Warning.empty()) Err << "vormel-map: warning: " << Warning << "\n";
     if (Status Written = WriteOutputFile(PatchName, Patch); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     const std::string ImageOf = WholeFile ? "" : "the ROM image of ";
     Out << "Wrote " << PatchName << ": " << (*Format == TPatchFormat::Bps ? "a" : "an") << " "
@@ -197,9 +198,9 @@ int RunApply(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         return Refuse(Err, *Clash);
     }
     Result<std::vector<uint8_t>> Original = ReadWholeFile(OriginalName, RomCap);
-    if (!Original) return Refuse(Err, Original.error());
+    if (!Original) return Refuse(Err, Original.failure());
     Result<std::vector<uint8_t>> Patch = ReadWholeFile(PatchName, PatchFileCap(RomCap));
-    if (!Patch) return Refuse(Err, Patch.error());
+    if (!Patch) return Refuse(Err, Patch.failure());
     const std::vector<uint8_t>& PatchBytes = Patch.value();
     const TPatchNames Names{OriginalName, PatchName};
     auto StartsWith = [&](const char* Magic) {
@@ -217,15 +218,16 @@ int RunApply(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         Format = TPatchFormat::Ips;
         Applied = ApplyIpsToRomFile(Original.value(), PatchBytes, WholeFile, RomCap, Names);
     } else {
-        return Refuse(Err, NothingWritten("Cannot apply \"" + PatchName +
-                                          "\": it is neither a BPS patch (\"BPS1\") nor an IPS "
-                                          "patch (\"PATCH\")."));
+        return Refuse(Err, Error{"Cannot apply \"" + PatchName +
+                                     "\": it is neither a BPS patch (\"BPS1\") nor an IPS "
+                                     "patch (\"PATCH\").",
+                                 TRefusalKind::NothingWritten});
     }
-    if (!Applied) return Refuse(Err, NothingWritten(Applied.error()));
+    if (!Applied) return Refuse(Err, Applied.failure().Leaving(TRefusalKind::NothingWritten));
     const std::vector<uint8_t>& Target = Applied.value().Output;
     const std::string& Note = Applied.value().Note;
     if (Status Written = WriteOutputFile(OutputName, Target); !Written) {
-        return Refuse(Err, Written.error());
+        return Refuse(Err, Written.failure());
     }
     Out << "Wrote " << OutputName << " (" << FormatCount(Target.size())
         << " bytes): " << OriginalName << " with the " << FormatName(Format) << " patch "

@@ -34,15 +34,16 @@ Result<std::vector<std::string>> ChooseBackups(const std::vector<std::string>& B
         for (const std::string& Backup : Backups) {
             if (IsSameFile(*Chosen, Backup)) return std::vector<std::string>{Backup};
         }
-        return Error{NothingWritten(Failed + *Chosen +
-                                    " is not one of its backups of interrupted saves (" +
-                                    Listed(Backups) + ").")};
+        return Error{Failed + *Chosen + " is not one of its backups of interrupted saves (" +
+                         Listed(Backups) + ").",
+                     TRefusalKind::NothingWritten};
     }
     if (Discard || Backups.size() == 1) return Backups;
-    return Error{NothingWritten(Failed + "it has " + std::to_string(Backups.size()) +
-                                " backups of interrupted saves: " + Listed(Backups) +
-                                ". Name the one to put back with --backup FILE, or remove them "
-                                "all with --discard.")};
+    return Error{Failed + "it has " + std::to_string(Backups.size()) +
+                     " backups of interrupted saves: " + Listed(Backups) +
+                     ". Name the one to put back with --backup FILE, or remove them "
+                     "all with --discard.",
+                 TRefusalKind::NothingWritten};
 }
 
 int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
@@ -51,7 +52,7 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string* Chosen = A.Value("--backup");
     const std::string Failed = "Cannot recover \"" + Name + "\": ";
     Result<std::string> RealName = ResolveFileName(Name);
-    if (!RealName) return Refuse(Err, RealName.error());
+    if (!RealName) return Refuse(Err, RealName.failure());
     // All of it under the lock of our saves of the file, so that no save runs meanwhile.
     std::vector<std::string> Used, Others;
     auto Recover = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
@@ -72,12 +73,12 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
             return TRewrite::Keep;
         }
         Result<std::vector<uint8_t>> Old = ReadWholeFile(Used.front());
-        if (!Old) return Error{NothingWritten(Old.error())};
+        if (!Old) return Old.failure().Leaving(TRefusalKind::NothingWritten);
         Contents = std::move(Old.value());
         return TRewrite::Write;
     };
     Status Done = RewriteFile(RealName.value(), Name, Recover, {.AllowInterruptedSaves = true});
-    if (!Done) return Refuse(Err, Done.error());
+    if (!Done) return Refuse(Err, Done.failure());
     if (Used.empty()) {
         Out << "Nothing to recover: no backup of an interrupted save of " << Name << " is left.\n";
         return ExitDone;

@@ -9,6 +9,7 @@
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 #include "text/nothing_written.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 
@@ -67,13 +68,13 @@ Result<std::vector<uint8_t>> AddCopierHeader(std::span<const uint8_t> Image,
                                              const std::string& FileName, bool Force) {
     const int64_t Size = static_cast<int64_t>(Image.size());
     if (Size > MaxRomFileSize - CopierHeaderSize) {
-        return Error{NothingWritten(SizeText(FileName, Size) +
-                                    ", too large for a ROM with a copier header.")};
+        return Error{SizeText(FileName, Size) + ", too large for a ROM with a copier header.",
+                     TRefusalKind::NothingWritten};
     }
     if (Size == 0) {
-        return Error{
-            NothingWritten(SizeText(FileName, Size) +
-                           ": it is empty, there is no ROM image to put a header before.")};
+        return Error{SizeText(FileName, Size) +
+                         ": it is empty, there is no ROM image to put a header before.",
+                     TRefusalKind::NothingWritten};
     }
     if (!Force) {
         THeaderShape Shape = HeaderShapeOfSize(Size);
@@ -99,8 +100,9 @@ Result<std::vector<uint8_t>> StripCopierHeader(std::span<const uint8_t> Image,
                                                const std::string& FileName, bool Force) {
     const int64_t Size = static_cast<int64_t>(Image.size());
     if (Size <= CopierHeaderSize) {
-        return Error{NothingWritten(SizeText(FileName, Size) +
-                                    ": nothing would be left after a 512-byte copier header.")};
+        return Error{
+            SizeText(FileName, Size) + ": nothing would be left after a 512-byte copier header.",
+            TRefusalKind::NothingWritten};
     }
     if (!Force && HeaderShapeOfSize(Size) != THeaderShape::Headered) {
         std::string Why = HeaderShapeOfSize(Size) == THeaderShape::Headerless
@@ -142,10 +144,14 @@ std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
     return Finding + "; make a headered copy with: " + AddHeaderCommand(FileName);
 }
 
-std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,
-                               int64_t Size) {
-    std::string Hint = HeaderlessHint(FileName, Size);
-    return Hint.empty() ? Message : Message + " " + Hint;
+Error WithHeaderlessHint(const Error& Refusal, const std::string& FileName, int64_t Size) {
+    const std::string Finding = HeaderlessFinding(FileName, Size);
+    if (Finding.empty()) return Refusal;
+    Error Hinted = ClosingTakenOut(Refusal);
+    Hinted.Hint = Hinted.Kind == TRefusalKind::Plain
+                      ? HeaderlessHint(FileName, Size)
+                      : Finding + "; " + AddHeaderCommand(FileName) + " makes a headered copy.";
+    return Hinted;
 }
 
 }  // namespace vormel

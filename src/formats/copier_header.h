@@ -69,8 +69,9 @@ std::string HeaderlessHint(const std::string& FileName, int64_t Size);
 // full stop; empty when there is no hint.
 std::string HeaderlessFinding(const std::string& FileName, int64_t Size);
 
-// Message with HeaderlessHint appended (after a space) when there is one.
-std::string WithHeaderlessHint(const std::string& Message, const std::string& FileName,
-                               int64_t Size);
+// Refusal with the headerless hint as its hint when there is one. Before a closing sentence the
+// hint is worded so that no full stop sticks to the command's last file name ("NAME looks like
+// ...; vormel-map add-header ... makes a headered copy."); otherwise it is HeaderlessHint.
+Error WithHeaderlessHint(const Error& Refusal, const std::string& FileName, int64_t Size);
 
 }  // namespace vormel

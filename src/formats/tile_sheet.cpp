@@ -1,7 +1,5 @@
 #include "formats/tile_sheet.h"
 
-#include "text/nothing_written.h"
-
 namespace vormel {
 
 namespace {
@@ -41,15 +39,17 @@ std::vector<uint8_t> SheetFromTiles(std::span<const uint8_t, TileSheetPixels> Ti
 Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
                                             const std::string& FileName) {
     if (Picture.Width != TileSheetWidth || Picture.Height != TileSheetHeight) {
-        return Error{NothingWritten(FileName + " is " + std::to_string(Picture.Width) + " x " +
-                                    std::to_string(Picture.Height) +
-                                    " pixels, but a tile sheet is 128 x 512 (16 x 64 tiles of 8 "
-                                    "x 8).")};
+        return Error{FileName + " is " + std::to_string(Picture.Width) + " x " +
+                         std::to_string(Picture.Height) +
+                         " pixels, but a tile sheet is 128 x 512 (16 x 64 tiles of 8 "
+                         "x 8).",
+                     TRefusalKind::NothingWritten};
     }
     if (!Picture.Indexed || Picture.Indices.size() != static_cast<size_t>(TileSheetPixels)) {
-        return Error{NothingWritten(FileName +
-                                    " has no palette: a tile sheet is an indexed-colour PNG whose "
-                                    "palette index of each pixel is its colour number (0 to 15).")};
+        return Error{FileName +
+                         " has no palette: a tile sheet is an indexed-colour PNG whose "
+                         "palette index of each pixel is its colour number (0 to 15).",
+                     TRefusalKind::NothingWritten};
     }
     std::vector<uint8_t> Tiles(TileSheetPixels);
     for (int Y = 0; Y < TileSheetHeight; ++Y) {
@@ -57,12 +57,13 @@ Result<std::vector<uint8_t>> TilesFromSheet(const TSheetPicture& Picture,
             const uint8_t Index = Picture.Indices[static_cast<size_t>(Y * TileSheetWidth + X)];
             if (Index >= Picture.PaletteSize) {
                 const int Tile = (Y / 8) * TileSheetColumns + X / 8;
-                return Error{NothingWritten(
-                    FileName + ": pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
-                    "), in tile " + std::to_string(Tile) + ", has palette index " +
-                    std::to_string(Index) + ", past the " + std::to_string(Picture.PaletteSize) +
-                    (Picture.PaletteSize == 1 ? " colour" : " colours") +
-                    " of the picture's palette (a damaged PNG).")};
+                return Error{FileName + ": pixel (" + std::to_string(X) + ", " + std::to_string(Y) +
+                                 "), in tile " + std::to_string(Tile) + ", has palette index " +
+                                 std::to_string(Index) + ", past the " +
+                                 std::to_string(Picture.PaletteSize) +
+                                 (Picture.PaletteSize == 1 ? " colour" : " colours") +
+                                 " of the picture's palette (a damaged PNG).",
+                             TRefusalKind::NothingWritten};
             }
             Tiles[TileByteOf(X, Y)] = Index % SheetColourNumbers;
         }

@@ -2,7 +2,6 @@
 
 #include "formats/snes_tiles.h"
 #include "map/number_format.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -38,9 +37,10 @@ Result<uint32_t> CharacterBaseFromWordAddress(uint64_t WordAddress, const std::s
 Result<std::vector<uint8_t>> PlanarTilesFromVram(std::span<const uint8_t> Dump, uint32_t Base,
                                                  const std::string& FileName) {
     if (static_cast<int64_t>(Dump.size()) != VramDumpBytes) {
-        return Error{NothingWritten(FileName + " is " + FormatCount(Dump.size()) +
-                                    " bytes long, but a dump of the video memory holds exactly "
-                                    "65,536 bytes.")};
+        return Error{FileName + " is " + FormatCount(Dump.size()) +
+                         " bytes long, but a dump of the video memory holds exactly "
+                         "65,536 bytes.",
+                     TRefusalKind::NothingWritten};
     }
     std::vector<uint8_t> Planar(Snes4bppSheetBytes);
     for (size_t At = 0; At < Planar.size(); ++At) {

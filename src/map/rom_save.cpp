@@ -11,14 +11,14 @@
 #include "map/rom_checks.h"
 #include "map/rom_layout.h"
 #include "map/rom_stream.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
 namespace {
 
 Error Refuse(const std::string& FileName, const std::string& Problem) {
-    return Error{NothingWritten("Cannot save the map into \"" + FileName + "\": " + Problem)};
+    return Error{"Cannot save the map into \"" + FileName + "\": " + Problem,
+                 TRefusalKind::NothingWritten};
 }
 
 // Highest index in [From, To) whose byte is not zero, or -1. Reads whole words where it can:

@@ -19,14 +19,14 @@
 #include "render/graphics_file.h"
 #include "session/cell_line.h"
 #include "session/graphics_location.h"
-#include "text/nothing_written.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 
 namespace {
 
-TSessionStatus Refusal(std::string Message) {
-    return {TSessionOutcome::Refused, std::move(Message)};
+TSessionStatus Refusal(const Error& Refused) {
+    return {TSessionOutcome::Refused, RefusalText(Refused)};
 }
 
 TSessionStatus Ignored() { return {TSessionOutcome::Ignored, {}}; }
@@ -54,12 +54,16 @@ std::string GraphicsHelp(const TGraphicsLocation& Location) {
 // complete. It is refused instead.
 Result<TGraphicsFile> ReadEditorGraphics(const TGraphicsLocation& Location) {
     Result<TGraphicsFile> Graphics = ReadGraphicsFile(Location.FileName, GraphicsFileName);
-    if (!Graphics) return Error{Graphics.error() + GraphicsHelp(Location)};
+    if (!Graphics) {
+        Error Refused = Graphics.failure();
+        Refused.Hint = GraphicsHelp(Location);
+        return Refused;
+    }
     if (Graphics.value().HoldsAllTiles()) return Graphics;
     return Error{std::string(GraphicsFileName) + " in " + Location.Folder + " holds " +
-                 FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
-                 " bytes, but the 1,024 tiles need 65,536 bytes. Nothing was loaded." +
-                 GraphicsHelp(Location)};
+                     FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
+                     " bytes, but the 1,024 tiles need 65,536 bytes.",
+                 TRefusalKind::NothingLoaded, GraphicsHelp(Location)};
 }
 
 // "Saved NAME: 1,049,088 bytes, the map's streams at 0x80200 ($10:8000) and 0x80305
@@ -96,17 +100,17 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
         // here; everything below works on the copies, and nothing of the session changes until
         // the whole load has passed every check.
         Result<std::vector<uint8_t>> Rom = ReadRomFile(RomName);
-        if (!Rom) return Refusal(Rom.error());
+        if (!Rom) return Refusal(Rom.failure());
         const TGraphicsLocation Location = LocateGraphics(RomName);
         Result<TGraphicsFile> Graphics = ReadEditorGraphics(Location);
-        if (!Graphics) return Refusal(Graphics.error());
+        if (!Graphics) return Refusal(Graphics.failure());
         const std::vector<uint8_t>& Bytes = Rom.value();
         Result<TLoadedMap> Loaded = RomLoaded == 1
                                         ? LoadMapFromRom(Bytes, RomName, MapPlanes, PaletteTable)
                                         : LoadFirstMapFromRom(Bytes, RomName);
         if (!Loaded) {
             return Refusal(
-                WithHeaderlessHint(Loaded.error(), RomName, static_cast<int64_t>(Bytes.size())));
+                WithHeaderlessHint(Loaded.failure(), RomName, static_cast<int64_t>(Bytes.size())));
         }
         const uint32_t Crc = Crc32(Bytes);
         std::string Name = RomName;
@@ -131,7 +135,8 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
         return {TSessionOutcome::Done,
                 "Loaded " + RomShownName() + " with the tiles of " + TilesFrom + "."};
     } catch (const std::bad_alloc&) {
-        return Refusal("Not enough memory to load " + RomName + ". Nothing was loaded.");
+        return Refusal(
+            Error{"Not enough memory to load " + RomName + ".", TRefusalKind::NothingLoaded});
     }
 }
 
@@ -226,7 +231,7 @@ TSessionStatus TEditSession::Redo() {
 
 TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes) {
     Result<std::vector<uint8_t>> Now = ReadRomFile(LoadedName);
-    if (!Now) return Refusal(Now.error());
+    if (!Now) return Refusal(Now.failure());
     if (Crc32(Now.value()) != LoadedCrc) {
         return {TSessionOutcome::ChangedOnDisk, ChangedQuestion(LoadedName)};
     }
@@ -239,7 +244,7 @@ TSessionStatus TEditSession::LoadedRomOnDisk() {
     try {
         return CheckLoadedRomUnchanged(nullptr);
     } catch (const std::bad_alloc&) {
-        return Refusal("Not enough memory to read " + LoadedName + " again.");
+        return Refusal(Error{"Not enough memory to read " + LoadedName + " again."});
     }
 }
 
@@ -252,8 +257,8 @@ void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint
 TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
     // The map in memory is all zero until a load: written, it would wipe the file's map.
     if (RomLoaded != 1) {
-        return Refusal(
-            NothingWritten("No ROM is loaded, so there is no map to write into " + FileName + "."));
+        return Refusal(Error{"No ROM is loaded, so there is no map to write into " + FileName + ".",
+                             TRefusalKind::NothingWritten});
     }
     try {
         const bool IntoLoadedRom = IsLoadedRom(FileName);
@@ -268,11 +273,13 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
         if (IntoLoadedRom && IfChanged == TChangedFile::Ask) Options.ExpectedCrc32 = LoadedCrc;
         Result<TSavePlan> Plan =
             SaveMapToRomFile(FileName, MapPlanes, EncodedLow, EncodedHigh, Options);
-        if (!Plan) return Refusal(WithHeaderlessHint(Plan.error(), FileName, SizeOnDisk(FileName)));
+        if (!Plan)
+            return Refusal(WithHeaderlessHint(Plan.failure(), FileName, SizeOnDisk(FileName)));
         if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
         return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
     } catch (const std::bad_alloc&) {
-        return Refusal(NothingWritten("Not enough memory to save the map into " + FileName + "."));
+        return Refusal(Error{"Not enough memory to save the map into " + FileName + ".",
+                             TRefusalKind::NothingWritten});
     }
 }
 
@@ -283,21 +290,22 @@ TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
         std::vector<uint8_t> Bytes;
         TSessionStatus Unchanged = CheckLoadedRomUnchanged(&Bytes);
         if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) {
-            return Refusal(NothingWritten(RomShownName() +
-                                          " was changed by another program after it was loaded, "
-                                          "so its bytes are no longer those this map was loaded "
-                                          "with."));
+            return Refusal(Error{RomShownName() +
+                                     " was changed by another program after it was loaded, so "
+                                     "its bytes are no longer those this map was loaded with.",
+                                 TRefusalKind::NothingWritten});
         }
         if (!Unchanged.Done()) return Unchanged;
         Result<TSavePlan> Plan =
             PlanSave(std::move(Bytes), MapPlanes, FileName, EncodedLow, EncodedHigh);
-        if (!Plan) return Refusal(Plan.error());
+        if (!Plan) return Refusal(Plan.failure());
         Status Written = WriteOutputFile(FileName, Plan.value().Image);
-        if (!Written) return Refusal(Written.error());
+        if (!Written) return Refusal(Written.failure());
         MarkSaved(FileName, Plan.value().Image);
         return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
     } catch (const std::bad_alloc&) {
-        return Refusal(NothingWritten("Not enough memory to save the map into " + FileName + "."));
+        return Refusal(Error{"Not enough memory to save the map into " + FileName + ".",
+                             TRefusalKind::NothingWritten});
     }
 }
 

@@ -290,6 +290,20 @@ TEST_F(CliTiled, ExportToTmxOverAFolderWritesNoPicture) {
     EXPECT_EQ(test::SnapshotFolder(Dir.Path()), Before);
 }
 
+#ifndef _WIN32
+// The pictures are written before the map; when the map then fails, the refusal says what was
+// written and does not claim that nothing was.
+TEST_F(CliTiled, ExportWhoseMapFailsAfterItsPicturesSaysTheyWereWritten) {
+    std::filesystem::create_symlink(Dir.File("no folder/map.tmx"), Dir.File("map.tmx"));
+    TCommandRun Run = RunVormelMap({"export", Dir.File("demo.smc"), "--graphics",
+                                    Dir.File("graphics.bin"), "-o", Dir.File("map.tmx")});
+    EXPECT_EQ(Run.Code, ExitRefused);
+    EXPECT_TRUE(Run.Err.ends_with(" Its 16 tileset pictures were written.\n")) << Run.Err;
+    EXPECT_EQ(Run.Err.find("Nothing was written"), std::string::npos) << Run.Err;
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("map-palette0.png")));
+}
+#endif
+
 TEST_F(CliTiled, UsageErrorsWriteNothing) {
     const std::vector<std::string> Lines[] = {
         {"export", Dir.File("demo.smc"), "-o", Dir.File("map.txt")},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/number_format.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 namespace {
@@ -102,11 +103,12 @@ TEST(CopierHeader, RefusalsNameTheFileAndSize) {
         };
         Result<std::vector<uint8_t>> Refused = Run(false);
         ASSERT_FALSE(Refused);
-        EXPECT_NE(Refused.error().find("dir/rom.bin is " + FormatCount(Case.Size) + " bytes"),
+        const std::string Shown = RefusalText(Refused.failure());
+        EXPECT_NE(Shown.find("dir/rom.bin is " + FormatCount(Case.Size) + " bytes"),
                   std::string::npos)
-            << Refused.error();
-        EXPECT_NE(Refused.error().find(Case.Problem), std::string::npos) << Refused.error();
-        EXPECT_NE(Refused.error().find("Nothing was written"), std::string::npos);
+            << Shown;
+        EXPECT_NE(Shown.find(Case.Problem), std::string::npos) << Shown;
+        EXPECT_NE(Shown.find("Nothing was written"), std::string::npos) << Shown;
         Result<std::vector<uint8_t>> Forced = Run(true);
         EXPECT_EQ(Forced.ok(), Case.ForceHelps);
         if (Forced) {
@@ -167,14 +169,25 @@ TEST(CopierHeader, CommandQuotesNamesOnlyWhenTheShellNeedsIt) {
 TEST(CopierHeader, HintOnlyForMultiplesOf1024) {
     for (int64_t Size : {int64_t{0}, int64_t{0x80200}, int64_t{0x80001}, int64_t{512}}) {
         EXPECT_EQ(HeaderlessHint("game.sfc", Size), "") << Size;
-        EXPECT_EQ(WithHeaderlessHint("Refused.", "game.sfc", Size), "Refused.");
+        EXPECT_EQ(RefusalText(WithHeaderlessHint(Error{"Refused."}, "game.sfc", Size)), "Refused.");
     }
     const std::string Hint = HeaderlessHint("game.sfc", 0x80000);
     EXPECT_EQ(Hint,
               "game.sfc looks like a dump without its 512-byte copier header (its size, 524,288 "
               "bytes, is a multiple of 1,024); make a headered copy with: vormel-map add-header "
               "game.sfc -o game.smc");
-    EXPECT_EQ(WithHeaderlessHint("Refused.", "game.sfc", 0x80000), "Refused. " + Hint);
+    EXPECT_EQ(RefusalText(WithHeaderlessHint(Error{"Refused."}, "game.sfc", 0x80000)),
+              "Refused. " + Hint);
+    // Before a closing sentence, the command stays inside the sentence, and the closing sentence
+    // comes last (also when the problem was worded with it further down).
+    const std::string Sentence =
+        "Refused. game.sfc looks like a dump without its 512-byte copier header (its size, "
+        "524,288 bytes, is a multiple of 1,024); vormel-map add-header game.sfc -o game.smc makes "
+        "a headered copy. Nothing was written.";
+    for (const Error& Refused : {Error{"Refused.", TRefusalKind::NothingWritten},
+                                 Error{"Refused. Nothing was written."}}) {
+        EXPECT_EQ(RefusalText(WithHeaderlessHint(Refused, "game.sfc", 0x80000)), Sentence);
+    }
     EXPECT_NE(HeaderlessHint("game.smc", 1024).find("-o game-headered.smc"), std::string::npos);
 }
 

@@ -223,6 +223,12 @@ private slots:
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("looks like a dump without its 512-byte copier header"),
                  qPrintable(Editor->Errors[0]));
+        // The hint comes before the closing sentence, which is said once, last.
+        QVERIFY2(Editor->Errors[0].endsWith(" -o " +
+                                            QString::fromStdString(Editor->File("dumps/game.smc")) +
+                                            " makes a headered copy. Nothing was written."),
+                 qPrintable(Editor->Errors[0]));
+        QCOMPARE(Editor->Errors[0].count("Nothing was written."), 1);
         QVERIFY(ReadFile(Editor->File("dumps/game.sfc")) == std::vector<uint8_t>(0x80000, 0x11));
     }
 };
