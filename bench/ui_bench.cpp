@@ -62,7 +62,7 @@ BENCHMARK(BM_RepaintMenuBar)->UseRealTime();
 // the offscreen backing store's format, with the painter made and ended as a paint does.
 void BM_DrawImageSurface(benchmark::State& State) {
     QImage Target(Form1->size(), QImage::Format_RGB32);
-    const QImage Surface = ImageOf(Session->MapSurface.Pixels());
+    const QImage Surface = ImageOf(Session->MapSurface().Pixels());
     for (auto _ : State) {
         QPainter Painter(&Target);
         Painter.drawImage(0, 0, Surface);
@@ -123,7 +123,7 @@ public:
             Die(std::string("the demo ROM does not load: ") + Failure.what());
         }
         SetFileDialogHook({});
-        if (EditSession.RomLoaded != 1) Die("the demo ROM does not load");
+        if (EditSession.RomLoaded() != 1) Die("the demo ROM does not load");
         QCoreApplication::processEvents();
     }
     ~TLoadedEditor() {

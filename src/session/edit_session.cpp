@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,12 @@ std::string SavedMessage(const std::string& FileName, const TSavePlan& Plan) {
            FormatFileOffset(Plan.StreamOffset + Plan.LowLength) + ".";
 }
 
+// The map in memory is all zero until a load: written, it would wipe the file's map.
+TSessionStatus NothingLoaded(const std::string& FileName) {
+    return Refusal(Error{"No ROM is loaded, so there is no map to write into " + FileName + ".",
+                         TRefusalKind::NothingWritten});
+}
+
 std::string ChangedQuestion(const std::string& RomName) {
     return ShownName(RomName) +
            " was changed by another program after it was loaded. Saving writes this map over its "
@@ -91,10 +98,100 @@ std::string ChangedQuestion(const std::string& RomName) {
 std::string TEditSession::RomShownName() const { return ShownName(LoadedName); }
 
 bool TEditSession::IsLoadedRom(const std::string& FileName) const {
-    return RomLoaded == 1 && IsSameFile(FileName, LoadedName);
+    return FRomLoaded == 1 && IsSameFile(FileName, LoadedName);
+}
+
+template <typename TCommand>
+auto TEditSession::Reported(TCommand&& Command) {
+    TSeenState Before;
+    if (CommandDepth == 0) Before = SeenState();
+    ++CommandDepth;
+    try {
+        if constexpr (std::is_void_v<decltype(Command())>) {
+            Command();
+            if (--CommandDepth == 0) TellObservers(Before);
+        } else {
+            auto Result = Command();
+            if (--CommandDepth == 0) TellObservers(Before);
+            return Result;
+        }
+    } catch (...) {
+        --CommandDepth;
+        throw;
+    }
+}
+
+TEditSession::TSeenState TEditSession::SeenState() const {
+    return {LoadedName, Modified(), CanUndo(), CanRedo()};
+}
+
+void TEditSession::TellObservers(const TSeenState& Before) {
+    TSessionChanges Changes = ChangedState;
+    const TSeenState Now = SeenState();
+    if (Now.RomName != Before.RomName) Changes |= TSessionState::Title;
+    if (Now.Modified != Before.Modified) Changes |= TSessionState::Modified;
+    if (Now.CanUndo != Before.CanUndo || Now.CanRedo != Before.CanRedo) {
+        Changes |= TSessionState::History;
+    }
+    const TCellRect Cells = ChangedCells;
+    ChangedCells = {};
+    ChangedState = {};
+    // An observer may remove itself while it is told.
+    const std::vector<TSessionObserver*> Told = Observers;
+    if (!Cells.Empty()) {
+        for (TSessionObserver* Observer : Told) Observer->CellsChanged(Cells);
+    }
+    if (Changes.Any()) {
+        for (TSessionObserver* Observer : Told) Observer->StateChanged(Changes);
+    }
+}
+
+void TEditSession::AddObserver(TSessionObserver& Observer) { Observers.push_back(&Observer); }
+
+void TEditSession::RemoveObserver(TSessionObserver& Observer) { std::erase(Observers, &Observer); }
+
+void TEditSession::CellChanged(TCellPosition Cell) { ChangedCells = Including(ChangedCells, Cell); }
+
+void TEditSession::DrawMap() {
+    if (FMapSurface.Exists())
+        RenderMap(DrawContext(), FMapPlanes, FCurrentEntry, FMapSurface.Pixels());
+}
+
+void TEditSession::CreateMapSurface() {
+    FMapSurface.Create(MapSurfaceWidth, MapSurfaceHeight);
+    if (FRomLoaded == 1) DrawMap();
+}
+
+void TEditSession::ReleaseMapSurface() { FMapSurface.Release(); }
+
+void TEditSession::SelectTile(int32_t Tile) {
+    Reported([&] {
+        if (Tile == FSelectedTile) return;
+        FSelectedTile = Tile;
+        ChangedState |= TSessionState::Brush;
+    });
+}
+
+void TEditSession::SetCellBytes(TCellPosition Cell, uint8_t Low, uint8_t High) {
+    Reported([&] {
+        if (!IsMapCell(Cell)) return;
+        const int k = CellIndex(Cell.Col, Cell.Row);
+        FMapPlanes.MapLow[k] = Low;
+        FMapPlanes.MapHigh[k] = High;
+        if (FMapSurface.Exists()) {
+            TTileEntry Shown;
+            DecodeTileEntry(Shown, High, Low);
+            DrawCell(DrawContext(), Shown, FMapSurface.Pixels(), Cell.Col, Cell.Row);
+        }
+        CellChanged(Cell);
+    });
 }
 
 TSessionStatus TEditSession::Load(const std::string& RomName) {
+    return Reported([&] { return LoadRom(RomName); });
+}
+
+TSessionStatus TEditSession::LoadRom(const std::string& RomName) {
     try {
         // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
         // here; everything below works on the copies, and nothing of the session changes until
@@ -105,8 +202,8 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
         Result<TGraphicsFile> Graphics = ReadEditorGraphics(Location);
         if (!Graphics) return Refusal(Graphics.failure());
         const std::vector<uint8_t>& Bytes = Rom.value();
-        Result<TLoadedMap> Loaded = RomLoaded == 1
-                                        ? LoadMapFromRom(Bytes, RomName, MapPlanes, PaletteTable)
+        Result<TLoadedMap> Loaded = FRomLoaded == 1
+                                        ? LoadMapFromRom(Bytes, RomName, FMapPlanes, FPaletteTable)
                                         : LoadFirstMapFromRom(Bytes, RomName);
         if (!Loaded) {
             return Refusal(
@@ -116,20 +213,21 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
         std::string Name = RomName;
         std::string GraphicsName = Location.FileName;
 
-        Graphics.value().CopyTo(TileStore);
-        MapPlanes = Loaded.value().Planes;
-        LowConsumed = Loaded.value().LowConsumed;
-        HighConsumed = Loaded.value().HighConsumed;
-        PaletteTable = Loaded.value().Palette;
-        if (MapSurface.Exists())
-            RenderMap(DrawContext(), MapPlanes, CurrentEntry, MapSurface.Pixels());
-        RomLoaded = 1;
+        Graphics.value().CopyTo(FTileStore);
+        FMapPlanes = Loaded.value().Planes;
+        FLowConsumed = Loaded.value().LowConsumed;
+        FHighConsumed = Loaded.value().HighConsumed;
+        FPaletteTable = Loaded.value().Palette;
+        DrawMap();
+        FRomLoaded = 1;
         LoadedName = std::move(Name);
         LoadedCrc = Crc;
         GraphicsUsed = std::move(GraphicsName);
         LastLoadWarning = InterruptedSaveWarning(LoadedName, Bytes);
         History.Clear();
         InStroke = false;
+        ChangedCells = WholeMap;
+        ChangedState |= TSessionState::Loaded;
         const std::string TilesFrom =
             CoreName((CorePath(Location.Folder) / GraphicsFileName).make_preferred());
         return {TSessionOutcome::Done,
@@ -143,35 +241,44 @@ TSessionStatus TEditSession::Load(const std::string& RomName) {
 void TEditSession::PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
     // Each cell the pointer reaches is a press of its own: the entry comes from the picker
     // again, and the further cells of a block from the cell placed before them.
-    CurrentEntry = Entry;
-    const TMapEdit Edit{MapPlanes, DrawContext(), MapSurface.Pixels(), CurrentEntry};
+    FCurrentEntry = Entry;
+    const TMapEdit Edit{FMapPlanes, DrawContext(), FMapSurface.Pixels(), FCurrentEntry};
     for (const TCellPosition& Placed : CellsToPlace(Cell, Block2x2)) {
         const int k = CellIndex(Placed.Col, Placed.Row);
-        const uint8_t OldLow = MapPlanes.MapLow[k];
-        const uint8_t OldHigh = MapPlanes.MapHigh[k];
+        const uint8_t OldLow = FMapPlanes.MapLow[k];
+        const uint8_t OldHigh = FMapPlanes.MapHigh[k];
         PlaceEntry(Edit, Placed);
-        History.Record(k, OldLow, OldHigh, MapPlanes.MapLow[k], MapPlanes.MapHigh[k]);
+        History.Record(k, OldLow, OldHigh, FMapPlanes.MapLow[k], FMapPlanes.MapHigh[k]);
+        if (FMapPlanes.MapLow[k] != OldLow || FMapPlanes.MapHigh[k] != OldHigh) {
+            CellChanged(Placed);
+        }
     }
 }
 
 TSessionStatus TEditSession::Place(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
-    if (RomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
-    const bool Alone = !InStroke;
-    if (Alone) BeginStroke();
-    TSessionStatus Placed = StrokeTo(Cell, Entry, Block2x2);
-    if (Alone) EndStroke();
-    return Placed;
+    return Reported([&] {
+        if (FRomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
+        const bool Alone = !InStroke;
+        if (Alone) BeginStroke();
+        TSessionStatus Placed = StrokeTo(Cell, Entry, Block2x2);
+        if (Alone) EndStroke();
+        return Placed;
+    });
 }
 
 void TEditSession::BeginStroke() {
-    if (RomLoaded != 1 || InStroke) return;
+    if (FRomLoaded != 1 || InStroke) return;
     InStroke = true;
     HasLastCell = false;
     History.BeginStep();
 }
 
 TSessionStatus TEditSession::StrokeTo(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
-    if (RomLoaded != 1 || !InStroke) return Ignored();
+    return Reported([&] { return StrokeOn(Cell, Entry, Block2x2); });
+}
+
+TSessionStatus TEditSession::StrokeOn(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
+    if (FRomLoaded != 1 || !InStroke) return Ignored();
     std::vector<TCellPosition> Cells;
     if (HasLastCell) {
         Cells = CellsAfterOnLine(LastCell, Cell);
@@ -189,44 +296,51 @@ TSessionStatus TEditSession::StrokeTo(TCellPosition Cell, const TTileEntry& Entr
 }
 
 void TEditSession::EndStroke() {
-    if (!InStroke) return;
-    InStroke = false;
-    History.EndStep();
+    Reported([&] {
+        if (!InStroke) return;
+        InStroke = false;
+        History.EndStep();
+    });
 }
 
 TSessionStatus TEditSession::Pick(TCellPosition Cell) {
-    if (RomLoaded != 1) return Ignored();
-    if (!PickEntry(MapPlanes, Cell, CurrentEntry)) return Ignored();
+    if (FRomLoaded != 1) return Ignored();
+    if (!PickEntry(FMapPlanes, Cell, FCurrentEntry)) return Ignored();
     return {};
 }
 
 void TEditSession::Apply(const TUndoStep& Step, bool Forward) {
     for (const TCellChange& Change : Step) {
-        MapPlanes.MapLow[Change.Cell] = Forward ? Change.NewLow : Change.OldLow;
-        MapPlanes.MapHigh[Change.Cell] = Forward ? Change.NewHigh : Change.OldHigh;
+        FMapPlanes.MapLow[Change.Cell] = Forward ? Change.NewLow : Change.OldLow;
+        FMapPlanes.MapHigh[Change.Cell] = Forward ? Change.NewHigh : Change.OldHigh;
+        const TCellPosition Cell{Change.Cell % MapColumns, Change.Cell / MapColumns};
         TTileEntry Shown;
-        DecodeTileEntry(Shown, MapPlanes.MapHigh[Change.Cell], MapPlanes.MapLow[Change.Cell]);
-        if (MapSurface.Exists()) {
-            DrawCell(DrawContext(), Shown, MapSurface.Pixels(), Change.Cell % MapColumns,
-                     Change.Cell / MapColumns);
+        DecodeTileEntry(Shown, FMapPlanes.MapHigh[Change.Cell], FMapPlanes.MapLow[Change.Cell]);
+        if (FMapSurface.Exists()) {
+            DrawCell(DrawContext(), Shown, FMapSurface.Pixels(), Cell.Col, Cell.Row);
         }
+        CellChanged(Cell);
     }
 }
 
 TSessionStatus TEditSession::Undo() {
-    if (InStroke) return Ignored();
-    const TUndoStep* Step = History.Undo();
-    if (Step == nullptr) return Ignored();
-    Apply(*Step, false);
-    return {};
+    return Reported([&] {
+        if (InStroke) return Ignored();
+        const TUndoStep* Step = History.Undo();
+        if (Step == nullptr) return Ignored();
+        Apply(*Step, false);
+        return TSessionStatus{};
+    });
 }
 
 TSessionStatus TEditSession::Redo() {
-    if (InStroke) return Ignored();
-    const TUndoStep* Step = History.Redo();
-    if (Step == nullptr) return Ignored();
-    Apply(*Step, true);
-    return {};
+    return Reported([&] {
+        if (InStroke) return Ignored();
+        const TUndoStep* Step = History.Redo();
+        if (Step == nullptr) return Ignored();
+        Apply(*Step, true);
+        return TSessionStatus{};
+    });
 }
 
 TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes) {
@@ -240,7 +354,7 @@ TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes
 }
 
 TSessionStatus TEditSession::LoadedRomOnDisk() {
-    if (RomLoaded != 1) return Ignored();
+    if (FRomLoaded != 1) return Ignored();
     try {
         return CheckLoadedRomUnchanged(nullptr);
     } catch (const std::bad_alloc&) {
@@ -255,11 +369,11 @@ void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint
 }
 
 TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
-    // The map in memory is all zero until a load: written, it would wipe the file's map.
-    if (RomLoaded != 1) {
-        return Refusal(Error{"No ROM is loaded, so there is no map to write into " + FileName + ".",
-                             TRefusalKind::NothingWritten});
-    }
+    return Reported([&] { return SaveInto(FileName, IfChanged); });
+}
+
+TSessionStatus TEditSession::SaveInto(const std::string& FileName, TChangedFile IfChanged) {
+    if (FRomLoaded != 1) return NothingLoaded(FileName);
     try {
         const bool IntoLoadedRom = IsLoadedRom(FileName);
         if (IntoLoadedRom && IfChanged == TChangedFile::Ask) {
@@ -272,7 +386,7 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
         TSaveOptions Options;
         if (IntoLoadedRom && IfChanged == TChangedFile::Ask) Options.ExpectedCrc32 = LoadedCrc;
         Result<TSavePlan> Plan =
-            SaveMapToRomFile(FileName, MapPlanes, EncodedLow, EncodedHigh, Options);
+            SaveMapToRomFile(FileName, FMapPlanes, EncodedLow, EncodedHigh, Options);
         if (!Plan)
             return Refusal(WithHeaderlessHint(Plan.failure(), FileName, SizeOnDisk(FileName)));
         if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
@@ -284,7 +398,11 @@ TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfCh
 }
 
 TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
-    if (RomLoaded != 1) return Ignored();
+    return Reported([&] { return SaveAsFile(FileName); });
+}
+
+TSessionStatus TEditSession::SaveAsFile(const std::string& FileName) {
+    if (FRomLoaded != 1) return NothingLoaded(FileName);
     if (IsLoadedRom(FileName)) return Save(FileName, TChangedFile::Ask);
     try {
         std::vector<uint8_t> Bytes;
@@ -297,7 +415,7 @@ TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
         }
         if (!Unchanged.Done()) return Unchanged;
         Result<TSavePlan> Plan =
-            PlanSave(std::move(Bytes), MapPlanes, FileName, EncodedLow, EncodedHigh);
+            PlanSave(std::move(Bytes), FMapPlanes, FileName, EncodedLow, EncodedHigh);
         if (!Plan) return Refusal(Plan.failure());
         Status Written = WriteOutputFile(FileName, Plan.value().Image);
         if (!Written) return Refusal(Written.failure());

@@ -2,6 +2,8 @@
 // The editing session: everything the editor holds between two events, and every change to it.
 // The windows are views over one session: they show its map surface, build the entry to place
 // from their controls, and turn its statuses into the status line, questions and error boxes.
+// The session's state is its own; every change of it is told to its observers, so each view
+// repaints what changed.
 //
 // A load reads the ROM and graphics.bin whole and checks them before anything changes, so a
 // refusal leaves the session exactly as it was. Every press or drag stroke that changes cells is
@@ -19,6 +21,7 @@
 #include "render/rasteriser.h"
 #include "render/tile_store.h"
 #include "session/pixel_surface.h"
+#include "session/session_observer.h"
 #include "session/undo_history.h"
 
 namespace vormel {
@@ -45,21 +48,37 @@ inline constexpr int32_t InitialSelectedTile = 117;
 
 class TEditSession {
 public:
-    TMapPlanes MapPlanes{};
-    TTileEntry CurrentEntry{};  // the entry last placed, picked or drawn
-    TTileStore TileStore{};
-    TTileBuffer TileBuffer{};  // scratch of every draw
-    TTileBuffer FlipBuffer{};
-    TPaletteTable PaletteTable{};
-    TPixelSurface MapSurface;  // 256 x 2,048 once the main window has created it
-    int32_t SelectedTile = InitialSelectedTile;
-    uint8_t RomLoaded = 0;     // 1 after the first completed load, never cleared
-    uint32_t LowConsumed = 0;  // stream bytes of the last load's MapLow
-    uint32_t HighConsumed = 0;
-    TEncodedBuffer EncodedLow{};  // the last save's streams
-    TEncodedBuffer EncodedHigh{};
+    // The loaded map, its tiles and palette, as the last load (and the edits since) left them;
+    // all zero before the first load.
+    const TMapPlanes& MapPlanes() const { return FMapPlanes; }
+    const TTileStore& TileStore() const { return FTileStore; }
+    const TPaletteTable& PaletteTable() const { return FPaletteTable; }
+    // The entry last placed, picked or drawn.
+    const TTileEntry& CurrentEntry() const { return FCurrentEntry; }
+    // 1 after the first completed load, never cleared.
+    uint8_t RomLoaded() const { return FRomLoaded; }
+    // Stream bytes of the last load's MapLow and MapHigh.
+    uint32_t LowConsumed() const { return FLowConsumed; }
+    uint32_t HighConsumed() const { return FHighConsumed; }
 
-    TDrawContext DrawContext() { return {TileStore, PaletteTable, TileBuffer, FlipBuffer}; }
+    // The drawn map, 256 x 2,048 once created (the main window does at its start) and redrawn
+    // with every change of the cells; without it the session edits the bytes alone.
+    const TPixelSurface& MapSurface() const { return FMapSurface; }
+    // Throws std::bad_alloc when the memory cannot be had. A loaded map is drawn into it.
+    void CreateMapSurface();
+    void ReleaseMapSurface();
+
+    // The picker's chosen tile (0 to 1,023); InitialSelectedTile at the start.
+    int32_t SelectedTile() const { return FSelectedTile; }
+    void SelectTile(int32_t Tile);
+
+    // The tiles and palette to draw with; its buffers are scratch, as in every draw.
+    TDrawContext DrawContext() { return {FTileStore, FPaletteTable, TileBuffer, FlipBuffer}; }
+
+    // The views told of every change (session_observer.h), in the order added. The session does
+    // not own them; a view removes itself before it goes.
+    void AddObserver(TSessionObserver& Observer);
+    void RemoveObserver(TSessionObserver& Observer);
 
     // The loaded ROM as named to the load or the last Save As (file system encoding), and that
     // name without its folder; empty before the first load.
@@ -75,7 +94,7 @@ public:
     const std::string& LoadWarning() const { return LastLoadWarning; }
 
     // Edits since the load or the last save into the loaded ROM, not all undone again.
-    bool Modified() const { return RomLoaded == 1 && !History.AtMark(); }
+    bool Modified() const { return FRomLoaded == 1 && !History.AtMark(); }
     bool CanUndo() const { return History.CanUndo(); }
     bool CanRedo() const { return History.CanRedo(); }
     const TUndoHistory& UndoHistory() const { return History; }
@@ -99,6 +118,10 @@ public:
     // tile SelectedTile. The map is not changed.
     TSessionStatus Pick(TCellPosition Cell);
 
+    // Writes Cell's two bytes as they are and redraws it, outside the history: a map set up as
+    // if it had been loaded so (by a test or a tool), not an edit. Ignored outside the map.
+    void SetCellBytes(TCellPosition Cell, uint8_t Low, uint8_t High);
+
     // Takes back or does again one step, redrawing its cells.
     TSessionStatus Undo();
     TSessionStatus Redo();
@@ -106,11 +129,11 @@ public:
     // Saves the map into the existing ROM file FileName. Into the loaded ROM, a file whose
     // contents (their CRC-32) differ from those loaded or last saved here gives ChangedOnDisk
     // under TChangedFile::Ask, and nothing is written. A save into the loaded ROM marks the map
-    // as saved. Refused before the first load: there is no map to write.
+    // as saved. Refused, with nothing written, before the first load: there is no map to save.
     TSessionStatus Save(const std::string& FileName, TChangedFile IfChanged);
     // Writes the loaded ROM's bytes with the edited map into FileName, a new file or one to be
     // replaced, which then is the loaded ROM. Refused when the loaded ROM changed since it was
-    // loaded or last saved here.
+    // loaded or last saved here, and before the first load.
     TSessionStatus SaveAs(const std::string& FileName);
 
     // Whether the loaded ROM's file still holds what was loaded or last saved here: Done when it
@@ -119,12 +142,48 @@ public:
     TSessionStatus LoadedRomOnDisk();
 
 private:
+    // What the observers last saw of the state that follows from the rest.
+    struct TSeenState {
+        std::string RomName;
+        bool Modified = false;
+        bool CanUndo = false;
+        bool CanRedo = false;
+    };
+    // Runs Command; once the outermost command is done, the observers are told what it changed.
+    template <typename TCommand>
+    auto Reported(TCommand&& Command);
+    TSeenState SeenState() const;
+    void TellObservers(const TSeenState& Before);
+    // Cell's bytes changed and it was redrawn.
+    void CellChanged(TCellPosition Cell);
+
+    // The commands' bodies, run inside Reported.
+    TSessionStatus LoadRom(const std::string& RomName);
+    TSessionStatus StrokeOn(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
+    TSessionStatus SaveInto(const std::string& FileName, TChangedFile IfChanged);
+    TSessionStatus SaveAsFile(const std::string& FileName);
+
     void PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
     void Apply(const TUndoStep& Step, bool Forward);
+    void DrawMap();
     // Reads the loaded ROM again; Refused or ChangedOnDisk when it cannot be read or differs.
     TSessionStatus CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes);
     // FileName, now holding Image, is the loaded ROM, and the map is saved in it.
     void MarkSaved(const std::string& FileName, const std::vector<uint8_t>& Image);
+
+    TMapPlanes FMapPlanes{};
+    TTileEntry FCurrentEntry{};
+    TTileStore FTileStore{};
+    TTileBuffer TileBuffer{};  // scratch of every draw
+    TTileBuffer FlipBuffer{};
+    TPaletteTable FPaletteTable{};
+    TPixelSurface FMapSurface;
+    int32_t FSelectedTile = InitialSelectedTile;
+    uint8_t FRomLoaded = 0;
+    uint32_t FLowConsumed = 0;
+    uint32_t FHighConsumed = 0;
+    TEncodedBuffer EncodedLow{};  // the last save's streams
+    TEncodedBuffer EncodedHigh{};
 
     TUndoHistory History;
     std::string LoadedName;
@@ -134,6 +193,11 @@ private:
     bool InStroke = false;
     bool HasLastCell = false;
     TCellPosition LastCell;
+
+    std::vector<TSessionObserver*> Observers;
+    int CommandDepth = 0;          // commands running, a command inside another included
+    TCellRect ChangedCells;        // by the running command, not yet told
+    TSessionChanges ChangedState;  // likewise, beyond what TSeenState covers
 };
 
 // The palette box's number for a picked entry: the stored palette, plus 8 when the priority bit

@@ -84,7 +84,7 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
 TForm2::~TForm2() { FormDestroy(); }
 
 void TForm2::FormCreate() {
-    Session.SelectedTile = InitialSelectedTile;
+    Session.SelectTile(InitialSelectedTile);
     PreviewSurface.Create(PreviewSurfaceSize, PreviewSurfaceSize);
 }
 
@@ -112,7 +112,7 @@ QImage TForm2::MakeTileSheet(const TTileStore& TileStore) {
 
 void TForm2::FormShow() {
     if (!SheetDrawn) {
-        Image1->SetPicture(MakeTileSheet(Session.TileStore));
+        Image1->SetPicture(MakeTileSheet(Session.TileStore()));
         SheetDrawn = true;
     }
     CheckBox1Click(Edit1);
@@ -124,7 +124,7 @@ void TForm2::Image1MouseDown(Qt::MouseButton, QPoint Point) {
     // A press can only land inside the picture, which fills Image1 exactly.
     int Col = std::clamp(Point.x(), 0, Image1->width() - 1) / 8;
     int Row = std::clamp(Point.y(), 0, Image1->height() - 1) / 8;
-    Session.SelectedTile = Col + form2::SheetColumns * Row;
+    Session.SelectTile(Col + form2::SheetColumns * Row);
     CheckBox1Click(Image1);
 }
 
@@ -139,7 +139,7 @@ TTileEntry TForm2::EntryFromControls() const {
     Entry.FlipX = CheckBox1->isChecked() ? 1 : 0;
     Entry.FlipY = CheckBox2->isChecked() ? 1 : 0;
     Entry.Priority = 0;
-    Entry.Tile = static_cast<uint16_t>(Session.SelectedTile);
+    Entry.Tile = static_cast<uint16_t>(Session.SelectedTile());
     Entry.Palette = static_cast<uint8_t>(ParsePaletteNumber(Edit1->text().toStdString()));
     return Entry;
 }
@@ -151,7 +151,7 @@ bool TForm2::Paint2x2() const { return CheckBox3->isChecked(); }
 void TForm2::ShowPickedEntry(const TTileEntry& Entry) {
     CheckBox1->setChecked(Entry.FlipX == 1);
     CheckBox2->setChecked(Entry.FlipY == 1);
-    Session.SelectedTile = Entry.Tile;
+    Session.SelectTile(Entry.Tile);
     Edit1->setText(QStringLiteral("0"));
     Edit1->setText(QString::number(PaletteNumberOf(Entry)));
     DrawPreview(Entry);

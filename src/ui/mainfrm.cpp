@@ -168,9 +168,9 @@ TForm1::~TForm1() { FormDestroy(); }
 QScrollBar* TForm1::HorzScrollBar() const { return Scroller->horizontalScrollBar(); }
 QScrollBar* TForm1::VertScrollBar() const { return Scroller->verticalScrollBar(); }
 
-void TForm1::FormCreate() { Session.MapSurface.Create(MapSurfaceWidth, MapSurfaceHeight); }
+void TForm1::FormCreate() { Session.CreateMapSurface(); }
 
-void TForm1::FormDestroy() { Session.MapSurface.Release(); }
+void TForm1::FormDestroy() { Session.ReleaseMapSurface(); }
 
 void TForm1::LoadRom1Click() {
     if (!MayDiscardEdits()) return;
@@ -243,7 +243,7 @@ void TForm1::SaveRom1Click() {
 }
 
 void TForm1::SaveRomAs1Click() {
-    if (Session.RomLoaded != 1) return;
+    if (Session.RomLoaded() != 1) return;
     SaveAsDialog1.InitialName = QtFileName(Session.RomName());
     if (!SaveAsDialog1.Execute(this)) return;
     const TSessionStatus Saved = Session.SaveAs(CoreFileName(SaveAsDialog1.FileName));
@@ -317,7 +317,7 @@ QAction* TForm1::MenuAction(const char* Name) const {
 
 void TForm1::RefreshState() {
     const QString Caption = QString::fromUtf8(form1::Form.Caption);
-    if (Session.RomLoaded == 1) {
+    if (Session.RomLoaded() == 1) {
         setWindowTitle(QtFileName(Session.RomShownName()) + QStringLiteral("[*] \u2014 ") +
                        Caption);
         setWindowModified(Session.Modified());
@@ -326,7 +326,7 @@ void TForm1::RefreshState() {
     }
     Undo1->setEnabled(Session.CanUndo());
     Redo1->setEnabled(Session.CanRedo());
-    SaveRomAs1->setEnabled(Session.RomLoaded == 1);
+    SaveRomAs1->setEnabled(Session.RomLoaded() == 1);
     ZoomIn1->setEnabled(MapZoom < form1::MaxZoom);
     ZoomOut1->setEnabled(MapZoom > form1::MinZoom);
 }
@@ -365,10 +365,10 @@ void TForm1::SetZoom(int Zoom) {
 QString TForm1::StatusText() const { return StatusLine->text(); }
 
 void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
-    if (Session.RomLoaded != 1 || !IsMapCell(Cell)) return;
+    if (Session.RomLoaded() != 1 || !IsMapCell(Cell)) return;
     if (!Force && Cell == StatusCell) return;
     TTileEntry Entry;
-    PickEntry(Session.MapPlanes, Cell, Entry);
+    PickEntry(Session.MapPlanes(), Cell, Entry);
     SetStatusLine(QString::fromUtf8(DescribeCell(Cell, Entry)));
     StatusCell = Cell;
     StatusShowsCell = true;
@@ -377,7 +377,7 @@ void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
 // The scroll area moves PaintBox1 with its content, so the surface always goes to the paint
 // box's own (0, 0) and a press inside it is a map pixel whatever the scroll positions are.
 void TForm1::PaintBox1Paint(QPainter& Canvas) {
-    const TSurface Map = Session.MapSurface.Pixels();
+    const TSurface Map = Session.MapSurface().Pixels();
     if (MapZoom == 1) {
         PaintSurface(Canvas, Map);
     } else if (Map.Pixels != nullptr) {
@@ -398,7 +398,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
         for (int x = Step; x < Area.width(); x += Step) Canvas.drawLine(x, 0, x, Area.height() - 1);
         for (int y = Step; y < Area.height(); y += Step) Canvas.drawLine(0, y, Area.width() - 1, y);
     }
-    if (Session.RomLoaded != 1) {
+    if (Session.RomLoaded() != 1) {
         Canvas.setPen(QColor(192, 192, 192));
         Canvas.drawText(QRect(0, 0, PaintBox1->width(), 64), Qt::AlignCenter,
                         QString::fromUtf8(form1::Placeholder));
@@ -406,7 +406,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
 }
 
 void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
-    if (Session.RomLoaded != 1) return;
+    if (Session.RomLoaded() != 1) return;
     const TCellPosition Cell = CellAt(Point);
     if (!IsMapCell(Cell)) return;
     if (Button == Qt::LeftButton) {
@@ -416,7 +416,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
         RefreshState();
         ShowCellStatus(Cell, true);
     } else if (Button == Qt::RightButton || Button == Qt::MiddleButton) {
-        if (Session.Pick(Cell).Done()) Picker.ShowPickedEntry(Session.CurrentEntry);
+        if (Session.Pick(Cell).Done()) Picker.ShowPickedEntry(Session.CurrentEntry());
     }
 }
 

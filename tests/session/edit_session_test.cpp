@@ -13,6 +13,7 @@
 #include "map/rom_load.h"
 #include "session/cell_description.h"
 #include "session/cell_line.h"
+#include "session_fixture.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 #include "support/tile_entries.h"
@@ -20,41 +21,11 @@
 namespace vormel {
 namespace {
 
+using test::BigRecipe;
+using test::EditSessionTest;
 using test::Entry;
 using test::SamePlanes;
-
-std::vector<uint8_t> TestGraphics(int Seed) {
-    std::vector<uint8_t> Bytes(TileStoreSize);
-    for (size_t i = 0; i < Bytes.size(); ++i) Bytes[i] = static_cast<uint8_t>((i / 7 + Seed) % 16);
-    return Bytes;
-}
-
-test::TRomRecipe BigRecipe() {
-    test::TRomRecipe Recipe;
-    Recipe.Size = 0x100200;
-    for (int Row = 0; Row < 4; ++Row) {
-        for (int k = 0; k < 17; ++k) Recipe.PaletteWords[Row][k] = uint16_t(0x0421 * (k + 1) + Row);
-    }
-    return Recipe;
-}
-
-// A session as the editor holds it, with a ROM loaded from a fresh folder.
-class EditSessionTest : public ::testing::Test {
-protected:
-    test::TTempDir Dir;
-    std::string Rom = Dir.File("map.smc");
-    TMapPlanes Loaded = test::MakeVariedPlanes();
-    std::unique_ptr<TEditSession> Session = std::make_unique<TEditSession>();
-
-    void SetUp() override {
-        test::WriteFile(Rom, test::BuildRomWithPlanes(BigRecipe(), Loaded));
-        test::WriteFile(Dir.File("graphics.bin"), TestGraphics(0));
-        Session->MapSurface.Create(MapSurfaceWidth, MapSurfaceHeight);
-        ASSERT_TRUE(Session->Load(Rom).Done());
-    }
-    uint8_t High(int Col, int Row) const { return Session->MapPlanes.MapHigh[CellIndex(Col, Row)]; }
-    uint8_t Low(int Col, int Row) const { return Session->MapPlanes.MapLow[CellIndex(Col, Row)]; }
-};
+using test::TestGraphics;
 
 TEST_F(EditSessionTest, APressAndA2x2BlockAreOneStepEachAndUndoGivesTheLoadedMapBack) {
     EXPECT_FALSE(Session->Modified());
@@ -64,7 +35,7 @@ TEST_F(EditSessionTest, APressAndA2x2BlockAreOneStepEachAndUndoGivesTheLoadedMap
     EXPECT_EQ(High(3, 4), 0x1C);
     ASSERT_TRUE(Session->Place({12, 25}, Entry(0x231, 9), true).Done());
     EXPECT_TRUE(Session->Modified());
-    const TMapPlanes Both = Session->MapPlanes;
+    const TMapPlanes Both = Session->MapPlanes();
 
     ASSERT_TRUE(Session->Undo().Done());  // the whole block at once
     for (TCellPosition Cell : {TCellPosition{12, 25}, {12, 26}, {13, 26}, {13, 25}}) {
@@ -74,18 +45,18 @@ TEST_F(EditSessionTest, APressAndA2x2BlockAreOneStepEachAndUndoGivesTheLoadedMap
     EXPECT_EQ(Low(3, 4), 0x75);
     EXPECT_TRUE(Session->Modified());
     ASSERT_TRUE(Session->Undo().Done());
-    EXPECT_TRUE(SamePlanes(Session->MapPlanes, Loaded));
+    EXPECT_TRUE(SamePlanes(Session->MapPlanes(), Loaded));
     EXPECT_FALSE(Session->Modified());
     EXPECT_EQ(Session->Undo().Outcome, TSessionOutcome::Ignored);
 
     ASSERT_TRUE(Session->Redo().Done());
     ASSERT_TRUE(Session->Redo().Done());
-    EXPECT_TRUE(SamePlanes(Session->MapPlanes, Both));
+    EXPECT_TRUE(SamePlanes(Session->MapPlanes(), Both));
     EXPECT_EQ(Session->Redo().Outcome, TSessionOutcome::Ignored);
 }
 
 TEST_F(EditSessionTest, UndoRedrawsTheCellsItTakesBack) {
-    const TSurface Surface = Session->MapSurface.Pixels();
+    const TSurface Surface = Session->MapSurface().Pixels();
     std::vector<uint32_t> Before(Surface.Pixels, Surface.Pixels + 256 * 2048);
     Session->Place({0, 0}, Entry(5, 5), true);
     EXPECT_NE(std::vector<uint32_t>(Surface.Pixels, Surface.Pixels + 256 * 2048), Before);
@@ -116,7 +87,7 @@ TEST_F(EditSessionTest, AStrokeFillsTheLineBetweenCellsAndIsOneStep) {
     EXPECT_EQ(Low(2, 10), 40);
     ASSERT_EQ(Session->UndoHistory().StepCount(), 1u);
     Session->Undo();
-    EXPECT_TRUE(SamePlanes(Session->MapPlanes, Loaded));
+    EXPECT_TRUE(SamePlanes(Session->MapPlanes(), Loaded));
     EXPECT_FALSE(Session->Modified());
 }
 
@@ -133,10 +104,9 @@ TEST_F(EditSessionTest, AStrokeThatLeavesTheMapStartsAfreshWhereItComesBack) {
 
 TEST_F(EditSessionTest, APriorityCellPickedAndPlacedAgainIsACopy) {
     // Both mirrors, priority, palette 5, tile 0x231.
-    Session->MapPlanes.MapLow[CellIndex(2, 50)] = 0x31;
-    Session->MapPlanes.MapHigh[CellIndex(2, 50)] = 0xF6;
+    Session->SetCellBytes({2, 50}, 0x31, 0xF6);
     ASSERT_TRUE(Session->Pick({2, 50}).Done());
-    TTileEntry Picked = Session->CurrentEntry;
+    TTileEntry Picked = Session->CurrentEntry();
     EXPECT_EQ(PaletteNumberOf(Picked), 13);
     Picked.Palette = static_cast<uint8_t>(PaletteNumberOf(Picked));
     Picked.Priority = 0;
@@ -147,12 +117,12 @@ TEST_F(EditSessionTest, APriorityCellPickedAndPlacedAgainIsACopy) {
 
 TEST(EditSession, NothingHappensBeforeTheFirstLoad) {
     TEditSession Session;
-    Session.MapSurface.Create(MapSurfaceWidth, MapSurfaceHeight);
+    Session.CreateMapSurface();
     EXPECT_EQ(Session.Place({0, 0}, Entry(1, 1), false).Outcome, TSessionOutcome::Ignored);
     EXPECT_EQ(Session.Pick({0, 0}).Outcome, TSessionOutcome::Ignored);
     EXPECT_FALSE(Session.Modified());
     EXPECT_FALSE(Session.CanUndo());
-    EXPECT_TRUE(SamePlanes(Session.MapPlanes, TMapPlanes{}));
+    EXPECT_TRUE(SamePlanes(Session.MapPlanes(), TMapPlanes{}));
 }
 
 // The map in memory is all zero before a load: a save then would wipe the chosen ROM's map.
@@ -162,13 +132,22 @@ TEST(EditSession, ASaveBeforeTheFirstLoadIsRefusedAndWritesNothing) {
     test::WriteFile(Rom, test::BuildRomWithPlanes(BigRecipe(), test::MakeVariedPlanes()));
     const std::vector<uint8_t> Before = test::ReadFile(Rom);
     TEditSession Session;
-    for (TChangedFile IfChanged : {TChangedFile::Ask, TChangedFile::Overwrite}) {
-        const TSessionStatus Saved = Session.Save(Rom, IfChanged);
-        EXPECT_EQ(Saved.Outcome, TSessionOutcome::Refused);
-        EXPECT_EQ(Saved.Message, "No ROM is loaded, so there is no map to write into " + Rom +
-                                     ". Nothing was written.");
+    struct Case {
+        std::string Into;
+        TSessionStatus Saved;
+    };
+    const Case Cases[] = {
+        {Rom, Session.Save(Rom, TChangedFile::Ask)},
+        {Rom, Session.Save(Rom, TChangedFile::Overwrite)},
+        {Rom, Session.SaveAs(Rom)},
+        {Dir.File("new.smc"), Session.SaveAs(Dir.File("new.smc"))},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(C.Saved.Outcome, TSessionOutcome::Refused);
+        EXPECT_EQ(C.Saved.Message, "No ROM is loaded, so there is no map to write into " + C.Into +
+                                       ". Nothing was written.");
     }
-    EXPECT_EQ(Session.SaveAs(Dir.File("new.smc")).Outcome, TSessionOutcome::Ignored);
+    EXPECT_EQ(Session.RomName(), "");
     EXPECT_EQ(Session.LoadedRomOnDisk().Outcome, TSessionOutcome::Ignored);
     EXPECT_FALSE(Session.IsLoadedRom(Rom));
     EXPECT_EQ(test::ReadFile(Rom), Before);
@@ -249,7 +228,7 @@ TEST_F(EditSessionTest, SaveAsWritesTheLoadedBytesWithTheMapAndTakesOverTheName)
     const std::string Expected = Dir.File("expected.smc");
     test::WriteFile(Expected, Original);
     TEncodedBuffer Low{}, High{};
-    ASSERT_TRUE(SaveMapToRomFile(Expected, Session->MapPlanes, Low, High));
+    ASSERT_TRUE(SaveMapToRomFile(Expected, Session->MapPlanes(), Low, High));
     EXPECT_EQ(test::ReadFile(Copy), test::ReadFile(Expected));
     EXPECT_EQ(Session->RomName(), Copy);
     EXPECT_EQ(Session->RomShownName(), "copy.smc");
@@ -288,17 +267,17 @@ TEST(EditSessionGraphics, BesideTheRomFirstThenTheCurrentFolder) {
     EXPECT_NE(Failed.Message.find(std::filesystem::canonical(Dir.File("work")).string()),
               std::string::npos)
         << Failed.Message;
-    EXPECT_EQ(Session.RomLoaded, 0);
+    EXPECT_EQ(Session.RomLoaded(), 0);
 
     test::WriteFile(Dir.File("work/graphics.bin"), TestGraphics(2));
     ASSERT_TRUE(Session.Load(Dir.File("roms/a.smc")).Done());
     EXPECT_EQ(
-        std::vector<uint8_t>(Session.TileStore.Bytes, Session.TileStore.Bytes + TileStoreSize),
+        std::vector<uint8_t>(Session.TileStore().Bytes, Session.TileStore().Bytes + TileStoreSize),
         TestGraphics(1));
     TSessionStatus Loaded = Session.Load(Dir.File("work/b.smc"));
     ASSERT_TRUE(Loaded.Done());
     EXPECT_EQ(
-        std::vector<uint8_t>(Session.TileStore.Bytes, Session.TileStore.Bytes + TileStoreSize),
+        std::vector<uint8_t>(Session.TileStore().Bytes, Session.TileStore().Bytes + TileStoreSize),
         TestGraphics(2));
     EXPECT_NE(Loaded.Message.find("graphics.bin"), std::string::npos);
     std::filesystem::current_path(Before);

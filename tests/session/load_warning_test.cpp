@@ -38,7 +38,7 @@ TEST(EditSessionLoad, WarnsOfTheBackupOfAnInterruptedSave) {
         TEditSession Session;
         const TSessionStatus Loaded = Session.Load(Rom);
         ASSERT_TRUE(Loaded.Done()) << Loaded.Message;
-        EXPECT_EQ(Session.RomLoaded, 1);
+        EXPECT_EQ(Session.RomLoaded(), 1);
         if (!C.Warns) {
             EXPECT_EQ(Session.LoadWarning(), "");
             continue;

@@ -18,7 +18,7 @@ using namespace vormel::test;
 
 namespace {
 
-uint8_t LowAt(int Col, int Row) { return Session().MapPlanes.MapLow[CellIndex(Col, Row)]; }
+uint8_t LowAt(int Col, int Row) { return Session().MapPlanes().MapLow[CellIndex(Col, Row)]; }
 
 // A left-button drag through the map pixels of Path, as the window system delivers it: a press
 // at the first, moves to the others with the button held, the release at the last.
@@ -50,7 +50,7 @@ class EditingTest : public QObject {
     // The map as loaded, nothing to undo, the picker on tile 40, palette 5, single cells.
     void Reload() {
         Editor->Load(Rom);
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
         ChooseTile(40);
         Form2()->CheckBox1->setChecked(false);
         Form2()->CheckBox2->setChecked(false);
@@ -92,29 +92,29 @@ private slots:
         QFETCH(bool, block);
         Form2()->CheckBox3->setChecked(block);
         Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(8 * 12 + 2, 8 * 25 + 2));
-        const TMapPlanes Placed = Session().MapPlanes;
+        const TMapPlanes Placed = Session().MapPlanes();
         QCOMPARE(LowAt(12, 25), uint8_t{40});
         QCOMPARE(LowAt(13, 26), block ? uint8_t{40} : Loaded.MapLow[CellIndex(13, 26)]);
         QVERIFY(Form1()->isWindowModified());
 
         // Ctrl+Z takes back the whole press; the map is the loaded one and no longer modified.
         Key(Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
         QVERIFY(!Form1()->isWindowModified());
         QVERIFY(!Form1()->Undo1->isEnabled());
         QVERIFY(Form1()->Redo1->isEnabled());
         // The surface shows the planes again.
         TTileEntry Shown;
         DecodeTileEntry(Shown, Loaded.MapHigh[CellIndex(12, 25)], Loaded.MapLow[CellIndex(12, 25)]);
-        QVERIFY(ShowsEntry(Session().MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * 12, 8 * 25,
+        QVERIFY(ShowsEntry(Session().MapSurface().Pixels().Pixels, MapSurfaceWidth, 8 * 12, 8 * 25,
                            Shown));
 
         Key(Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(SamePlanes(Session().MapPlanes, Placed));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Placed));
         QVERIFY(Form1()->isWindowModified());
         Form1()->Undo1->trigger();
         Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(SamePlanes(Session().MapPlanes, Placed));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Placed));
         QVERIFY(!Form1()->Redo1->isEnabled());
     }
 
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(LowAt(14, 10), Loaded.MapLow[CellIndex(14, 10)]);
         QCOMPARE(Session().UndoHistory().StepCount(), size_t{1});
         Form1()->Undo1->trigger();
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
         QVERIFY(!Form1()->isWindowModified());
     }
 
@@ -138,7 +138,7 @@ private slots:
             QCOMPARE(LowAt(Step + 1, 3 + Step + 1), uint8_t{40});
         }
         Form1()->Undo1->trigger();
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
     }
 
     // Right and middle buttons pick as before; a move with them held paints nothing.
@@ -149,9 +149,9 @@ private slots:
         QTest::mousePress(Window, Qt::RightButton, {}, WindowPoint(QPoint(4, 4)));
         QTest::mouseMove(Window, WindowPoint(QPoint(60, 4)));
         QTest::mouseRelease(Window, Qt::RightButton, {}, WindowPoint(QPoint(60, 4)));
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
-        QCOMPARE(Session().SelectedTile,
-                 int(Session().MapPlanes.MapLow[0] | ((Session().MapPlanes.MapHigh[0] & 3) << 8)));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
+        QCOMPARE(Session().SelectedTile(), int(Session().MapPlanes().MapLow[0] |
+                                               ((Session().MapPlanes().MapHigh[0] & 3) << 8)));
     }
 
     // A load forgets the history.

@@ -130,10 +130,10 @@ TRomRecipe TestRomRecipe() {
 uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y) {
     int Sx = Entry.FlipX ? 7 - x : x;
     int Sy = Entry.FlipY ? 7 - y : y;
-    int Colour = Session().TileStore.Bytes[TileBytes * Entry.Tile + 8 * Sy + Sx];
+    int Colour = Session().TileStore().Bytes[TileBytes * Entry.Tile + 8 * Sy + Sx];
     int Number = 16 * Entry.Palette + Colour;
     if (Number < 1 || Number > PaletteEntries) return 0;
-    const TPaletteColor& C = Session().PaletteTable.Entry(Number);
+    const TPaletteColor& C = Session().PaletteTable().Entry(Number);
     return C.Blue + 256u * C.Green + 65536u * C.Red;
 }
 
@@ -167,11 +167,7 @@ void ChooseTile(int Tile) {
 }
 
 void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
-    Session().MapPlanes.MapLow[CellIndex(Col, Row)] = Low;
-    Session().MapPlanes.MapHigh[CellIndex(Col, Row)] = High;
-    TTileEntry E;
-    DecodeTileEntry(E, High, Low);
-    DrawCell(Session().DrawContext(), E, Session().MapSurface.Pixels(), Col, Row);
+    Session().SetCellBytes({Col, Row}, Low, High);
 }
 
 QPoint WindowPoint(QPoint BoxPixel) { return Form1()->PaintBox1->mapTo(Form1(), BoxPixel); }

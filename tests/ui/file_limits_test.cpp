@@ -25,7 +25,7 @@ class FileLimitsTest : public QObject {
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains(Shown(Named)) && Editor->Errors[0].contains(Problem),
                  qPrintable(Editor->Errors[0]));
-        QCOMPARE(Session().RomLoaded, Loaded);
+        QCOMPARE(Session().RomLoaded(), Loaded);
         QCOMPARE(OpenDescriptorsOf(Named), 0);
     }
 
@@ -80,8 +80,8 @@ private slots:
         std::filesystem::resize_file(Editor->File("graphics.bin"), std::uintmax_t{2} << 30);
         Editor->Load(Rom);
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
-        QCOMPARE(std::memcmp(Session().TileStore.Bytes, Tiles.data(), Tiles.size()), 0);
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
+        QCOMPARE(std::memcmp(Session().TileStore().Bytes, Tiles.data(), Tiles.size()), 0);
     }
 
     // The saves, with the map loaded above: into a file past the cap, and out of memory.

@@ -26,7 +26,7 @@ private slots:
         const QString Named = Shown(Backup);
 
         Editor.Load(Rom);
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
         QCOMPARE(Editor.Errors.size(), 1);
         QVERIFY2(Editor.Errors[0].contains("an earlier save of it was interrupted") &&
                      Editor.Errors[0].contains(Named),

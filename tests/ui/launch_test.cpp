@@ -26,8 +26,8 @@ using namespace vormel::test;
 namespace {
 
 bool TileStoreHolds(const std::vector<uint8_t>& Graphics) {
-    return std::memcmp(Session().TileStore.Bytes, Graphics.data(),
-                       sizeof Session().TileStore.Bytes) == 0;
+    return std::memcmp(Session().TileStore().Bytes, Graphics.data(),
+                       sizeof Session().TileStore().Bytes) == 0;
 }
 
 // The map of the test ROM as a first load decodes it.
@@ -104,7 +104,7 @@ private slots:
         QVERIFY2(
             Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),
             qPrintable(Lines[2]));
-        QCOMPARE(Session().RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded(), uint8_t{0});
         QVERIFY(!Form2()->isVisible());
     }
 
@@ -119,7 +119,7 @@ private slots:
                      "was loaded.");
         QVERIFY(Lines[1].contains(ShownCanonical(Editor->File("short tiles"))));
         QVERIFY(Lines[2].contains("vormel-map graphics"));
-        QCOMPARE(Session().RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded(), uint8_t{0});
     }
 
     // A size that is a multiple of 1,024 gets the sentence with the command that makes a
@@ -140,20 +140,20 @@ private slots:
         Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/odd.bin")));
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
-        QCOMPARE(Session().RomLoaded, uint8_t{0});
+        QCOMPARE(Session().RomLoaded(), uint8_t{0});
     }
 
     // "vormel-editor DIR/rom.smc" started in another folder.
     void romOnTheCommandLineLoadsWithTheGraphicsBesideIt() {
         Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("my roms/game.smc")));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
         QVERIFY(Form2()->isVisible());
         QVERIFY(TileStoreHolds(MakeTestGraphics(3)));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("my roms")));
-        QVERIFY(ShowsEntry(Session().MapSurface.Pixels().Pixels, MapSurfaceWidth, 0, 0, [] {
+        QVERIFY(ShowsEntry(Session().MapSurface().Pixels().Pixels, MapSurfaceWidth, 0, 0, [] {
             TTileEntry E;
-            DecodeTileEntry(E, Session().MapPlanes.MapHigh[0], Session().MapPlanes.MapLow[0]);
+            DecodeTileEntry(E, Session().MapPlanes().MapHigh[0], Session().MapPlanes().MapLow[0]);
             return E;
         }()));
     }
@@ -213,8 +213,8 @@ private slots:
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
         QVERIFY(TileStoreHolds(Tiles));
         QCOMPARE(QDir::currentPath(), Canonical(Editor->File("new user")));
-        QVERIFY(std::memcmp(&Session().MapPlanes, &Loaded().Planes, sizeof Session().MapPlanes) ==
-                0);
+        QVERIFY(std::memcmp(&Session().MapPlanes(), &Loaded().Planes,
+                            sizeof Session().MapPlanes()) == 0);
     }
 
     // A save refused for a dump without its header tells the same.

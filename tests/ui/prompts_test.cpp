@@ -98,7 +98,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(TQuestionAnswer, answer);
         LoadAndEdit();
-        const TMapPlanes Edited = Session().MapPlanes;
+        const TMapPlanes Edited = Session().MapPlanes();
         Editor->AnswerQuestion(answer);
         if (how == "close") {
             Form1()->close();
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
         QVERIFY(Editor->Dialogs.empty());  // Save saves without a dialog
         QCOMPARE(Form1()->isVisible(), answer == TQuestionAnswer::Cancel);
-        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
         const std::vector<uint8_t> Now = ReadFile(Rom);
         if (answer == TQuestionAnswer::Save) {
             QCOMPARE(LowIn(Now, 0, 0), uint8_t{40});
@@ -132,20 +132,20 @@ private slots:
     void loadAsksBeforeTheDialog() {
         QFETCH(TQuestionAnswer, answer);
         LoadAndEdit();
-        const TMapPlanes Edited = Session().MapPlanes;
+        const TMapPlanes Edited = Session().MapPlanes();
         Editor->AnswerQuestion(answer);
         Editor->Load(Other);
         QCOMPARE(Editor->Questions, QStringList{SaveQuestion("map.smc")});
         if (answer == TQuestionAnswer::Cancel) {
             QVERIFY(Editor->Dialogs.empty());
-            QVERIFY(SamePlanes(Session().MapPlanes, Edited));
+            QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
             QCOMPARE(Session().RomName(), Native(Rom));
             QVERIFY(ReadFile(Rom) == RomBytes);
             return;
         }
         QCOMPARE(Editor->Dialogs.size(), size_t{1});
         QCOMPARE(Session().RomName(), Native(Other));
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
         QCOMPARE(LowIn(ReadFile(Rom), 0, 0),
                  answer == TQuestionAnswer::Save ? uint8_t{40} : Loaded.MapLow[0]);
         QCOMPARE(Form1()->windowTitle(), QString("other.smc[*] \u2014 Vormel Overworld Editor"));
@@ -225,7 +225,7 @@ private slots:
         const std::string Expected = Editor->File("expected.smc");
         WriteFile(Expected, RomBytes);
         TEncodedBuffer Low{}, High{};
-        QVERIFY(SaveMapToRomFile(Expected, Session().MapPlanes, Low, High));
+        QVERIFY(SaveMapToRomFile(Expected, Session().MapPlanes(), Low, High));
         QVERIFY(ReadFile(Copy) == ReadFile(Expected));
 
         QCOMPARE(Session().RomName(), Native(Copy));

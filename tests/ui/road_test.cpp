@@ -41,13 +41,13 @@ namespace {
 
 TTileEntry CellEntry(int Col, int Row) {
     TTileEntry E;
-    DecodeTileEntry(E, Session().MapPlanes.MapHigh[CellIndex(Col, Row)],
-                    Session().MapPlanes.MapLow[CellIndex(Col, Row)]);
+    DecodeTileEntry(E, Session().MapPlanes().MapHigh[CellIndex(Col, Row)],
+                    Session().MapPlanes().MapLow[CellIndex(Col, Row)]);
     return E;
 }
 
 bool MapShows(int Col, int Row, const TTileEntry& E) {
-    return ShowsEntry(Session().MapSurface.Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
+    return ShowsEntry(Session().MapSurface().Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
 }
 
 bool PreviewShows(const TTileEntry& E) {
@@ -105,7 +105,8 @@ private slots:
     void init() {
         Editor->Errors.clear();
         // Each step of the road also runs alone: it then starts from the loaded ROM.
-        if (Session().RomLoaded != 1 && QTest::currentTestFunction() != "loadShowsMapAndPicker"s) {
+        if (Session().RomLoaded() != 1 &&
+            QTest::currentTestFunction() != "loadShowsMapAndPicker"s) {
             Editor->Load(Rom);
         }
         Rebuilds.clear();
@@ -114,13 +115,13 @@ private slots:
 
     void loadShowsMapAndPicker() {
         Editor->Load(Rom);
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
         QVERIFY(Form2()->isVisible());
-        QVERIFY(SamePlanes(Session().MapPlanes, Loaded));
-        QVERIFY(std::equal(std::begin(Session().TileStore.Bytes),
-                           std::end(Session().TileStore.Bytes), MakeTestGraphics().begin()));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
+        QVERIFY(std::equal(std::begin(Session().TileStore().Bytes),
+                           std::end(Session().TileStore().Bytes), MakeTestGraphics().begin()));
         QVERIFY(WholeMapDrawn());
-        QCOMPARE(Session().CurrentEntry, CellEntry(31, 255));
+        QCOMPARE(Session().CurrentEntry(), CellEntry(31, 255));
         QCOMPARE(OpenDescriptorsOf(Rom), 0);
         QCOMPARE(OpenDescriptorsOf(Editor->File("graphics.bin")), 0);
         // The first showing previews tile 117, unmirrored, in palette 7.
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(Sheet.size(), QSize(128, 512));
         QCOMPARE(Form2()->Image1->size(), QSize(128, 512));
         for (int Tile : {0, 33, 117, 1023}) {
-            int v = Session().TileStore.Bytes[64 * Tile + 8 * 2 + 5];
+            int v = Session().TileStore().Bytes[64 * Tile + 8 * 2 + 5];
             QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2),
                      qRgb(17 * v, 17 * v, 17 * v));
         }
@@ -141,7 +142,7 @@ private slots:
         QImage Screen = ScreenOf(*Form1());
         for (QPoint P : {QPoint(0, 0), QPoint(13, 7), QPoint(255, 100)}) {
             QCOMPARE(Screen.pixel(Form1()->PaintBox1->mapTo(Form1(), P)) & 0xFFFFFFu,
-                     Session().MapSurface.Pixels().At(P.x(), P.y()));
+                     Session().MapSurface().Pixels().At(P.x(), P.y()));
         }
         QImage Preview = ScreenOf(*Form2());
         QCOMPARE(Preview.pixel(Form2()->PaintBox1->mapTo(Form2(), QPoint(7, 7))) & 0xFFFFFFu,
@@ -164,7 +165,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         QFETCH(int, tile);
         Click(Form2()->Image1, button, point);
-        QCOMPARE(Session().SelectedTile, tile);
+        QCOMPARE(Session().SelectedTile(), tile);
         QCOMPARE(Rebuilds.size(), size_t{1});
         QCOMPARE(Form2()->PickerEntry, Entry(tile, 7));
         QVERIFY(PreviewShows(Entry(tile, 7)));
@@ -238,14 +239,14 @@ private slots:
         QFETCH(int, high);
         QFETCH(TTileEntry, drawn);
         SetPicker(tile, flipX, false, palette);
-        TMapPlanes Expected = Session().MapPlanes;
+        TMapPlanes Expected = Session().MapPlanes();
         int k = CellIndex(point.x() / 8, point.y() / 8);
         Expected.MapLow[k] = static_cast<uint8_t>(low);
         Expected.MapHigh[k] = static_cast<uint8_t>(high);
 
         PressMap(Qt::LeftButton, point.x(), point.y());
 
-        QVERIFY(SamePlanes(Session().MapPlanes, Expected));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Expected));
         QVERIFY(WholeMapDrawn());
         QVERIFY(MapShows(point.x() / 8, point.y() / 8, drawn));
         QCoreApplication::processEvents();
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(
             ScreenOf(*Form1()).pixel(Form1()->PaintBox1->mapTo(Form1(), Corner + QPoint(7, 7))) &
                 0xFFFFFFu,
-            Session().MapSurface.Pixels().At(Corner.x() + 7, Corner.y() + 7));
+            Session().MapSurface().Pixels().At(Corner.x() + 7, Corner.y() + 7));
         Form1()->VertScrollBar()->setValue(0);
     }
 
@@ -262,7 +263,7 @@ private slots:
         SetCell(3, 3, 0x10, 0x3C);  // palette 7 with priority
         SetPicker(10, false, false, "7");
         PressMap(Qt::LeftButton, 24, 24);
-        QCOMPARE(Session().MapPlanes.MapHigh[k], uint8_t{0x1C});
+        QCOMPARE(Session().MapPlanes().MapHigh[k], uint8_t{0x1C});
     }
 
     // The block: the pressed cell, below, below right, right; only cells inside the map.
@@ -279,7 +280,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(QList<int>, cells);
         SetPicker(600, true, false, "9", true);
-        TMapPlanes Expected = Session().MapPlanes;
+        TMapPlanes Expected = Session().MapPlanes();
         // Palette 9 carries into the priority bit of the first cell only.
         const uint8_t First = 0x40 + 36 + 2, Others = First & ~0x20;
         for (int i = 0; i < cells.size(); ++i) {
@@ -287,9 +288,9 @@ private slots:
             Expected.MapHigh[cells[i]] = i == 0 ? First : Others;
         }
         PressMap(Qt::LeftButton, point.x(), point.y());
-        QVERIFY(SamePlanes(Session().MapPlanes, Expected));
+        QVERIFY(SamePlanes(Session().MapPlanes(), Expected));
         QVERIFY(WholeMapDrawn());
-        QCOMPARE(Session().CurrentEntry, CellEntry(cells.back() % 32, cells.back() / 32));
+        QCOMPARE(Session().CurrentEntry(), CellEntry(cells.back() % 32, cells.back() / 32));
         Form2()->CheckBox3->setChecked(false);
     }
 
@@ -332,8 +333,8 @@ private slots:
         QFETCH(TTileEntry, shown);
         SetCell(7, 40, static_cast<uint8_t>(low), static_cast<uint8_t>(high));
         SetPicker(5, boxX, boxY, text);
-        TMapPlanes Before = Session().MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
+        TMapPlanes Before = Session().MapPlanes();
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface());
         Rebuilds.clear();
 
         PressMap(Qt::RightButton, 7 * 8 + 2, 40 * 8 + 5);
@@ -342,17 +343,17 @@ private slots:
         QCOMPARE(Form2()->CheckBox1->isChecked(), shown.FlipX == 1);
         QCOMPARE(Form2()->CheckBox2->isChecked(), shown.FlipY == 1);
         QCOMPARE(Form2()->Edit1->text(), finalText);
-        QCOMPARE(Session().SelectedTile, static_cast<int>(shown.Tile));
+        QCOMPARE(Session().SelectedTile(), static_cast<int>(shown.Tile));
         QVERIFY(PreviewShows(shown));
-        QVERIFY(SamePlanes(Session().MapPlanes, Before));
-        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes(), Before));
+        QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
     }
 
     void middleButtonPicksLikeRight() {
         SetPicker(5, false, false, "7");
         PressMap(Qt::MiddleButton, 8 * 5, 8 * 9);
         TTileEntry Cell = CellEntry(5, 9);
-        QCOMPARE(Session().SelectedTile, static_cast<int>(Cell.Tile));
+        QCOMPARE(Session().SelectedTile(), static_cast<int>(Cell.Tile));
         QCOMPARE(Form2()->Edit1->text(), QString::number(PaletteNumberOf(Cell)));
         QCOMPARE(Form2()->CheckBox1->isChecked(), Cell.FlipX == 1);
         QCOMPARE(Form2()->CheckBox2->isChecked(), Cell.FlipY == 1);
@@ -363,10 +364,10 @@ private slots:
         SetCell(2, 50, 0x31, 0xF6);  // both mirrors, priority, palette 5, tile bits 2
         PressMap(Qt::RightButton, 2 * 8, 50 * 8);
         PressMap(Qt::LeftButton, 9 * 8, 60 * 8);
-        QCOMPARE(Session().MapPlanes.MapLow[To], uint8_t{0x31});
+        QCOMPARE(Session().MapPlanes().MapLow[To], uint8_t{0x31});
         // The priority bit too: the palette box got 5 + 8.
         QCOMPARE(Form2()->Edit1->text(), QString("13"));
-        QCOMPARE(Session().MapPlanes.MapHigh[To], uint8_t{0xF6});
+        QCOMPARE(Session().MapPlanes().MapHigh[To], uint8_t{0xF6});
         QVERIFY(MapShows(9, 60, Entry(0x231, 5, true, true)));
     }
 
@@ -381,10 +382,10 @@ private slots:
         QWidget* Viewport = Form1()->ScrollBox()->viewport();
         QPoint Top = Viewport->mapTo(Form1(), QPoint(50, 0));
         QCOMPARE(ScreenOf(*Form1()).pixel(Top) & 0xFFFFFFu,
-                 Session().MapSurface.Pixels().At(50, 800));
+                 Session().MapSurface().Pixels().At(50, 800));
         SetPicker(5, false, false, "7");
         QTest::mouseClick(Form1()->windowHandle(), Qt::RightButton, {}, Top);
-        QCOMPARE(Session().SelectedTile, static_cast<int>(CellEntry(6, 100).Tile));
+        QCOMPARE(Session().SelectedTile(), static_cast<int>(CellEntry(6, 100).Tile));
         Bar->setValue(0);
     }
 
@@ -396,30 +397,30 @@ private slots:
     void refusedSaveChangesNothing() {
         std::string Short = Editor->File("short.smc");
         WriteFile(Short, std::vector<uint8_t>(4096, 0x22));
-        TMapPlanes Before = Session().MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
+        TMapPlanes Before = Session().MapPlanes();
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface());
         Editor->Save(Short);
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("short.smc"), qPrintable(Editor->Errors[0]));
         Editor->Errors.clear();
         QVERIFY(ReadFile(Short) == std::vector<uint8_t>(4096, 0x22));
-        QVERIFY(SamePlanes(Session().MapPlanes, Before));
-        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes(), Before));
+        QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
     }
 
     // Save, then load the saved file: the same planes and pixels; the file changed only in the
     // old streams, the new streams and the pointer fields.
     void saveAndLoadAgain() {
         std::vector<uint8_t> Original = ReadFile(Rom);
-        TMapPlanes Edited = Session().MapPlanes;
-        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface);
-        uint32_t OldLow = Session().LowConsumed, OldHigh = Session().HighConsumed;
+        TMapPlanes Edited = Session().MapPlanes();
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface());
+        uint32_t OldLow = Session().LowConsumed(), OldHigh = Session().HighConsumed();
         TRomRecipe Recipe = TestRomRecipe();
         QVERIFY(WholeMapDrawn());
 
         Editor->Save(Rom);
-        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
-        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
+        QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
         QCOMPARE(OpenDescriptorsOf(Rom), 0);
 
         std::vector<uint8_t> Saved = ReadFile(Rom);
@@ -442,11 +443,13 @@ private slots:
             }
         }
 
-        std::fill(std::begin(Session().MapPlanes.MapLow), std::end(Session().MapPlanes.MapLow),
-                  0x55);
+        for (int k = 0; k < MapCells; ++k) {
+            Session().SetCellBytes({k % MapColumns, k / MapColumns}, 0x55,
+                                   Session().MapPlanes().MapHigh[k]);
+        }
         Editor->Load(Rom);
-        QVERIFY(SamePlanes(Session().MapPlanes, Edited));
-        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
+        QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
         // A second save of the unchanged map writes the same file.
         Editor->Save(Rom);
         QVERIFY(ReadFile(Rom) == Saved);
@@ -458,8 +461,8 @@ private slots:
         QImage Sheet = Form2()->Image1->Picture();
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(5));
         Editor->Load(Rom);
-        QVERIFY(std::equal(std::begin(Session().TileStore.Bytes),
-                           std::end(Session().TileStore.Bytes), MakeTestGraphics(5).begin()));
+        QVERIFY(std::equal(std::begin(Session().TileStore().Bytes),
+                           std::end(Session().TileStore().Bytes), MakeTestGraphics(5).begin()));
         QVERIFY(WholeMapDrawn());
         QVERIFY(Rebuilds.empty());
         QVERIFY(SurfaceCopy(Form2()->PreviewSurface) == Preview);
@@ -481,14 +484,14 @@ private slots:
         // The state to keep: edits, the picker as the user left it.
         PressMap(Qt::LeftButton, 40, 40);
         Form2()->Edit1->setText("3");
-        TMapPlanes Planes = Session().MapPlanes;
-        TPaletteTable Palette = Session().PaletteTable;
-        std::vector<uint8_t> Tiles(std::begin(Session().TileStore.Bytes),
-                                   std::end(Session().TileStore.Bytes));
-        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface),
+        TMapPlanes Planes = Session().MapPlanes();
+        TPaletteTable Palette = Session().PaletteTable();
+        std::vector<uint8_t> Tiles(std::begin(Session().TileStore().Bytes),
+                                   std::end(Session().TileStore().Bytes));
+        std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface()),
                               Preview = SurfaceCopy(Form2()->PreviewSurface);
-        uint32_t Low = Session().LowConsumed, High = Session().HighConsumed;
-        int Tile = Session().SelectedTile;
+        uint32_t Low = Session().LowConsumed(), High = Session().HighConsumed();
+        int Tile = Session().SelectedTile();
 
         std::string Bad = Editor->File("bad.smc");
         std::string Graphics = Editor->File("graphics.bin");
@@ -524,16 +527,16 @@ private slots:
         Editor->Errors.clear();
         WriteFile(Graphics, GraphicsBytes);
         QCOMPARE(OpenDescriptorsOf(Bad), 0);
-        QVERIFY(SamePlanes(Session().MapPlanes, Planes));
-        QVERIFY(std::memcmp(&Session().PaletteTable, &Palette, sizeof Palette) == 0);
-        QVERIFY(std::equal(Tiles.begin(), Tiles.end(), std::begin(Session().TileStore.Bytes)));
-        QVERIFY(SurfaceCopy(Session().MapSurface) == Surface);
+        QVERIFY(SamePlanes(Session().MapPlanes(), Planes));
+        QVERIFY(std::memcmp(&Session().PaletteTable(), &Palette, sizeof Palette) == 0);
+        QVERIFY(std::equal(Tiles.begin(), Tiles.end(), std::begin(Session().TileStore().Bytes)));
+        QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
         QVERIFY(SurfaceCopy(Form2()->PreviewSurface) == Preview);
-        QCOMPARE(Session().LowConsumed, Low);
-        QCOMPARE(Session().HighConsumed, High);
-        QCOMPARE(Session().SelectedTile, Tile);
+        QCOMPARE(Session().LowConsumed(), Low);
+        QCOMPARE(Session().HighConsumed(), High);
+        QCOMPARE(Session().SelectedTile(), Tile);
         QCOMPARE(Form2()->Edit1->text(), QString("3"));
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
         QVERIFY(Form2()->isVisible());
     }
 

@@ -36,20 +36,20 @@ bool AllZero(const void* Data, size_t Size) {
 }
 
 bool MapSurfaceBlack() {
-    TSurface S = Session().MapSurface.Pixels();
+    TSurface S = Session().MapSurface().Pixels();
     return AllZero(S.Pixels, sizeof(uint32_t) * S.Width * S.Height);
 }
 
 // Nothing a load writes has changed since the start.
 void VerifyNothingLoaded() {
-    QCOMPARE(Session().RomLoaded, uint8_t{0});
+    QCOMPARE(Session().RomLoaded(), uint8_t{0});
     QVERIFY(!Form2()->isVisible());
-    QVERIFY(AllZero(&Session().MapPlanes, sizeof Session().MapPlanes));
-    QVERIFY(AllZero(&Session().TileStore, sizeof Session().TileStore));
-    QVERIFY(AllZero(&Session().PaletteTable, sizeof Session().PaletteTable));
+    QVERIFY(AllZero(&Session().MapPlanes(), sizeof Session().MapPlanes()));
+    QVERIFY(AllZero(&Session().TileStore(), sizeof Session().TileStore()));
+    QVERIFY(AllZero(&Session().PaletteTable(), sizeof Session().PaletteTable()));
     QVERIFY(MapSurfaceBlack());
-    QCOMPARE(Session().LowConsumed, 0u);
-    QCOMPARE(Session().HighConsumed, 0u);
+    QCOMPARE(Session().LowConsumed(), 0u);
+    QCOMPARE(Session().HighConsumed(), 0u);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ private slots:
         // Nothing to save as, and no ROM opened before, at the first start.
         QVERIFY(!Form1()->SaveRomAs1->isEnabled());
         QVERIFY(!Form1()->OpenRecent1->menuAction()->isEnabled());
-        QVERIFY(Session().MapSurface.Exists());
+        QVERIFY(Session().MapSurface().Exists());
         QVERIFY(MapSurfaceBlack());
         // The map area is shown black: what the screen holds at the paint box's corners.
         QImage Screen = ScreenOf(*Form1());
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!Form2()->isVisible());
         QCOMPARE(Form2()->frameGeometry(), QRect(200, 108, 151, 674));
         QCOMPARE(Form2()->windowTitle(), QString("Tiles"));
-        QCOMPARE(Session().SelectedTile, 117);
+        QCOMPARE(Session().SelectedTile(), 117);
         QVERIFY(Form2()->PreviewSurface.Exists());
         // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2 (what Tab skips is no stop).
         auto NextTabStop = [](QWidget* From) {
@@ -301,7 +301,7 @@ private slots:
         }
         QCOMPARE(Form2()->CheckBox1->isChecked(), false);
         QCOMPARE(Form2()->Edit1->text(), QString("7"));
-        QCOMPARE(Session().SelectedTile, 117);
+        QCOMPARE(Session().SelectedTile(), 117);
         VerifyNothingLoaded();
     }
 
@@ -429,10 +429,10 @@ private slots:
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
         Form1()->OpenRomOnStart(QString::fromStdString(Rom));
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
         QVERIFY(Form2()->isVisible());
         TMapPlanes Expected = MakeVariedPlanes();
-        QCOMPARE(std::memcmp(&Session().MapPlanes, &Expected, sizeof Expected), 0);
+        QCOMPARE(std::memcmp(&Session().MapPlanes(), &Expected, sizeof Expected), 0);
     }
 };
 

@@ -56,7 +56,7 @@ private slots:
     void cleanupTestCase() { Editor.reset(); }
     void init() {
         Editor->Errors.clear();
-        if (Session().RomLoaded != 1 &&
+        if (Session().RomLoaded() != 1 &&
             QTest::currentTestFunction() != "placeholderUntilTheFirstLoad"s) {
             Editor->Load(Rom);
         }
@@ -76,7 +76,7 @@ private slots:
         QImage After = Screen();
         for (int y = 0; y < 64; y += 5) {
             for (int x = 0; x < 256; x += 3) {
-                QCOMPARE(ScreenAt(After, {x, y}), Session().MapSurface.Pixels().At(x, y));
+                QCOMPARE(ScreenAt(After, {x, y}), Session().MapSurface().Pixels().At(x, y));
             }
         }
     }
@@ -149,14 +149,15 @@ private slots:
         const QImage Shot = Screen();
         for (QPoint P : {QPoint(0, 0), QPoint(13, 7), QPoint(200, 150)}) {
             for (QPoint d : {QPoint(0, 0), QPoint(2, 1), QPoint(1, 2)}) {
-                QCOMPARE(ScreenAt(Shot, P * 3 + d), Session().MapSurface.Pixels().At(P.x(), P.y()));
+                QCOMPARE(ScreenAt(Shot, P * 3 + d),
+                         Session().MapSurface().Pixels().At(P.x(), P.y()));
             }
         }
         // A click and a drag land on the cells under the pointer.
         ChooseTile(77);
         Form2()->Edit1->setText("4");
         Click(Form1()->PaintBox1, Qt::LeftButton, {3 * (8 * 5) + 1, 3 * (8 * 7) + 23});
-        QCOMPARE(Session().MapPlanes.MapLow[CellIndex(5, 7)], uint8_t{77});
+        QCOMPARE(Session().MapPlanes().MapLow[CellIndex(5, 7)], uint8_t{77});
         QWindow* Window = Form1()->windowHandle();
         Form1()->VertScrollBar()->setValue(0);
         Form1()->HorzScrollBar()->setValue(0);
@@ -166,7 +167,7 @@ private slots:
         QTest::mouseRelease(Window, Qt::LeftButton, {},
                             WindowPoint({3 * 8 * 6 + 4, 3 * 8 * 9 + 4}));
         for (int Col = 1; Col <= 6; ++Col) {
-            QCOMPARE(Session().MapPlanes.MapLow[CellIndex(Col, 9)], uint8_t{77});
+            QCOMPARE(Session().MapPlanes().MapLow[CellIndex(Col, 9)], uint8_t{77});
         }
         Hover({3 * 8 * 2 + 1, 3 * 8 * 9 + 1});
         QVERIFY2(Form1()->StatusText().startsWith("Cell 2, 9 "), qPrintable(Form1()->StatusText()));
@@ -184,21 +185,21 @@ private slots:
     }
 
     void gridIsDrawnOverTheMapOnly() {
-        std::vector<uint32_t> Surface(Session().MapSurface.Pixels().Pixels,
-                                      Session().MapSurface.Pixels().Pixels + 256 * 2048);
+        std::vector<uint32_t> Surface(Session().MapSurface().Pixels().Pixels,
+                                      Session().MapSurface().Pixels().Pixels + 256 * 2048);
         Form1()->VertScrollBar()->setValue(0);
         Form1()->Grid1->trigger();
         QVERIFY(Form1()->Grid1->isChecked());
         const QImage Shot = Screen();
         int Differ = 0;
         for (int x = 0; x < 256; ++x) {
-            Differ += ScreenAt(Shot, {x, 8}) != Session().MapSurface.Pixels().At(x, 8);
+            Differ += ScreenAt(Shot, {x, 8}) != Session().MapSurface().Pixels().At(x, 8);
         }
         QVERIFY(Differ > 200);  // the line under row 0
-        QCOMPARE(ScreenAt(Shot, {3, 3}), Session().MapSurface.Pixels().At(3, 3));
-        QVERIFY(std::equal(Surface.begin(), Surface.end(), Session().MapSurface.Pixels().Pixels));
+        QCOMPARE(ScreenAt(Shot, {3, 3}), Session().MapSurface().Pixels().At(3, 3));
+        QVERIFY(std::equal(Surface.begin(), Surface.end(), Session().MapSurface().Pixels().Pixels));
         Form1()->Grid1->trigger();
-        QCOMPARE(ScreenAt(Screen(), {20, 8}), Session().MapSurface.Pixels().At(20, 8));
+        QCOMPARE(ScreenAt(Screen(), {20, 8}), Session().MapSurface().Pixels().At(20, 8));
     }
 
     // The chosen tile is outlined on the sheet's screen, never in its picture; a pick moves it.
@@ -231,13 +232,13 @@ private slots:
         QVERIFY(ShowsEntry(Form2()->PreviewSurface.Pixels().Pixels, 8, 0, 0,
                            Entry(300, palette % 8, true)));
         Click(Form1()->PaintBox1, Qt::LeftButton, {8 * 6 + 1, 8 * 6 + 1});
-        const TSurface Map = Session().MapSurface.Pixels();
+        const TSurface Map = Session().MapSurface().Pixels();
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 QCOMPARE(Form2()->PreviewSurface.Pixels().At(x, y), Map.At(8 * 6 + x, 8 * 6 + y));
             }
         }
-        QCOMPARE(Session().MapPlanes.MapHigh[CellIndex(6, 6)] & 0x20, palette >= 8 ? 0x20 : 0);
+        QCOMPARE(Session().MapPlanes().MapHigh[CellIndex(6, 6)] & 0x20, palette >= 8 ? 0x20 : 0);
     }
 
     // Last, each with windows of its own: a screen too small for the forms' places and sizes.

@@ -60,7 +60,7 @@ private slots:
         QVERIFY(WriteBytes(Editor->File("graphics.bin"), Tiles.data(), Tiles.size()));
         Editor->Load(Rom);
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
-        QCOMPARE(Session().RomLoaded, uint8_t{1});
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
     }
 
     void mapAreaShowsTheExportsPixels() {
@@ -95,9 +95,9 @@ private slots:
         Click(Form2()->Image1, Qt::LeftButton,
               QPoint(8 * (PickedTile % 16) + 3, 8 * (PickedTile / 16) + 3));
         const int Cell = CellIndex(ClickedCol, ClickedRow);
-        const uint8_t LowBefore = Session().MapPlanes.MapLow[Cell];
+        const uint8_t LowBefore = Session().MapPlanes().MapLow[Cell];
         Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(8 * ClickedCol + 3, 8 * ClickedRow + 3));
-        QCOMPARE(Session().MapPlanes.MapLow[Cell], uint8_t{PickedTile});
+        QCOMPARE(Session().MapPlanes().MapLow[Cell], uint8_t{PickedTile});
         QVERIFY(LowBefore != PickedTile);
         Editor->Save(Rom);
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(Saved != Demo);
         QVERIFY(WriteBytes(Out + "/demo.smc", Demo.data(), Demo.size()));
         QVERIFY(WriteBytes(Out + "/saved.smc", Saved.data(), Saved.size()));
-        QVERIFY(WriteBytes(Out + "/planes.bin", &Session().MapPlanes, sizeof(TMapPlanes)));
+        QVERIFY(WriteBytes(Out + "/planes.bin", &Session().MapPlanes(), sizeof(TMapPlanes)));
     }
 
     void cleanupTestCase() { Editor.reset(); }
