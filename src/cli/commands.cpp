@@ -6,6 +6,7 @@
 #include "cli/command_support.h"
 #include "cli/command_table.h"
 #include "io/descriptor_output.h"
+#include "io/interrupted_saves.h"
 
 namespace vormel {
 
@@ -152,6 +153,32 @@ std::ostream& ReportStream(const TCommand& Command, const TCommandLine& Line, st
     return Out;
 }
 
+// Where the warnings of the saves of the command that runs go: its standard error.
+std::ostream* SaveWarnings = nullptr;
+
+void ShowSaveWarning(const std::string& Warning) {
+    if (SaveWarnings != nullptr) *SaveWarnings << "vormel-map: warning: " << Warning << "\n";
+}
+
+// Sends the warnings of saves to Err while it lives.
+class TSaveWarningsTo {
+public:
+    explicit TSaveWarningsTo(std::ostream& Err)
+        : Before(SaveWarnings), BeforeSink(SetSaveWarningSink(&ShowSaveWarning)) {
+        SaveWarnings = &Err;
+    }
+    ~TSaveWarningsTo() {
+        SaveWarnings = Before;
+        SetSaveWarningSink(BeforeSink);
+    }
+    TSaveWarningsTo(const TSaveWarningsTo&) = delete;
+    TSaveWarningsTo& operator=(const TSaveWarningsTo&) = delete;
+
+private:
+    std::ostream* Before;
+    TSaveWarningSink BeforeSink;
+};
+
 }  // namespace
 
 const char* VormelVersion() { return VORMEL_VERSION; }
@@ -181,6 +208,7 @@ int RunCommand(const std::vector<std::string>& Args, std::ostream& Out, std::ost
             return ExitDone;
         }
         std::ostream& Report = ReportStream(*Command, Line, Out, Err);
+        const TSaveWarningsTo Warnings(Err);
         return ReportStatus(*Command, Line, RunGuarded(*Command, Line, Report, Err), Report, Err);
     }
     if (!First.empty() && First[0] == '-') return UsageError(Err, "unknown option " + First);

@@ -64,7 +64,8 @@ int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Refuse(Err, Image.failure());
     // First: a torn file is likely to be refused below.
-    if (std::string Warning = InterruptedSaveWarning(RomName, Image.value()); !Warning.empty()) {
+    if (std::string Warning = InterruptedSaveWarning(RomName, Image.value(), MaxRomFileSize);
+        !Warning.empty()) {
         Err << "vormel-map: warning: " << Warning << "\n";
     }
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);

@@ -11,6 +11,7 @@
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "io/interrupted_saves.h"
+#include "map/rom_layout.h"
 
 namespace vormel {
 
@@ -46,39 +47,87 @@ Result<std::vector<std::string>> ChooseBackups(const std::vector<std::string>& B
                  TRefusalKind::NothingWritten};
 }
 
+// What recover did: the backups it used and the ones it left.
+struct TRecovered {
+    std::vector<std::string> Used, Others;
+};
+
+// Picks the backups to use out of Found, the others kept in Done.Others.
+Result<std::vector<std::string>> PickBackups(const TInterruptedSaves& Found,
+                                             const std::string* Chosen, bool Discard,
+                                             const std::string& Failed, TRecovered& Done) {
+    std::vector<std::string> Backups = Found.Differing;
+    Result<std::vector<std::string>> Picked = ChooseBackups(Backups, Chosen, Discard, Failed);
+    if (!Picked) return Picked.failure();
+    Done.Used = Picked.value();
+    for (const std::string& Backup : Backups) {
+        if (std::find(Done.Used.begin(), Done.Used.end(), Backup) == Done.Used.end()) {
+            Done.Others.push_back(Backup);
+        }
+    }
+    return Picked;
+}
+
+Error CannotRemove(const std::string& Failed, int Code) {
+    return Error{Failed + "a backup could not be removed: " + std::strerror(Code) + "."};
+}
+
+// Recover of a file that exists, all of it under the lock of our saves of the file, so that no
+// save runs meanwhile.
+Status RecoverExisting(const std::string& RealName, const std::string& Name,
+                       const std::string* Chosen, bool Discard, const std::string& Failed,
+                       TRecovered& Done) {
+    auto Recover = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
+        const TInterruptedSaves Found =
+            FindInterruptedSaves(RealName, Name, Contents, MaxRomFileSize);
+        if (Found.Differing.empty()) return TRewrite::Keep;
+        Result<std::vector<std::string>> Picked = PickBackups(Found, Chosen, Discard, Failed, Done);
+        if (!Picked) return Picked.failure();
+        if (Discard) {
+            if (int Code = RemoveBackups(Done.Used)) return CannotRemove(Failed, Code);
+            return TRewrite::Keep;
+        }
+        Result<std::vector<uint8_t>> Old = ReadBackupContents(Done.Used.front(), MaxRomFileSize);
+        if (!Old) return Old.failure().Leaving(TRefusalKind::NothingWritten);
+        Contents = std::move(Old.value());
+        return TRewrite::Write;
+    };
+    return RewriteFile(RealName, Name, Recover,
+                       {.MaxBytes = MaxRomFileSize, .AllowInterruptedSaves = true});
+}
+
+// Recover of a file that is gone: its backups are found by its name, and the one put back
+// creates it again. Missing is the error of the file's open, reported when nothing is beside it.
+Status RecoverMissing(const std::string& Name, const Error& Missing,
+                      const std::string* Chosen, bool Discard, const std::string& Failed,
+                      TRecovered& Done) {
+    TInterruptedSaves Found = FindInterruptedSaves(Name, Name, {}, MaxRomFileSize);
+    Found.Differing.insert(Found.Differing.end(), Found.Equal.begin(), Found.Equal.end());
+    std::sort(Found.Differing.begin(), Found.Differing.end());
+    if (Found.Differing.empty()) return Missing;
+    Result<std::vector<std::string>> Picked = PickBackups(Found, Chosen, Discard, Failed, Done);
+    if (!Picked) return Picked.failure();
+    if (Discard) {
+        if (int Code = RemoveBackups(Done.Used)) return CannotRemove(Failed, Code);
+        return Ok{};
+    }
+    Result<std::vector<uint8_t>> Old = ReadBackupContents(Done.Used.front(), MaxRomFileSize);
+    if (!Old) return Old.failure().Leaving(TRefusalKind::NothingWritten);
+    return RestoreOutputFile(Name, Old.value());
+}
+
 int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::string& Name = A.Positional[0];
     const bool Discard = A.Has("--discard");
     const std::string* Chosen = A.Value("--backup");
     const std::string Failed = "Cannot recover \"" + Name + "\": ";
+    TRecovered Done;
     Result<std::string> RealName = ResolveFileName(Name);
-    if (!RealName) return Refuse(Err, RealName.failure());
-    // All of it under the lock of our saves of the file, so that no save runs meanwhile.
-    std::vector<std::string> Used, Others;
-    auto Recover = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
-        const std::vector<std::string> Backups =
-            FindInterruptedSaves(RealName.value(), Name, Contents).Differing;
-        if (Backups.empty()) return TRewrite::Keep;
-        Result<std::vector<std::string>> Picked = ChooseBackups(Backups, Chosen, Discard, Failed);
-        if (!Picked) return Picked.failure();
-        Used = Picked.value();
-        for (const std::string& Backup : Backups) {
-            if (std::find(Used.begin(), Used.end(), Backup) == Used.end()) Others.push_back(Backup);
-        }
-        if (Discard) {
-            if (int Code = RemoveBackups(Used)) {
-                return Error{Failed + "a backup could not be removed: " + std::strerror(Code) +
-                             "."};
-            }
-            return TRewrite::Keep;
-        }
-        Result<std::vector<uint8_t>> Old = ReadWholeFile(Used.front());
-        if (!Old) return Old.failure().Leaving(TRefusalKind::NothingWritten);
-        Contents = std::move(Old.value());
-        return TRewrite::Write;
-    };
-    Status Done = RewriteFile(RealName.value(), Name, Recover, {.AllowInterruptedSaves = true});
-    if (!Done) return Refuse(Err, Done.failure());
+    const Status Recovered =
+        RealName ? RecoverExisting(RealName.value(), Name, Chosen, Discard, Failed, Done)
+                 : RecoverMissing(Name, RealName.failure(), Chosen, Discard, Failed, Done);
+    if (!Recovered) return Refuse(Err, Recovered.failure());
+    const std::vector<std::string>& Used = Done.Used;
     if (Used.empty()) {
         Out << "Nothing to recover: no backup of an interrupted save of " << Name << " is left.\n";
         return ExitDone;
@@ -95,8 +144,8 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         Out << "Put the contents of " << Used.front() << " back into " << Name
             << " and removed the backup\n";
     }
-    if (!Others.empty()) {
-        Out << "Still beside it: " << Listed(Others) << " ('vormel-map recover " << Name
+    if (!Done.Others.empty()) {
+        Out << "Still beside it: " << Listed(Done.Others) << " ('vormel-map recover " << Name
             << " --discard' removes them once you have checked " << Name << ")\n";
     }
     return ExitDone;

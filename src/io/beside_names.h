@@ -7,6 +7,10 @@
 
 namespace vormel::io {
 
+// The kind of name of the files a save makes and removes again: a part no user gives a file of
+// their own, so that a leftover of ours is never mistaken for one of theirs.
+inline constexpr char TemporaryKind[] = "vormel~save";
+
 // A name pattern beside Base for mkstemp: ".BASE.KIND-XXXXXX" when it fits NameMax bytes,
 // otherwise ".vormel-HASH.KIND-XXXXXX" with a hash of Base, so it still belongs to Base alone.
 std::string BesideNamePattern(const std::string& Base, const std::string& Kind, long NameMax);

@@ -20,8 +20,9 @@ std::string ChangedWhileSaving(const TWording& Say) {
 
 std::string CheckInterruptedSaves(const std::string& RealName, const std::string& ShownName,
                                   const TWording& Say, std::span<const uint8_t> Contents,
-                                  bool Allow) {
-    const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, Contents);
+                                  bool Allow, int64_t MaxBytes) {
+    const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, Contents, MaxBytes);
+    if (!Found.NotOurs.empty()) WarnOfSave(NotOurBackupsWarning(ShownName, Found.NotOurs));
     RemoveBackups(Found.Equal);
     if (Allow || Found.Differing.empty()) return {};
     return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
@@ -31,8 +32,8 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
                                            const std::string& ShownName, const TWording& Say,
                                            std::vector<uint8_t> Contents, const TContentsEdit& Edit,
                                            const TRewriteRules& Rules) {
-    if (std::string Refusal =
-            CheckInterruptedSaves(RealName, ShownName, Say, Contents, Rules.AllowInterruptedSaves);
+    if (std::string Refusal = CheckInterruptedSaves(RealName, ShownName, Say, Contents,
+                                                    Rules.AllowInterruptedSaves, Rules.MaxBytes);
         !Refusal.empty()) {
         return Error{Refusal};
     }
@@ -48,20 +49,23 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
 std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std::string& ShownName,
                                           const TWording& Say, bool Exists) {
     const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, {});
-    if (Found.Differing.empty() && Found.Equal.empty()) return {};
+    if (Found.Differing.empty() && Found.Equal.empty()) {
+        if (!Found.NotOurs.empty()) WarnOfSave(NotOurBackupsWarning(ShownName, Found.NotOurs));
+        return {};
+    }
     std::vector<uint8_t> Contents;
     if (Exists) {
         Result<std::vector<uint8_t>> Read = ReadWholeFile(RealName, ShownName);
         if (!Read) return Read.error();
         Contents = std::move(Read.value());
     }
-    return CheckInterruptedSaves(RealName, ShownName, Say, Contents, false);
+    return CheckInterruptedSaves(RealName, ShownName, Say, Contents, false, DefaultReadCap);
 }
 
 }  // namespace io
 
 std::string TemporaryNamePattern(const std::string& Base, long NameMax) {
-    return io::BesideNamePattern(Base, "save", NameMax);
+    return io::BesideNamePattern(Base, io::TemporaryKind, NameMax);
 }
 
 Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t> Bytes,

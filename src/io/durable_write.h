@@ -74,9 +74,14 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
 // while it is replaced, and refused while backups of interrupted saves of it differ from it.
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes);
 
+// WriteOutputFile for putting back the backup of a file that is gone: backups of interrupted
+// saves beside it do not stop the write.
+Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes);
+
 // The name pattern of the temporary files of a save of Base, with mkstemp's "XXXXXX" at its end:
-// ".BASE.save-XXXXXX" when that fits NameMax bytes, otherwise a short one that still belongs to
-// Base alone (".vormel-" and a hash of Base).
+// ".BASE.vormel~save-XXXXXX" when that fits NameMax bytes, otherwise a short one that still
+// belongs to Base alone (".vormel-" and a hash of Base). Only files of this pattern that no
+// running save holds are removed as leftovers, never a file that merely looks like one of ours.
 std::string TemporaryNamePattern(const std::string& Base, long NameMax);
 
 }  // namespace vormel

@@ -18,10 +18,6 @@ namespace vormel::io {
 // when the file cannot be locked at all. It is held until Unlock or until Fd is closed.
 int LockForWriting(int Fd, std::chrono::milliseconds Wait);
 
-// Whether a writer holds the lock on the open file Fd right now (no wait; nothing is left locked).
-// A file that cannot be tested counts as held: it is then not taken for a leftover.
-bool WriterHoldsLock(int Fd);
-
 // Takes the writer's lock on Fd only when it is free at once; whether it is now held.
 bool TryLockForWriting(int Fd);
 

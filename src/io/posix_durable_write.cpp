@@ -37,11 +37,33 @@ using io::TWriteTarget;
 // Gives the new file the original's owner, permission bits and extended attributes. Returns 0
 // when it has them all; -1 when one of them cannot be given (the original then keeps its
 // identity only if it is written in place); otherwise the error that ends the write.
+// Whether Code says that the file system cannot store an owner or permission bits at all (FAT
+// through FUSE, some network shares), rather than that this one change is refused.
+bool CannotStorePermissions(int Code) {
+    return Code == ENOSYS || Code == EOPNOTSUPP || Code == ENOTSUP || Code == EPERM;
+}
+
+// Sets the permission bits of the new file; 0, -1 when the file system cannot store them and the
+// new file does not already have them, or the error.
+int GiveMode(int Temp, mode_t Mode) {
+    int Code = io::AnnounceStep("give-mode");
+    if (Code == 0 && ::fchmod(Temp, Mode) != 0) Code = errno;
+    if (Code == 0) return 0;
+    struct stat Made;
+    if (CannotStorePermissions(Code) && ::fstat(Temp, &Made) == 0) {
+        return (Made.st_mode & 07777) == Mode ? 0 : -1;
+    }
+    return Code;
+}
+
 int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
     if (!Target.Exists) {
-        if (::fchmod(Temp, Target.Mode) == 0) return 0;
+        // A new file has nothing to lose: where the bits cannot be stored it has the
+        // file system's.
+        const int Code = GiveMode(Temp, Target.Mode);
+        if (Code <= 0) return 0;
         Problem = "setting the permissions of the file";
-        return errno;
+        return Code;
     }
     const struct stat& Original = Target.Original;
     if (Original.st_uid != ::geteuid() || Original.st_gid != ::getegid()) {
@@ -49,16 +71,16 @@ int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
         // give a file its group.
         int Code = io::AnnounceStep("give-owner");
         if (Code == 0 && ::fchown(Temp, Original.st_uid, Original.st_gid) != 0) Code = errno;
-        if (Code == EPERM) return -1;
+        if (CannotStorePermissions(Code)) return -1;
         if (Code != 0) {
             Problem = "keeping the owner of the file";
             return Code;
         }
     }
     // The mode after the owner: a change of owner clears the set-user-ID and set-group-ID bits.
-    if (::fchmod(Temp, Target.Mode) != 0) {
+    if (const int Code = GiveMode(Temp, Target.Mode); Code != 0) {
         Problem = "keeping the permissions of the file";
-        return errno;
+        return Code;
     }
     TFd From(::open(Target.RealName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!From.IsOpen()) {
@@ -290,7 +312,9 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
     return WriteDurably(Target, Contents.value().Edited, Say);
 }
 
-Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+namespace {
+
+Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, bool Restoring) {
     if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
     // Replacing the file behind a redirect would lose what it held and bypass a pipe.
     if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
@@ -327,12 +351,23 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
         return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
     Target.Parts = io::SplitName(Target.RealName);
-    if (std::string Refusal =
-            io::CheckInterruptedSavesOfOutput(Target.RealName, FileName, Say, Target.Exists);
+    if (std::string Refusal = Restoring ? std::string()
+                                        : io::CheckInterruptedSavesOfOutput(
+                                              Target.RealName, FileName, Say, Target.Exists);
         !Refusal.empty()) {
         return Error{Refusal};
     }
     return WriteDurably(Target, Bytes, Say);
+}
+
+}  // namespace
+
+Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, false);
+}
+
+Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, true);
 }
 
 }  // namespace vormel

@@ -60,6 +60,10 @@ TNameParts SplitName(const std::string& Name) {
     return {Slash == 0 ? "/" : Name.substr(0, Slash), Name.substr(Slash + 1)};
 }
 
+std::string JoinName(const std::string& Folder, const std::string& Base) {
+    return Folder == "/" ? "/" + Base : Folder + "/" + Base;
+}
+
 }  // namespace vormel::io
 
 namespace vormel {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "io/file_identity.h"
+#include "io/name_parts.h"
 
 namespace vormel::io {
 
@@ -44,12 +45,6 @@ int WriteAll(int Fd, std::span<const uint8_t> Bytes);
 
 // "a folder", "a named pipe (FIFO)", ...: what a file that is not regular is, for messages.
 std::string NotRegularKind(mode_t Mode);
-
-struct TNameParts {
-    std::string Folder;  // "." for a bare name, "/" for a name in the root
-    std::string Base;
-};
-TNameParts SplitName(const std::string& Name);
 
 }  // namespace vormel::io
 

@@ -36,14 +36,6 @@ int LockForWriting(int Fd, std::chrono::milliseconds Wait) {
     }
 }
 
-bool WriterHoldsLock(int Fd) {
-    // A shared lock is refused only while a writer holds the exclusive one, and two processes
-    // testing at once do not take each other for writers.
-    if (Flock(Fd, LOCK_SH | LOCK_NB) != 0) return true;
-    Flock(Fd, LOCK_UN);
-    return false;
-}
-
 bool TryLockForWriting(int Fd) { return Flock(Fd, LOCK_EX | LOCK_NB) == 0; }
 
 void Unlock(int Fd) { Flock(Fd, LOCK_UN); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/in_place_write.h"
+#include "io/interrupted_saves.h"
 #include "io/temporary_file.h"
 #include "io/write_steps.h"
 #include "text/count_format.h"
@@ -29,26 +30,64 @@ int PwriteAll(int Fd, std::span<const uint8_t> Bytes, off_t At) {
     return 0;
 }
 
-// Copies all of From (from its start) over the start of To and cuts To to that length; with
-// the sync of To. Returns 0 or the error.
-int CopyWhole(int From, int To) {
+// Copies all of From from FromAt on over To from ToAt on and cuts To there; with the sync of To.
+// Returns 0 or the error.
+int CopyWhole(int From, off_t FromAt, int To, off_t ToAt) {
     std::vector<uint8_t> Buffer(size_t{1} << 20);
-    off_t At = 0;
     for (;;) {
-        ssize_t Got = ::pread(From, Buffer.data(), Buffer.size(), At);
+        ssize_t Got = ::pread(From, Buffer.data(), Buffer.size(), FromAt);
         if (Got < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (Got == 0) break;
-        if (int Code = PwriteAll(To, std::span(Buffer.data(), static_cast<size_t>(Got)), At)) {
+        if (int Code = PwriteAll(To, std::span(Buffer.data(), static_cast<size_t>(Got)), ToAt)) {
             return Code;
         }
-        At += Got;
+        FromAt += Got;
+        ToAt += Got;
     }
-    if (::ftruncate(To, At) != 0) return errno;
+    if (::ftruncate(To, ToAt) != 0) return errno;
     if (::fsync(To) != 0) return errno;
     return 0;
+}
+
+// The backup copy's owner, group and permission bits are the file's, as far as the system lets
+// them be given, so that the file's owner can read it and put it back: a group member's save
+// of another's file gives it at least the file's group.
+void GiveBackupTheFilesOwner(int Backup, const struct stat& Original) {
+    if (::fchown(Backup, Original.st_uid, Original.st_gid) != 0) {
+        ::fchown(Backup, static_cast<uid_t>(-1), Original.st_gid);
+    }
+    ::fchmod(Backup, Original.st_mode & 0777);
+}
+
+// The whole backup, synced: our header, then the file's contents: those read under the lock when
+// there are, otherwise a copy of the file. Returns 0 or the error; HeaderSize is set.
+int WriteBackup(int File, int Backup, const TWriteTarget& Target, off_t& HeaderSize) {
+    GiveBackupTheFilesOwner(Backup, Target.Original);
+    struct stat Now;
+    if (::fstat(File, &Now) != 0) return errno;
+    const uint64_t Size =
+        Target.Expected != nullptr ? Target.Expected->size() : static_cast<uint64_t>(Now.st_size);
+    const std::vector<uint8_t> Header =
+        BackupHeaderFor(IdentityOf(Target.Original), Target.Parts.Base, Size);
+    HeaderSize = static_cast<off_t>(Header.size());
+    if (int Code = PwriteAll(Backup, Header, 0)) return Code;
+    if (Target.Expected == nullptr) {
+        if (int Code = CopyWhole(File, 0, Backup, HeaderSize)) return Code;
+        // The file may have changed its length since: the header says what was copied.
+        struct stat Copied;
+        if (::fstat(Backup, &Copied) != 0) return errno;
+        const uint64_t CopiedSize = static_cast<uint64_t>(Copied.st_size - HeaderSize);
+        if (CopiedSize == Size) return 0;
+        const std::vector<uint8_t> Corrected =
+            BackupHeaderFor(IdentityOf(Target.Original), Target.Parts.Base, CopiedSize);
+        if (int Code = PwriteAll(Backup, Corrected, 0)) return Code;
+        return ::fsync(Backup) == 0 ? 0 : errno;
+    }
+    if (int Code = PwriteAll(Backup, *Target.Expected, HeaderSize)) return Code;
+    return ::fsync(Backup) == 0 ? 0 : errno;
 }
 
 // The new contents over the old, the length cut to theirs, synced. Returns 0 or the error.
@@ -85,7 +124,7 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     // backup is locked from the start, and named as a backup only once it is whole and on disk.
     const long NameMax = FolderNameMax(Folder);
     Result<TTemporaryFile> Created = TTemporaryFile::Create(
-        Folder, BesideNamePattern(Target.Parts.Base, "save", NameMax), Guard);
+        Folder, BesideNamePattern(Target.Parts.Base, TemporaryKind, NameMax), Guard);
     if (!Created) {
         return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
                      Created.error() + Say.Unchanged};
@@ -98,7 +137,8 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     };
 
     // The backup must be whole and on disk, its name included, before the file is touched.
-    int Code = CopyWhole(File.Get(), Backup.Fd());
+    off_t HeaderSize = 0;
+    int Code = WriteBackup(File.Get(), Backup.Fd(), Target, HeaderSize);
     if (Code == 0) Code = Backup.LinkAs(BesideNamePattern(Target.Parts.Base, "backup", NameMax));
     if (Code == 0) Code = SyncFolder(Folder);
     if (Code == 0) Code = AnnounceStep("backup-made");
@@ -120,7 +160,7 @@ Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, 
     Guard.Hold();
     if (int Failed = Overwrite(File.Get(), Bytes)) {
         int Restored = AnnounceStep("restore");
-        if (Restored == 0) Restored = CopyWhole(Backup.Fd(), File.Get());
+        if (Restored == 0) Restored = CopyWhole(Backup.Fd(), HeaderSize, File.Get(), 0);
         if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
         Backup.Keep();
         Guard.Release();

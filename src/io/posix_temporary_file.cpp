@@ -128,7 +128,11 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
             ::openat(DirFd, Entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!Leftover.IsOpen()) continue;
         struct stat Held, Named;
-        if (::fstat(Leftover.Get(), &Held) != 0 || !S_ISREG(Held.st_mode)) continue;
+        // Only a file a save of ours can have left: a regular one of our own, with no other link.
+        if (::fstat(Leftover.Get(), &Held) != 0 || !S_ISREG(Held.st_mode) || Held.st_nlink != 1 ||
+            Held.st_uid != ::geteuid()) {
+            continue;
+        }
         // A running save holds its file locked.
         if (!TryLockForWriting(Leftover.Get())) continue;
         if (::fstatat(DirFd, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -24,11 +24,11 @@ std::string SavingElsewhere(const TWording& Say);
 // "... the file changed while it was being saved; nothing was written."
 std::string ChangedWhileSaving(const TWording& Say);
 
-// Removes the backups of interrupted saves of RealName that hold Contents, the file's contents
-// now; the refusal when others are left (empty when none are, or when Allow).
+// Removes the backups of interrupted saves of RealName (at most MaxBytes) that hold Contents, the
+// file's contents now; the refusal when others are left (empty when none are, or when Allow).
 std::string CheckInterruptedSaves(const std::string& RealName, const std::string& ShownName,
                                   const TWording& Say, std::span<const uint8_t> Contents,
-                                  bool Allow);
+                                  bool Allow, int64_t MaxBytes);
 
 // A rewrite's contents as read under the lock, and as its edit left them.
 struct TEditedContents {

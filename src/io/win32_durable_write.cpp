@@ -342,12 +342,13 @@ Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, cons
     return Ok{};
 }
 
-// Copies the whole of From over To (from their starts, To cut to the length), synced. 0 or the
-// error.
-DWORD CopyWhole(HANDLE From, HANDLE To) {
-    LARGE_INTEGER Start{};
-    if (!::SetFilePointerEx(From, Start, nullptr, FILE_BEGIN) ||
-        !::SetFilePointerEx(To, Start, nullptr, FILE_BEGIN)) {
+// Copies all of From from FromAt on over To from ToAt on, To cut there, synced. 0 or the error.
+DWORD CopyWhole(HANDLE From, int64_t FromAt, HANDLE To, int64_t ToAt) {
+    LARGE_INTEGER FromStart{}, ToStart{};
+    FromStart.QuadPart = FromAt;
+    ToStart.QuadPart = ToAt;
+    if (!::SetFilePointerEx(From, FromStart, nullptr, FILE_BEGIN) ||
+        !::SetFilePointerEx(To, ToStart, nullptr, FILE_BEGIN)) {
         return ::GetLastError();
     }
     std::vector<uint8_t> Buffer(size_t{1} << 20);
@@ -361,6 +362,20 @@ DWORD CopyWhole(HANDLE From, HANDLE To) {
     }
     if (!::SetEndOfFile(To)) return ::GetLastError();
     return Sync(To);
+}
+
+// The whole backup, synced: our header (interrupted_saves.h), then the file's contents. 0 or the
+// error; HeaderSize is set.
+DWORD WriteBackup(HANDLE File, HANDLE Backup, const TTarget& Target, int64_t& HeaderSize) {
+    const TFileIdentity Of = io::IdentityOf(Target.Original);
+    const std::vector<uint8_t> Header = io::BackupHeaderFor(
+        Of, Target.Parts.Base,
+        Target.Expected != nullptr ? Target.Expected->size() : static_cast<uint64_t>(Of.Size));
+    HeaderSize = static_cast<int64_t>(Header.size());
+    if (DWORD Code = io::WriteAll(Backup, Header)) return Code;
+    if (Target.Expected == nullptr) return CopyWhole(File, 0, Backup, HeaderSize);
+    if (DWORD Code = io::WriteAll(Backup, *Target.Expected)) return Code;
+    return Sync(Backup);
 }
 
 // The new contents over the old, the length cut to theirs, synced. 0 or the error.
@@ -399,7 +414,8 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
                      SystemReason(::GetLastError()) + Say.Unchanged};
     }
     TNewFile Backup(Folder, Guard);
-    if (DWORD Code = Backup.Create(io::BesideNamePattern(Target.Parts.Base, "save", NameMax))) {
+    if (DWORD Code =
+            Backup.Create(io::BesideNamePattern(Target.Parts.Base, io::TemporaryKind, NameMax))) {
         return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
                      SystemReason(Code) + Say.Unchanged};
     }
@@ -408,7 +424,8 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
     };
     // Named as a backup only once it is whole, so that a backup found beside a file always
     // holds all of its old contents.
-    DWORD Code = CopyWhole(File.Get(), Backup.Get());
+    int64_t HeaderSize = 0;
+    DWORD Code = WriteBackup(File.Get(), Backup.Get(), Target, HeaderSize);
     if (Code == 0) Code = Backup.Keep();
     if (Code == 0)
         Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
@@ -425,7 +442,7 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
     Guard.Hold();
     if (DWORD Failed = Overwrite(File.Get(), Bytes)) {
         DWORD Restored = static_cast<DWORD>(io::AnnounceStep("restore"));
-        if (Restored == 0) Restored = CopyWhole(Backup.Get(), File.Get());
+        if (Restored == 0) Restored = CopyWhole(Backup.Get(), HeaderSize, File.Get(), 0);
         Guard.Release();
         if (Restored == 0) return Fail("writing the new contents into the file", Failed);
         const std::string Kept = Backup.Name();
@@ -456,8 +473,8 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
         const std::string Name = io::Utf8(Entry.cFileName);
         if (!io::MatchesNamePattern(Name.c_str(), Pattern)) continue;
         const std::string Path = io::JoinName(Folder, Name);
-        THandle Leftover = io::OpenExisting(Path, GENERIC_READ | DELETE);
-        if (!Leftover.IsOpen() || !io::NotRegularKind(Leftover.Get()).empty()) continue;
+        THandle Leftover = io::OpenEntryItself(Path, GENERIC_READ | DELETE);
+        if (!Leftover.IsOpen() || !io::IsLoneRegularFile(Leftover.Get())) continue;
         if (io::SavesLocked(Leftover.Get())) continue;
         MarkForDeletion(Leftover.Get(), true);
         Leftover.Close();
@@ -581,7 +598,9 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
     return WriteDurably(Target, Contents.value().Edited, Say);
 }
 
-Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+namespace {
+
+Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, bool Restoring) {
     if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
     if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
         return WriteToDescriptor(*Fd, FileName, Bytes);
@@ -623,12 +642,23 @@ Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Byt
         return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
     Target.Parts = io::SplitName(Target.RealName);
-    if (std::string Refusal =
-            io::CheckInterruptedSavesOfOutput(Target.RealName, FileName, Say, Target.Exists);
+    if (std::string Refusal = Restoring ? std::string()
+                                        : io::CheckInterruptedSavesOfOutput(
+                                              Target.RealName, FileName, Say, Target.Exists);
         !Refusal.empty()) {
         return Error{Refusal};
     }
     return WriteDurably(Target, Bytes, Say);
+}
+
+}  // namespace
+
+Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, false);
+}
+
+Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, true);
 }
 
 }  // namespace vormel

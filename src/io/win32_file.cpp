@@ -63,6 +63,18 @@ THandle OpenExisting(const std::string& Name, DWORD Access) {
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+THandle OpenEntryItself(const std::string& Name, DWORD Access) {
+    return THandle(::CreateFileW(SystemPath(Name).c_str(), Access, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr));
+}
+
+bool IsLoneRegularFile(HANDLE File) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    return NotRegularKind(File).empty() && ::GetFileInformationByHandle(File, &Info) &&
+           Info.nNumberOfLinks == 1 && (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 std::string NotRegularKind(HANDLE File) {
     switch (::GetFileType(File)) {
         case FILE_TYPE_DISK:

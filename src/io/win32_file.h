@@ -12,7 +12,9 @@
 #include <span>
 #include <string>
 
+#include "io/beside_files.h"
 #include "io/file_identity.h"
+#include "io/name_parts.h"
 
 namespace vormel::io {
 
@@ -46,6 +48,13 @@ inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHAR
 // Opens the existing Name with Access (0: only to ask about it), following links; a folder too.
 THandle OpenExisting(const std::string& Name, DWORD Access);
 
+// Opens the entry Name itself with Access: a symbolic link or junction, not what it leads to.
+THandle OpenEntryItself(const std::string& Name, DWORD Access);
+
+// Whether the open file is a regular file with no other hard link and no reparse point: one a
+// save of ours can have made.
+bool IsLoneRegularFile(HANDLE File);
+
 // "a folder", "a device", ...: what an open file that is not a regular one is; empty for a
 // regular file.
 std::string NotRegularKind(HANDLE File);
@@ -55,16 +64,6 @@ TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info);
 // Writes all of Bytes at the file's position; 0 or the error.
 DWORD WriteAll(HANDLE File, std::span<const uint8_t> Bytes);
 
-struct TNameParts {
-    std::string Folder;  // "." for a bare name; "C:\", "\\server\share" or "/" for a root
-    std::string Base;
-};
-// Splits at the last '/' or '\', keeping a drive ("C:") or the server and share of a UNC name
-// with the folder.
-TNameParts SplitName(const std::string& Name);
-// Folder and Base joined with the separator the folder's name uses.
-std::string JoinName(const std::string& Folder, const std::string& Base);
-
 // Whether the open file holds exactly Contents (read from its start).
 bool HoldsExactly(HANDLE File, std::span<const uint8_t> Contents);
 
@@ -73,6 +72,8 @@ bool HoldsExactly(HANDLE File, std::span<const uint8_t> Contents);
 // LockSaves returns 0, WAIT_TIMEOUT, or the system's error.
 DWORD LockSaves(HANDLE File, std::chrono::milliseconds Wait);
 bool SavesLocked(HANDLE File);
+// Whether a save holds the lock (beside_files.h), without a wait.
+TLockState SaveLockState(HANDLE File);
 void UnlockSaves(HANDLE File);
 
 }  // namespace vormel::io

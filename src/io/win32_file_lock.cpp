@@ -49,6 +49,16 @@ bool SavesLocked(HANDLE File) {
     return false;
 }
 
+TLockState SaveLockState(HANDLE File) {
+    if (TryLock(File)) {
+        UnlockSaves(File);
+        return TLockState::Free;
+    }
+    const DWORD Code = ::GetLastError();
+    return Code == ERROR_LOCK_VIOLATION || Code == ERROR_IO_PENDING ? TLockState::Held
+                                                                    : TLockState::Untestable;
+}
+
 void UnlockSaves(HANDLE File) {
     OVERLAPPED At = AtSaveLock();
     ::UnlockFileEx(File, 0, 1, 0, &At);
@@ -59,8 +69,6 @@ int LockForWriting(int Fd, std::chrono::milliseconds Wait) {
     if (Code == WAIT_TIMEOUT) return ETIMEDOUT;
     return Code == 0 ? 0 : EACCES;
 }
-
-bool WriterHoldsLock(int Fd) { return SavesLocked(HandleOf(Fd)); }
 
 bool TryLockForWriting(int Fd) { return TryLock(HandleOf(Fd)); }
 

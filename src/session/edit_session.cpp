@@ -223,7 +223,7 @@ TSessionStatus TEditSession::LoadRom(const std::string& RomName) {
         LoadedName = std::move(Name);
         LoadedCrc = Crc;
         GraphicsUsed = std::move(GraphicsName);
-        LastLoadWarning = InterruptedSaveWarning(LoadedName, Bytes);
+        LastLoadWarning = InterruptedSaveWarning(LoadedName, Bytes, MaxRomFileSize);
         History.Clear();
         InStroke = false;
         ChangedCells = WholeMap;

@@ -20,6 +20,7 @@
 
 #include "map/rom_layout.h"
 #include "map/rom_save.h"
+#include "support/backup_copies.h"
 #include "support/child_process.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
@@ -137,12 +138,12 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
         std::string Backup;
         bool Temporary = false;
         for (const std::string& Name : ListFolder(Scene.Dir.Path())) {
-            Temporary = Temporary || Name.rfind(".map.smc.save-", 0) == 0;
+            Temporary = Temporary || Name.rfind(".map.smc.vormel~save-", 0) == 0;
             if (Name.rfind(".map.smc.backup-", 0) == 0) {
                 Backup = Name;
                 // The promise of a write in place: the old contents are in the file or here.
-                EXPECT_EQ(ReadFile(Scene.Dir.File(Name)), Scene.Old);
-            } else if (Name.rfind(".map.smc.save-", 0) != 0) {
+                EXPECT_EQ(test::ReadBackupCopy(Scene.Dir.File(Name)), Scene.Old);
+            } else if (Name.rfind(".map.smc.vormel~save-", 0) != 0) {
                 EXPECT_NE(std::find(Scene.Names.begin(), Scene.Names.end(), Name),
                           Scene.Names.end())
                     << Name;
@@ -174,6 +175,14 @@ TEST(InterruptedSave, AKillLeavesAtMostWhatTheNextSaveRemovesOrTheBackup) {
             << Said;
         EXPECT_NE(Said.find("'vormel-map recover " + Scene.Rom + "'"), std::string::npos) << Said;
         EXPECT_NE(Said.find("Nothing was written."), std::string::npos) << Said;
+        // Through the file's other link too: the backup names the file by its identity.
+        const test::TChildEnd ThroughLink =
+            StartWrite(Scene.Dir.File("other.smc"), Scene.Planes, "", Errors)->Wait();
+        EXPECT_TRUE(ThroughLink.ExitedWith(1)) << ThroughLink.Describe();
+        EXPECT_NE(test::ReadTextFile(Errors).find("its backup copy " + Scene.Dir.File(Backup)),
+                  std::string::npos)
+            << test::ReadTextFile(Errors);
+        std::filesystem::remove(Errors);
         EXPECT_EQ(ReadFile(Scene.Rom), Scene.New);
         std::vector<std::string> Expected = Scene.Names;
         Expected.insert(Expected.begin(), Backup);

@@ -13,6 +13,7 @@
 #include "command_run.h"
 #include "io/durable_write.h"
 #include "map/rom_layout.h"
+#include "support/backup_copies.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -43,7 +44,7 @@ struct TScene {
 
     std::string Backup(const std::string& Letters, const std::vector<uint8_t>& Bytes) const {
         const std::string Name = Dir.File(".map.smc.backup-" + Letters);
-        WriteFile(Name, Bytes);
+        test::WriteBackupCopy(Name, Rom, Bytes);
         return Name;
     }
 };
@@ -54,7 +55,7 @@ TEST(CliRecover, EveryWriteRefusesWhileABackupDiffersAndInfoWarns) {
     const std::string Out = Scene.Dir.File("out.bin");
     WriteFile(Out, {1, 2, 3});
     const std::string OutBackup = Scene.Dir.File(".out.bin.backup-Zz99zz");
-    WriteFile(OutBackup, {4, 5});
+    test::WriteBackupCopy(OutBackup, Out, {4, 5});
     const auto Before = test::SnapshotFolder(Scene.Dir.Path());
     struct TCase {
         std::vector<std::string> Arguments;
@@ -202,9 +203,9 @@ TEST(CliRecover, TheShortBackupNameOfALongFileNameCountsToo) {
     WriteFile(Rom, {1, 2, 3});
     std::string Pattern = TemporaryNamePattern(Base, 255);
     ASSERT_EQ(Pattern.rfind(".vormel-", 0), 0u) << Pattern;
-    Pattern.replace(Pattern.find(".save-"), 6, ".backup-");
+    Pattern.replace(Pattern.find(".vormel~save-"), 13, ".backup-");
     const std::string Backup = Dir.File(Pattern.substr(0, Pattern.size() - 6) + "Qq11Qq");
-    WriteFile(Backup, {9, 9});
+    test::WriteBackupCopy(Backup, Rom, {9, 9});
     Status Written = WriteOutputFile(Rom, std::vector<uint8_t>{4});
     ASSERT_FALSE(Written);
     EXPECT_TRUE(Contains(Written.error(), "its backup copy " + Backup)) << Written.error();
@@ -212,6 +213,60 @@ TEST(CliRecover, TheShortBackupNameOfALongFileNameCountsToo) {
     EXPECT_EQ(Run.Code, 0) << Run.Err;
     EXPECT_EQ(ReadFile(Rom), (std::vector<uint8_t>{9, 9}));
     EXPECT_EQ(ListFolder(Dir.Path()), std::vector<std::string>{Base});
+}
+
+}  // namespace
+}  // namespace vormel
+
+namespace vormel {
+namespace {
+
+// A backup knows the file it is a copy of by its identity: a save through any hard link of the
+// file refuses, info through any link warns, and recover through any link puts it back.
+TEST(CliRecover, EveryLinkOfTheFileSeesItsBackup) {
+    TScene Scene;
+    const std::string Link = Scene.Dir.File("link.smc");
+    std::filesystem::create_hard_link(Scene.Rom, Link);
+    const std::string Backup = Scene.Backup("Ab12Cd", Scene.Old);
+    test::TCommandRun Write = RunVormelMap({"write", Link, Scene.Planes});
+    EXPECT_EQ(Write.Code, 1) << Write.Err;
+    EXPECT_TRUE(Contains(Write.Err, "its backup copy " + Backup)) << Write.Err;
+    test::TCommandRun Info = RunVormelMap({"info", Link});
+    EXPECT_TRUE(Contains(Info.Err, "its backup copy " + Backup)) << Info.Err;
+    EXPECT_EQ(ReadFile(Scene.Rom), Scene.Torn);
+    test::TCommandRun Recover = RunVormelMap({"recover", Link});
+    EXPECT_EQ(Recover.Code, 0) << Recover.Err;
+    EXPECT_EQ(ReadFile(Scene.Rom), Scene.Old);
+    EXPECT_EQ(ListFolder(Scene.Dir.Path()),
+              (std::vector<std::string>{"link.smc", "map.smc", "planes.bin"}));
+}
+
+// When the file itself is gone, its backups are found by its name: recover writes the name back,
+// --discard removes them.
+TEST(CliRecover, WorksWhenTheFileItselfIsGone) {
+    for (bool Discard : {false, true}) {
+        SCOPED_TRACE(Discard ? "discard" : "put back");
+        TScene Scene;
+        const std::string Backup = Scene.Backup("Ab12Cd", Scene.Old);
+        std::filesystem::remove(Scene.Rom);
+        std::vector<std::string> Arguments = {"recover", Scene.Rom};
+        if (Discard) Arguments.push_back("--discard");
+        test::TCommandRun Run = RunVormelMap(Arguments);
+        EXPECT_EQ(Run.Code, 0) << Run.Err;
+        const std::vector<std::string> Left =
+            Discard ? std::vector<std::string>{"planes.bin"}
+                    : std::vector<std::string>{"map.smc", "planes.bin"};
+        EXPECT_EQ(ListFolder(Scene.Dir.Path()), Left);
+        if (!Discard) {
+            EXPECT_EQ(ReadFile(Scene.Rom), Scene.Old);
+        }
+    }
+    // With nothing beside it, the missing file is named as missing.
+    TScene Scene;
+    std::filesystem::remove(Scene.Rom);
+    test::TCommandRun Run = RunVormelMap({"recover", Scene.Rom});
+    EXPECT_EQ(Run.Code, 1);
+    EXPECT_TRUE(Contains(Run.Err, "Cannot open file " + Scene.Rom)) << Run.Err;
 }
 
 }  // namespace

@@ -43,15 +43,16 @@ TEST(DurableWrite, EveryValidNameLengthCanBeWrittenAndReplaced) {
 }
 
 TEST(DurableWrite, TemporaryNamesFitAndBelongToTheirFile) {
-    for (size_t Length : {1u, 200u, 242u, 243u, 255u}) {
+    for (size_t Length : {1u, 200u, 235u, 236u, 242u, 243u, 255u}) {
         const std::string Base(Length, 'b');
         const std::string Pattern = TemporaryNamePattern(Base, 255);
         EXPECT_LE(Pattern.size(), 255u) << Length;
-        EXPECT_EQ(Pattern.substr(Pattern.size() - 12), ".save-XXXXXX") << Length;
+        EXPECT_EQ(Pattern.substr(Pattern.size() - 19), ".vormel~save-XXXXXX") << Length;
         EXPECT_EQ(Pattern, TemporaryNamePattern(Base, 255));
         EXPECT_NE(Pattern, TemporaryNamePattern(Base + "c", 255));
     }
-    EXPECT_EQ(TemporaryNamePattern("map.smc", 255), ".map.smc.save-XXXXXX");
+    // A part of our own that no user gives a file: only such names are ever removed.
+    EXPECT_EQ(TemporaryNamePattern("map.smc", 255), ".map.smc.vormel~save-XXXXXX");
 }
 
 TEST(DurableWrite, OutputKeepsModeAndOwnerOfAnExistingFile) {

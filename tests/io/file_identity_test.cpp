@@ -20,6 +20,7 @@
 #include "io/durable_write.h"
 #include "io/write_steps.h"
 #include "map/rom_layout.h"
+#include "support/backup_copies.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -208,7 +209,8 @@ TEST(FileIdentity, AFailureInPlaceLeavesTheOldContentsOrTheBackup) {
         const std::string Backup = Left[0];  // names starting with a dot sort first
         EXPECT_EQ(Backup.rfind(".map.smc.backup-", 0), 0u) << Backup;
         EXPECT_NE(Plan.error().find(Dir.File(Backup)), std::string::npos) << Plan.error();
-        EXPECT_EQ(ReadFile(Dir.File(Backup)), Before);  // the file itself holds the new bytes
+        // The file itself holds the new bytes.
+        EXPECT_EQ(test::ReadBackupCopy(Dir.File(Backup)), Before);
     }
 }
 

@@ -91,19 +91,26 @@ TEST(SaveFolder, LeftoversOfKilledSavesOfTheSameFileAreRemoved) {
     const std::string Rom = Dir.File("map.smc");
     WriteFile(Rom, test::BuildSaveTestRom(SizeClass1M, 0x00));
     // Leftovers of this file's saves, one of them held by a save that is still running.
-    WriteFile(Dir.File(".map.smc.save-Ab12Cd"), {1});
-    WriteFile(Dir.File(".map.smc.save-zzzzzz"), {2});
-    WriteFile(Dir.File(".map.smc.save-Held00"), {3});
-    int Held = ::open(Dir.File(".map.smc.save-Held00").c_str(), O_RDONLY | O_CLOEXEC);
+    WriteFile(Dir.File(".map.smc.vormel~save-Ab12Cd"), {1});
+    WriteFile(Dir.File(".map.smc.vormel~save-zzzzzz"), {2});
+    WriteFile(Dir.File(".map.smc.vormel~save-Held00"), {3});
+    int Held = ::open(Dir.File(".map.smc.vormel~save-Held00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(Held, 0);
     ASSERT_EQ(::flock(Held, LOCK_EX), 0);
     // Not leftovers of this file's saves: other files', the backup of a save that is still
-    // running, other names.
+    // running, other names, among them the user's own files of names like ours.
     const std::vector<std::string> Others = {
-        ".map.smc.backup-Ab12Cd", ".map.smc.save-Ab12C",    ".map.smc.save-Ab12Cde",
-        ".map.smc.save-Ab-2Cd",   ".other.smc.save-Ab12Cd", "map.smc.save-Ab12Cd",
+        ".map.smc.backup-Ab12Cd",        ".map.smc.vormel~save-Ab12C",
+        ".map.smc.vormel~save-Ab12Cde",  ".map.smc.vormel~save-Ab-2Cd",
+        ".other.smc.vormel~save-Ab12Cd", "map.smc.vormel~save-Ab12Cd",
+        ".map.smc.save-notes1",          ".map.smc.save-Ab12Cd",
     };
     for (const std::string& Name : Others) WriteFile(Dir.File(Name), {4});
+    // Nor a name of ours that is another link of a user's file, nor a symbolic link.
+    WriteFile(Dir.File("notes.txt"), {5});
+    ASSERT_EQ(
+        ::link(Dir.File("notes.txt").c_str(), Dir.File(".map.smc.vormel~save-Link00").c_str()), 0);
+    ASSERT_EQ(::symlink("notes.txt", Dir.File(".map.smc.vormel~save-Sym000").c_str()), 0);
     int HeldBackup = ::open(Dir.File(".map.smc.backup-Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(HeldBackup, 0);
     ASSERT_EQ(::flock(HeldBackup, LOCK_EX), 0);
@@ -113,7 +120,10 @@ TEST(SaveFolder, LeftoversOfKilledSavesOfTheSameFileAreRemoved) {
     ::close(HeldBackup);
     ASSERT_TRUE(Plan) << Plan.error();
     std::vector<std::string> Expected = Others;
-    Expected.push_back(".map.smc.save-Held00");
+    Expected.push_back(".map.smc.vormel~save-Held00");
+    Expected.push_back(".map.smc.vormel~save-Link00");
+    Expected.push_back(".map.smc.vormel~save-Sym000");
+    Expected.push_back("notes.txt");
     Expected.push_back("map.smc");
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(ListFolder(Dir.Path()), Expected);

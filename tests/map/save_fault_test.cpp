@@ -237,7 +237,7 @@ TEST(SaveFault, KilledDuringTheWriteLeavesTheOriginal) {
     EXPECT_EQ(ReadFile(Rom), Before);
     // Only a kill can leave the hidden temporary file; it never takes the original's place.
     for (const std::string& Name : ListFolder(Dir.Path())) {
-        EXPECT_TRUE(Name == "map.smc" || Name.rfind(".map.smc.save-", 0) == 0) << Name;
+        EXPECT_TRUE(Name == "map.smc" || Name.rfind(".map.smc.vormel~save-", 0) == 0) << Name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "map/rom_layout.h"
 #include "render/tile_store.h"
 #include "session/edit_session.h"
+#include "support/backup_copies.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ TEST(EditSessionLoad, WarnsOfTheBackupOfAnInterruptedSave) {
     const TCase Cases[] = {{"other contents", Older, true}, {"the same contents", Bytes, false}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        test::WriteFile(Backup, C.BackupBytes);
+        test::WriteBackupCopy(Backup, Rom, C.BackupBytes);
         TEditSession Session;
         const TSessionStatus Loaded = Session.Load(Rom);
         ASSERT_TRUE(Loaded.Done()) << Loaded.Message;
@@ -54,7 +55,7 @@ TEST(EditSessionLoad, WarnsOfTheBackupOfAnInterruptedSave) {
             << Session.LoadWarning();
     }
     // A load only reads: the backup stays.
-    EXPECT_EQ(test::ReadFile(Backup), Bytes);
+    EXPECT_EQ(test::ReadBackupCopy(Backup), Bytes);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "editor_fixture.h"
+#include "support/backup_copies.h"
 #include "ui/mainfrm.h"
 
 using namespace vormel;
@@ -22,7 +23,7 @@ private slots:
         std::vector<uint8_t> Old = ReadFile(Rom);
         Old[0x300] ^= 0x01;
         const std::string Backup = Editor.File(".map.smc.backup-Ab12Cd");
-        WriteFile(Backup, Old);
+        test::WriteBackupCopy(Backup, Rom, Old);
         const QString Named = Shown(Backup);
 
         Editor.Load(Rom);
@@ -39,7 +40,7 @@ private slots:
         QVERIFY2(Editor.Errors[0].contains("Cannot save") && Editor.Errors[0].contains(Named),
                  qPrintable(Editor.Errors[0]));
         QVERIFY(ReadFile(Rom) == Before);
-        QVERIFY(ReadFile(Backup) == Old);
+        QVERIFY(test::ReadBackupCopy(Backup) == Old);
     }
 };
 

@@ -1,0 +1,79 @@
+#include <windows.h>
+
+#include "io/beside_files.h"
+#include "io/win32_file.h"
+#include "io/win32_text.h"
+
+namespace vormel::io {
+
+std::vector<std::string> FolderNames(const std::string& Folder) {
+    std::vector<std::string> Names;
+    WIN32_FIND_DATAW Entry;
+    HANDLE Search = ::FindFirstFileW(SystemPath(JoinName(Folder, "*")).c_str(), &Entry);
+    if (Search == INVALID_HANDLE_VALUE) return Names;
+    do {
+        const std::string Name = Utf8(Entry.cFileName);
+        if (Name != "." && Name != "..") Names.push_back(Name);
+    } while (::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+    return Names;
+}
+
+TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
+                             const std::string& FileName, int64_t MaxBytes) {
+    (void)FileName;  // who may read a file is its access control list's matter here
+    TBesideFile Seen;
+    // The entry itself, never what a link or junction leads to.
+    THandle File = OpenEntryItself(JoinName(Folder, Base), GENERIC_READ);
+    if (!File.IsOpen()) {
+        const DWORD Code = ::GetLastError();
+        Seen.Exists = Code != ERROR_FILE_NOT_FOUND && Code != ERROR_PATH_NOT_FOUND;
+        return Seen;
+    }
+    Seen.Exists = true;
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!::GetFileInformationByHandle(File.Get(), &Info)) return Seen;
+    Seen.Links = Info.nNumberOfLinks;
+    Seen.Size = IdentityOf(Info).Size;
+    Seen.OwnerMayRead = true;
+    Seen.Regular = NotRegularKind(File.Get()).empty() &&
+                   (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (!Seen.Regular) return Seen;
+    Seen.Lock = SaveLockState(File.Get());
+    if (Seen.Size > MaxBytes) return Seen;
+    Seen.Bytes.resize(static_cast<size_t>(Seen.Size));
+    size_t Done = 0;
+    for (;;) {
+        DWORD Got = 0;
+        uint8_t Extra;
+        const bool Inside = Done < Seen.Bytes.size();
+        const DWORD Room = Inside ? static_cast<DWORD>(Seen.Bytes.size() - Done) : 1;
+        if (!::ReadFile(File.Get(), Inside ? Seen.Bytes.data() + Done : &Extra, Room, &Got,
+                        nullptr)) {
+            break;
+        }
+        if (Got == 0) {
+            Seen.Read = Done == Seen.Bytes.size();
+            break;
+        }
+        if (!Inside) break;
+        Done += Got;
+    }
+    if (!Seen.Read) Seen.Bytes.clear();
+    return Seen;
+}
+
+std::optional<TFileIdentity> IdentityOfNamedFile(const std::string& Name) {
+    THandle File = OpenExisting(Name, 0);
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!File.IsOpen() || !::GetFileInformationByHandle(File.Get(), &Info)) return std::nullopt;
+    return IdentityOf(Info);
+}
+
+int RemoveName(const std::string& Name) {
+    if (::DeleteFileW(SystemPath(Name).c_str())) return 0;
+    const DWORD Code = ::GetLastError();
+    return Code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(Code);
+}
+
+}  // namespace vormel::io
