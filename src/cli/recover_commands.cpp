@@ -98,9 +98,8 @@ Status RecoverExisting(const std::string& RealName, const std::string& Name,
 
 // Recover of a file that is gone: its backups are found by its name, and the one put back
 // creates it again. Missing is the error of the file's open, reported when nothing is beside it.
-Status RecoverMissing(const std::string& Name, const Error& Missing,
-                      const std::string* Chosen, bool Discard, const std::string& Failed,
-                      TRecovered& Done) {
+Status RecoverMissing(const std::string& Name, const Error& Missing, const std::string* Chosen,
+                      bool Discard, const std::string& Failed, TRecovered& Done) {
     TInterruptedSaves Found = FindInterruptedSaves(Name, Name, {}, MaxRomFileSize);
     Found.Differing.insert(Found.Differing.end(), Found.Equal.begin(), Found.Equal.end());
     std::sort(Found.Differing.begin(), Found.Differing.end());
