@@ -8,4 +8,5 @@ set(vormel_fuzz_check_sources
   ${CMAKE_CURRENT_LIST_DIR}/reference_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seed_inputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_checks.cpp
 )

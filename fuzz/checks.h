@@ -65,6 +65,12 @@ std::string CheckMapPicture(std::span<const uint8_t> Input);
 // exactly when the target is not shorter).
 std::string CheckPatch(std::span<const uint8_t> Input);
 
+// An emulator's save state, wrapped as the input chooses (plain, gzip, RetroArch's container,
+// RZIP): refused with a message that starts with the file's name, or 65,536 bytes of video memory,
+// said what state they came from, that stand in the state as they are (or with each byte pair
+// swapped, as a big-endian host saved them).
+std::string CheckSaveState(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
@@ -73,7 +79,7 @@ struct THarness {
 inline constexpr THarness Harnesses[] = {
     {"load", CheckLoad},          {"codec", CheckCodec}, {"save", CheckSave},
     {"sheet", CheckSheet},        {"tmx", CheckTmx},     {"json", CheckTiledJson},
-    {"picture", CheckMapPicture}, {"patch", CheckPatch},
+    {"picture", CheckMapPicture}, {"patch", CheckPatch}, {"state", CheckSaveState},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
@@ -91,5 +97,9 @@ std::vector<std::vector<uint8_t>> SheetSeedInputs();
 // The patch harness's seeds: patches our writers make for a small edit, with and without their
 // magic, and round trips with edits of each kind.
 std::vector<std::vector<uint8_t>> PatchSeedInputs();
+
+// The state harness's seeds: a short state of each emulator with its video memory, in each
+// wrapping.
+std::vector<std::vector<uint8_t>> StateSeedInputs();
 
 }  // namespace vormel::fuzz

@@ -7,7 +7,8 @@ include(${vormel_root}/fuzz/check_sources.cmake)
 target_sources(map_tests PRIVATE ${vormel_fuzz_check_sources})
 target_include_directories(map_tests PRIVATE ${vormel_root})
 find_package(Qt6 REQUIRED COMPONENTS Core)
+find_package(ZLIB REQUIRED)
 target_link_libraries(map_tests PRIVATE vormel_render vormel_formats vormel_image vormel_exchange
-                      Qt6::Core)
+                      Qt6::Core ZLIB::ZLIB)
 target_compile_definitions(map_tests PRIVATE
   VORMEL_FUZZ_REGRESSIONS="${vormel_root}/fuzz/regressions")

@@ -72,6 +72,7 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     std::vector<std::vector<uint8_t>> Seeds;
     if (HarnessName == "sheet") return SheetSeedInputs();
     if (HarnessName == "patch") return PatchSeedInputs();
+    if (HarnessName == "state") return StateSeedInputs();
     if (HarnessName == "tmx" || HarnessName == "json" || HarnessName == "picture") {
         return ExchangeSeedInputs(HarnessName);
     }

@@ -13,6 +13,7 @@
 #include "formats/character_base_search.h"
 #include "formats/copier_header.h"
 #include "formats/file_offset.h"
+#include "formats/save_state.h"
 #include "formats/snes_tiles.h"
 #include "formats/tile_palettes.h"
 #include "formats/tile_sheet.h"
@@ -217,8 +218,16 @@ Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToD
                      ", which draws the map of " + RomName + " most smoothly (the lowest score)"};
 }
 
+// Where a from-vram or from-state command takes the 64 KiB of video memory from: the file named
+// first on its command line, read whole and refused with a message naming it.
+struct TVideoMemorySource {
+    bool RomWithAnyBase;  // --rom may come with a base given (it is then not read)
+    Result<std::vector<uint8_t>> (*Read)(const std::string& FileName, std::ostream& Out);
+};
+
 // --base auto: the base is found by drawing the ROM's map with the tiles from each of the eight.
-int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+int RunFindingTheBase(const TCommandLine& A, const TVideoMemorySource& Source, std::ostream& Out,
+                      std::ostream& Err) {
     const std::string& DumpName = A.Positional[0];
     const std::string& OutputName = *A.Value("-o");
     const std::string* RomName = A.Value("--rom");
@@ -231,7 +240,7 @@ int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ost
                                      {DumpName, *RomName, ScreenName ? *ScreenName : DumpName})) {
         return Refuse(Err, *Clash);
     }
-    Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
+    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, Out);
     if (!Dump) return Refuse(Err, Dump.failure());
     Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
     if (!Loaded) return ExitRefused;
@@ -248,14 +257,19 @@ int RunFromVramFindingTheBase(const TCommandLine& A, std::ostream& Out, std::ost
                       DumpName + " from character base " + FormatHex(Base, 4), Out, Err);
 }
 
-int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+// The tiles from the base given by --base or --base-word, or found by --base auto (also when
+// Automatic and neither is given).
+int RunTilesFromVideoMemory(const TCommandLine& A, const TVideoMemorySource& Source, bool Automatic,
+                            std::ostream& Out, std::ostream& Err) {
     const std::string& DumpName = A.Positional[0];
     const std::string& OutputName = *A.Value("-o");
     const bool Words = A.Has("--base-word");
     const std::string* BaseText = A.Value("--base");
-    if (BaseText && *BaseText == "auto") return RunFromVramFindingTheBase(A, Out, Err);
-    if (A.Has("--rom") || A.Has("--screen")) {
-        return UsageError(Err, std::string(A.Has("--rom") ? "--rom" : "--screen") +
+    if ((BaseText && *BaseText == "auto") || (Automatic && !BaseText && !Words)) {
+        return RunFindingTheBase(A, Source, Out, Err);
+    }
+    if (A.Has("--screen") || (A.Has("--rom") && !Source.RomWithAnyBase)) {
+        return UsageError(Err, std::string(A.Has("--screen") ? "--screen" : "--rom") +
                                    " goes with --base auto only");
     }
     if (Words == A.Has("--base")) {
@@ -269,13 +283,36 @@ int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<uint32_t> Base = Words ? CharacterBaseFromWordAddress(Given, Option)
                                   : CharacterBaseFromByteAddress(Given, Option);
     if (!Base) return UsageError(Err, Base.error());
-    if (auto Clash = OutputOverInput(OutputName, {DumpName})) return Refuse(Err, *Clash);
-    Result<std::vector<uint8_t>> Dump = ReadWholeFile(DumpName, VramDumpBytes);
+    const std::string* RomName = A.Value("--rom");
+    if (auto Clash = OutputOverInput(OutputName, {DumpName, RomName ? *RomName : DumpName})) {
+        return Refuse(Err, *Clash);
+    }
+    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, Out);
     if (!Dump) return Refuse(Err, Dump.failure());
     Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base.value(), DumpName);
     if (!Tiles) return Refuse(Err, Tiles.failure());
     return WriteTiles(Tiles.value(), OutputName,
                       DumpName + " from character base " + FormatHex(Base.value(), 4), Out, Err);
+}
+
+Result<std::vector<uint8_t>> ReadVramDump(const std::string& FileName, std::ostream&) {
+    return ReadWholeFile(FileName, VramDumpBytes);
+}
+
+int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    return RunTilesFromVideoMemory(A, {false, ReadVramDump}, false, Out, Err);
+}
+
+// The video memory inside a save state, with a line saying what the state was found to be.
+Result<std::vector<uint8_t>> ReadStateVideoMemory(const std::string& FileName, std::ostream& Out) {
+    Result<TStateVideoMemory> Read = ReadSaveStateFile(FileName);
+    if (!Read) return Read.failure().Leaving(TRefusalKind::NothingWritten);
+    Out << "Read the video memory of " << FileName << ": " << Read.value().Found << "\n";
+    return std::move(Read.value().Vram);
+}
+
+int RunFromState(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
+    return RunTilesFromVideoMemory(A, {true, ReadStateVideoMemory}, true, Out, Err);
 }
 
 int RunFromPng(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
@@ -452,6 +489,21 @@ const std::vector<TCommand>& GraphicsCommands() {
          {BaseOption, BaseWordOption, RomOption, ScreenOption, OutputOption},
          {"-o"},
          RunFromVram,
+         AlwaysWritesFiles},
+        {"graphics from-state",
+         "graphics from-state STATE --rom ROM [--base ADDR|auto] -o GRAPHICS",
+         "make a graphics.bin from the video memory in an emulator's save\n"
+         "state, as from-vram does from a dump (--base is auto when left\n"
+         "out, --base-word and --screen as there; with a base given, --rom\n"
+         "may be left out): snes9x's snapshot (.000, plain or gzipped),\n"
+         "RetroArch's .state around the snes9x or bsnes-mercury core (plain\n"
+         "or compressed), bsnes-mercury's own (Balanced), Mednafen's .mc0\n"
+         "(modules snes and snes_faust)",
+         1,
+         1,
+         {BaseOption, BaseWordOption, RomOption, ScreenOption, OutputOption},
+         {"-o"},
+         RunFromState,
          AlwaysWritesFiles},
         {"graphics from-png",
          "graphics from-png SHEET -o GRAPHICS",

@@ -34,7 +34,7 @@ touch game.smc dump.SFC map.png map.tmx edit.bps notes.txt .game.smc.backup-Ab12
 mkdir saves
 
 expect "graphics " vormel-map gra
-expect "from-4bpp from-png from-vram " vormel-map graphics fr
+expect "from-4bpp from-png from-state from-vram " vormel-map graphics fr
 expect "dump.SFC game.smc saves " vormel-map info ""
 expect "map.png " vormel-map graphics from-png m
 expect "edit.bps " vormel-map apply game.smc e
@@ -45,6 +45,8 @@ expect "bps ips " vormel-map patch a.smc b.smc --format ""
 expect "--format --help --note --whole-file " vormel-map patch a.smc b.smc --
 expect "--help --whole-file " vormel-map apply game.smc edit.bps --
 expect "auto " vormel-map graphics from-vram vram.bin --base ""
+expect "auto " vormel-map graphics from-state game.state --base ""
+expect "dump.SFC game.smc saves " vormel-map graphics from-state game.state --rom ""
 expect "map.png " vormel-map graphics from-vram vram.bin --base auto --rom game.smc --screen m
 expect "--backup --discard --help " vormel-map recover game.smc --
 expect ".game.smc.backup-Ab12Cd " vormel-map recover game.smc --backup ""
