@@ -680,7 +680,8 @@ TEST_F(CliGraphicsRefusal, EveryRefusalNamesTheFileAndWritesNothing) {
         {{"graphics"},
          ExitUsage,
          nullptr,
-         "'graphics' is followed by one of: from-4bpp, from-vram, from-png, to-png, to-4bpp"},
+         "'graphics' is followed by one of: from-4bpp, from-vram, from-state, from-png, to-png, "
+         "to-4bpp"},
         {{"graphics", "from-gif", "@x.gif"},
          ExitUsage,
          nullptr,
