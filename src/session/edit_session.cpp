@@ -1,5 +1,7 @@
 #include "session/edit_session.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -18,8 +20,11 @@
 #include "map/rom_read.h"
 #include "map/rom_save.h"
 #include "render/graphics_file.h"
+#include "session/cell_description.h"
 #include "session/cell_line.h"
+#include "session/cell_text.h"
 #include "session/graphics_location.h"
+#include "session/tile_sheet.h"
 #include "text/refusal_text.h"
 
 namespace vormel {
@@ -31,6 +36,18 @@ TSessionStatus Refusal(const Error& Refused) {
 }
 
 TSessionStatus Ignored() { return {TSessionOutcome::Ignored, {}}; }
+
+// Rounded towards minus infinity, so that cells left of or above the press fall into the
+// pattern cell before it.
+int FloorDiv(int Offset, int Size) {
+    return Offset >= 0 ? Offset / Size : -((-Offset + Size - 1) / Size);
+}
+
+// "3 x 2 cells"
+std::string BlockSize(const TBrush& Block) {
+    return std::to_string(Block.Width()) + " x " + std::to_string(Block.Height()) +
+           (Block.Width() * Block.Height() == 1 ? " cell" : " cells");
+}
 
 std::string ShownName(const std::string& FileName) {
     return CoreName(CorePath(FileName).filename());
@@ -238,19 +255,35 @@ TSessionStatus TEditSession::LoadRom(const std::string& RomName) {
     }
 }
 
-void TEditSession::PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
-    // Each cell the pointer reaches is a press of its own: the entry comes from the picker
-    // again, and the further cells of a block from the cell placed before them.
-    FCurrentEntry = Entry;
-    const TMapEdit Edit{FMapPlanes, DrawContext(), FMapSurface.Pixels(), FCurrentEntry};
+void TEditSession::WriteCell(TCellPosition Cell, TBrushCell Bytes) {
+    if (!IsMapCell(Cell)) return;
+    const int k = CellIndex(Cell.Col, Cell.Row);
+    const uint8_t OldLow = FMapPlanes.MapLow[k];
+    const uint8_t OldHigh = FMapPlanes.MapHigh[k];
+    FMapPlanes.MapLow[k] = Bytes.Low;
+    FMapPlanes.MapHigh[k] = Bytes.High;
+    FCurrentEntry = Bytes.Entry();
+    History.Record(k, OldLow, OldHigh, Bytes.Low, Bytes.High);
+    if (Bytes.Low == OldLow && Bytes.High == OldHigh) return;
+    if (FMapSurface.Exists()) {
+        DrawCell(DrawContext(), FCurrentEntry, FMapSurface.Pixels(), Cell.Col, Cell.Row);
+    }
+    CellChanged(Cell);
+}
+
+void TEditSession::PlaceBlock(TCellPosition Cell, TBrushCell Bytes, bool Block2x2) {
+    // The further cells of a block get the entry the cell before them decoded to, encoded
+    // again: the same tile, mirroring and palette, without the priority bit.
     for (const TCellPosition& Placed : CellsToPlace(Cell, Block2x2)) {
-        const int k = CellIndex(Placed.Col, Placed.Row);
-        const uint8_t OldLow = FMapPlanes.MapLow[k];
-        const uint8_t OldHigh = FMapPlanes.MapHigh[k];
-        PlaceEntry(Edit, Placed);
-        History.Record(k, OldLow, OldHigh, FMapPlanes.MapLow[k], FMapPlanes.MapHigh[k]);
-        if (FMapPlanes.MapLow[k] != OldLow || FMapPlanes.MapHigh[k] != OldHigh) {
-            CellChanged(Placed);
+        WriteCell(Placed, Bytes);
+        Bytes = TBrushCell::Of(FCurrentEntry);
+    }
+}
+
+void TEditSession::PlaceBrushAt(TCellPosition Origin) {
+    for (int Row = 0; Row < FBrush.Height(); ++Row) {
+        for (int Col = 0; Col < FBrush.Width(); ++Col) {
+            WriteCell({Origin.Col + Col, Origin.Row + Row}, FBrush.At(Col, Row));
         }
     }
 }
@@ -258,9 +291,17 @@ void TEditSession::PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool 
 TSessionStatus TEditSession::Place(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
     return Reported([&] {
         if (FRomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
+        SetBrush(TBrush::Single(Entry));
+        return Stamp(Cell, Block2x2);
+    });
+}
+
+TSessionStatus TEditSession::Stamp(TCellPosition Cell, bool Block2x2) {
+    return Reported([&] {
+        if (FRomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
         const bool Alone = !InStroke;
         if (Alone) BeginStroke();
-        TSessionStatus Placed = StrokeTo(Cell, Entry, Block2x2);
+        TSessionStatus Placed = StampOn(Cell, Block2x2);
         if (Alone) EndStroke();
         return Placed;
     });
@@ -270,14 +311,42 @@ void TEditSession::BeginStroke() {
     if (FRomLoaded != 1 || InStroke) return;
     InStroke = true;
     HasLastCell = false;
+    HasLastOrigin = false;
     History.BeginStep();
 }
 
 TSessionStatus TEditSession::StrokeTo(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
-    return Reported([&] { return StrokeOn(Cell, Entry, Block2x2); });
+    return Reported([&] {
+        if (FRomLoaded != 1 || !InStroke) return Ignored();
+        SetBrush(TBrush::Single(Entry));
+        return StampOn(Cell, Block2x2);
+    });
 }
 
-TSessionStatus TEditSession::StrokeOn(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2) {
+TSessionStatus TEditSession::StampTo(TCellPosition Cell, bool Block2x2) {
+    return Reported([&] { return StampOn(Cell, Block2x2); });
+}
+
+void TEditSession::StampReached(TCellPosition Reached, bool Block2x2) {
+    if (!HasLastOrigin) StrokeStart = Reached;
+    const bool OneCell = FBrush.Width() == 1 && FBrush.Height() == 1;
+    // Paint 2 x 2 places its block at every cell reached, overlapping the last one.
+    if (OneCell && Block2x2) {
+        PlaceBlock(Reached, FBrush.At(0, 0), true);
+        HasLastOrigin = true;
+        return;
+    }
+    const TCellPosition Origin{
+        StrokeStart.Col + FBrush.Width() * FloorDiv(Reached.Col - StrokeStart.Col, FBrush.Width()),
+        StrokeStart.Row +
+            FBrush.Height() * FloorDiv(Reached.Row - StrokeStart.Row, FBrush.Height())};
+    if (HasLastOrigin && Origin == LastOrigin) return;
+    PlaceBrushAt(Origin);
+    HasLastOrigin = true;
+    LastOrigin = Origin;
+}
+
+TSessionStatus TEditSession::StampOn(TCellPosition Cell, bool Block2x2) {
     if (FRomLoaded != 1 || !InStroke) return Ignored();
     std::vector<TCellPosition> Cells;
     if (HasLastCell) {
@@ -286,7 +355,7 @@ TSessionStatus TEditSession::StrokeOn(TCellPosition Cell, const TTileEntry& Entr
         Cells.push_back(Cell);
     }
     for (const TCellPosition& Reached : Cells) {
-        if (IsMapCell(Reached)) PlaceBlock(Reached, Entry, Block2x2);
+        if (IsMapCell(Reached)) StampReached(Reached, Block2x2);
     }
     // Off the map the line is broken: coming back, the stroke goes on from where it re-enters,
     // not along the way the pointer took outside.
@@ -307,6 +376,263 @@ TSessionStatus TEditSession::Pick(TCellPosition Cell) {
     if (FRomLoaded != 1) return Ignored();
     if (!PickEntry(FMapPlanes, Cell, FCurrentEntry)) return Ignored();
     return {};
+}
+
+TBrushCell TEditSession::CellBytes(TCellPosition Cell) const {
+    const int k = CellIndex(Cell.Col, Cell.Row);
+    return {FMapPlanes.MapHigh[k], FMapPlanes.MapLow[k]};
+}
+
+void TEditSession::SetBrush(const TBrush& Brush) {
+    Reported([&] {
+        if (Brush == FBrush) return;
+        FBrush = Brush;
+        ChangedState |= TSessionState::Brush;
+    });
+}
+
+void TEditSession::MirrorBrushX() { SetBrush(MirroredX(FBrush)); }
+void TEditSession::MirrorBrushY() { SetBrush(MirroredY(FBrush)); }
+
+TSessionStatus TEditSession::TakeStamp(TCellPosition From, TCellPosition To) {
+    return Reported([&] {
+        if (FRomLoaded != 1 || !IsMapCell(From)) return Ignored();
+        if (From == To) {
+            Pick(From);
+            SetBrush(TBrush(1, 1, {CellBytes(From)}));
+            return TSessionStatus{};
+        }
+        const TCellRect Block = Intersected(RectBetween(From, To), WholeMap);
+        SetBrush(BrushOf(Block));
+        return TSessionStatus{};
+    });
+}
+
+TBrush TEditSession::BrushOf(const TCellRect& Block) const {
+    std::vector<TBrushCell> Cells;
+    Cells.reserve(static_cast<size_t>(Block.Width * Block.Height));
+    for (int Row = Block.Row; Row < Block.Row + Block.Height; ++Row) {
+        for (int Col = Block.Col; Col < Block.Col + Block.Width; ++Col) {
+            Cells.push_back(CellBytes({Col, Row}));
+        }
+    }
+    return TBrush(Block.Width, Block.Height, std::move(Cells));
+}
+
+void TEditSession::TakeSheetStamp(TCellPosition From, TCellPosition To, int PaletteNumber,
+                                  bool FlipX, bool FlipY) {
+    Reported([&] {
+        const TCellRect Sheet{0, 0, TileSheetColumns, TileSheetRows};
+        const TCellRect Block = Intersected(RectBetween(From, To), Sheet);
+        if (Block.Empty()) return;
+        // Each tile gets the controls' mirroring and palette in one entry, as the picker builds
+        // it (a palette number of 16 or more carries into the mirror bits there too); the
+        // block's columns and rows go in reverse order where it is mirrored.
+        std::vector<TBrushCell> Cells;
+        for (int r = 0; r < Block.Height; ++r) {
+            const int Row = FlipY ? Block.Row + Block.Height - 1 - r : Block.Row + r;
+            for (int c = 0; c < Block.Width; ++c) {
+                const int Col = FlipX ? Block.Col + Block.Width - 1 - c : Block.Col + c;
+                TTileEntry Entry;
+                Entry.Tile = static_cast<uint16_t>(TileSheetColumns * Row + Col);
+                Entry.Palette = static_cast<uint8_t>(PaletteNumber);
+                Entry.FlipX = FlipX ? 1 : 0;
+                Entry.FlipY = FlipY ? 1 : 0;
+                Cells.push_back(TBrushCell::Of(Entry));
+            }
+        }
+        const TCellPosition First{std::clamp(From.Col, 0, TileSheetColumns - 1),
+                                  std::clamp(From.Row, 0, Sheet.Height - 1)};
+        SelectTile(TileSheetColumns * First.Row + First.Col);
+        SetBrush(TBrush(Block.Width, Block.Height, std::move(Cells)));
+    });
+}
+
+void TEditSession::SetTool(TEditTool Tool) {
+    Reported([&] {
+        if (Tool == FTool) return;
+        ToolRelease();
+        FTool = Tool;
+        ChangedState |= TSessionState::Tool;
+    });
+}
+
+TSessionStatus TEditSession::ToolPress(TCellPosition Cell, bool Block2x2) {
+    return Reported([&] {
+        if (FRomLoaded != 1 || !IsMapCell(Cell)) return Ignored();
+        switch (FTool) {
+            case TEditTool::Stamp:
+                BeginStroke();
+                return StampOn(Cell, Block2x2);
+            case TEditTool::Fill:
+                return Fill(Cell);
+            case TEditTool::RectangleSelect:
+                SelectingFrom = true;
+                SelectionStart = Cell;
+                SelectRectangle(Cell, Cell);
+                return TSessionStatus{};
+            case TEditTool::SelectSameTile:
+                SelectSameTile(Cell);
+                return TSessionStatus{};
+        }
+        return Ignored();
+    });
+}
+
+TSessionStatus TEditSession::ToolDrag(TCellPosition Cell, bool Block2x2) {
+    return Reported([&] {
+        if (InStroke) return StampOn(Cell, Block2x2);
+        if (SelectingFrom) {
+            SelectRectangle(SelectionStart, Cell);
+            return TSessionStatus{};
+        }
+        return Ignored();
+    });
+}
+
+void TEditSession::ToolRelease() {
+    Reported([&] {
+        EndStroke();
+        SelectingFrom = false;
+    });
+}
+
+TSessionStatus TEditSession::Fill(TCellPosition Cell) {
+    return Reported([&] {
+        if (FRomLoaded != 1 || InStroke || !IsMapCell(Cell)) return Ignored();
+        const TBrushCell Target = CellBytes(Cell);
+        std::vector<TCellPosition> Region;
+        std::vector<bool> Seen(MapCells, false);
+        std::vector<TCellPosition> Waiting{Cell};
+        Seen[static_cast<size_t>(CellIndex(Cell.Col, Cell.Row))] = true;
+        while (!Waiting.empty()) {
+            const TCellPosition At = Waiting.back();
+            Waiting.pop_back();
+            Region.push_back(At);
+            const TCellPosition Neighbours[] = {{At.Col - 1, At.Row},
+                                                {At.Col + 1, At.Row},
+                                                {At.Col, At.Row - 1},
+                                                {At.Col, At.Row + 1}};
+            for (const TCellPosition& Next : Neighbours) {
+                if (!IsMapCell(Next)) continue;
+                const size_t k = static_cast<size_t>(CellIndex(Next.Col, Next.Row));
+                if (Seen[k] || !(CellBytes(Next) == Target)) continue;
+                Seen[k] = true;
+                Waiting.push_back(Next);
+            }
+        }
+        PaintPattern(Region, Cell);
+        return TSessionStatus{};
+    });
+}
+
+void TEditSession::PaintPattern(const std::vector<TCellPosition>& Cells, TCellPosition Anchor) {
+    History.BeginStep();
+    for (const TCellPosition& Cell : Cells) {
+        WriteCell(Cell, FBrush.PatternAt(Cell.Col - Anchor.Col, Cell.Row - Anchor.Row));
+    }
+    History.EndStep();
+}
+
+void TEditSession::ReplaceSelection(const TCellSelection& Selection) {
+    if (Selection == FSelection) return;
+    FSelection = Selection;
+    ChangedState |= TSessionState::Selection;
+}
+
+void TEditSession::SelectRectangle(TCellPosition A, TCellPosition B) {
+    Reported([&] {
+        if (FRomLoaded != 1) return;
+        TCellSelection Selection;
+        Selection.AddRect(RectBetween(A, B));
+        ReplaceSelection(Selection);
+    });
+}
+
+void TEditSession::SelectSameTile(TCellPosition Cell) {
+    Reported([&] {
+        if (FRomLoaded != 1 || !IsMapCell(Cell)) return;
+        const uint16_t Tile = CellBytes(Cell).Entry().Tile;
+        TCellSelection Selection;
+        for (int k = 0; k < MapCells; ++k) {
+            const TCellPosition Other{k % MapColumns, k / MapColumns};
+            if (CellBytes(Other).Entry().Tile == Tile) Selection.Add(Other);
+        }
+        ReplaceSelection(Selection);
+    });
+}
+
+void TEditSession::SelectAll() {
+    Reported([&] {
+        if (FRomLoaded != 1) return;
+        TCellSelection Selection;
+        Selection.AddRect(WholeMap);
+        ReplaceSelection(Selection);
+    });
+}
+
+void TEditSession::ClearSelection() {
+    Reported([&] { ReplaceSelection(TCellSelection{}); });
+}
+
+TSessionStatus TEditSession::Copy(std::string& Text) {
+    return Reported([&] {
+        if (FRomLoaded != 1 || FSelection.Empty()) return Ignored();
+        const TCellRect& Block = FSelection.Bounds();
+        SetBrush(BrushOf(Block));
+        Text = CellsToText(FBrush);
+        return TSessionStatus{TSessionOutcome::Done, "Copied " + BlockSize(FBrush) + "."};
+    });
+}
+
+TSessionStatus TEditSession::Paste(std::string_view Text) {
+    return Reported([&] {
+        Result<TBrush> Block = CellsFromText(Text);
+        if (!Block) return Refusal(Block.failure());
+        SetBrush(Block.value());
+        SetTool(TEditTool::Stamp);
+        return TSessionStatus{TSessionOutcome::Done,
+                              "Pasted " + BlockSize(FBrush) + " as the brush."};
+    });
+}
+
+TSessionStatus TEditSession::FillSelection() {
+    return Reported([&] {
+        if (FRomLoaded != 1 || InStroke || FSelection.Empty()) return Ignored();
+        std::vector<TCellPosition> Cells;
+        Cells.reserve(FSelection.Count());
+        for (int k = 0; k < MapCells; ++k) {
+            const TCellPosition Cell{k % MapColumns, k / MapColumns};
+            if (FSelection.Contains(Cell)) Cells.push_back(Cell);
+        }
+        const TCellRect& Bounds = FSelection.Bounds();
+        PaintPattern(Cells, {Bounds.Col, Bounds.Row});
+        return TSessionStatus{};
+    });
+}
+
+std::string TEditSession::DescribeCell(TCellPosition Cell) const {
+    if (FRomLoaded != 1 || !IsMapCell(Cell)) return {};
+    return vormel::DescribeCell(Cell, CellBytes(Cell).Entry());
+}
+
+void TEditSession::DrawBrush(TSurface Target, int Scale) {
+    std::array<uint32_t, 64> TilePixels{};
+    const TSurface Tile{TilePixels.data(), 8, 8};
+    for (int Row = 0; Row < FBrush.Height(); ++Row) {
+        for (int Col = 0; Col < FBrush.Width(); ++Col) {
+            DrawTile(DrawContext(), FBrush.At(Col, Row).Entry(), Tile, 0, 0);
+            for (int y = 0; y < 8 * Scale; ++y) {
+                const int Y = 8 * Scale * Row + y;
+                if (Y >= Target.Height) break;
+                for (int x = 0; x < 8 * Scale; ++x) {
+                    const int X = 8 * Scale * Col + x;
+                    if (X >= Target.Width) break;
+                    Target.At(X, Y) = Tile.At(x / Scale, y / Scale);
+                }
+            }
+        }
+    }
 }
 
 void TEditSession::Apply(const TUndoStep& Step, bool Forward) {

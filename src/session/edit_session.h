@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map/palette.h"
@@ -20,6 +21,9 @@
 #include "render/map_edit.h"
 #include "render/rasteriser.h"
 #include "render/tile_store.h"
+#include "session/brush.h"
+#include "session/cell_selection.h"
+#include "session/edit_tool.h"
 #include "session/pixel_surface.h"
 #include "session/session_observer.h"
 #include "session/undo_history.h"
@@ -118,6 +122,84 @@ public:
     // tile SelectedTile. The map is not changed.
     TSessionStatus Pick(TCellPosition Cell);
 
+    // The brush (brush.h) the stamp, fill and Delete place; a 1 x 1 brush of zero bits at the
+    // start. Every change of it is told as TSessionState::Brush.
+    const TBrush& Brush() const { return FBrush; }
+    void SetBrush(const TBrush& Brush);
+    // The keys X and Y: the whole brush mirrored (MirroredX, MirroredY).
+    void MirrorBrushX();
+    void MirrorBrushY();
+    // The right button: a press at From and a release at To. The same cell is a pick (Pick, and
+    // the brush becomes the picked entry alone); otherwise the rectangle with the two as
+    // corners, both included and cut to the map, becomes the brush. Ignored before the first
+    // load and when From is outside the map.
+    TSessionStatus TakeStamp(TCellPosition From, TCellPosition To);
+    // A drag over the tile sheet (16 tiles a row, tile 16 r + c at column c, row r) from tile
+    // cell From to To: that block of tiles, both corners included and cut to the sheet, becomes
+    // the brush, each with PaletteNumber (as the palette box gives it) and the block as a whole
+    // mirrored as FlipX and FlipY say (as X and Y would mirror it), so that a 1 x 1 block is
+    // the entry the picker's controls show. SelectedTile becomes the tile at From.
+    void TakeSheetStamp(TCellPosition From, TCellPosition To, int PaletteNumber, bool FlipX,
+                        bool FlipY);
+
+    // The stamp tool. A press: BeginStroke, then StampTo. StampTo places the brush with its
+    // top-left cell at each pattern cell of the stroke that Cell, and the cells on the line from
+    // the previous one, fall in: the cells whose distance from the press is a whole number of
+    // brush widths and heights. A cell of the brush past the map's edge is left out, on every
+    // side, and the pattern stays where the press put it. With Block2x2, a 1 x 1 brush places
+    // the same entry in the cell reached and the three further cells of a 2 x 2 block at every
+    // cell the pointer reaches, as Place does; a larger brush ignores it. The stroke is one step.
+    TSessionStatus StampTo(TCellPosition Cell, bool Block2x2);
+    // A click: one press and release of the stamp, one step.
+    TSessionStatus Stamp(TCellPosition Cell, bool Block2x2);
+
+    // The tool the left button works with (edit_tool.h); Stamp at the start. A change is told as
+    // TSessionState::Tool.
+    TEditTool Tool() const { return FTool; }
+    void SetTool(TEditTool Tool);
+    // The left button as the tool says: a press at Cell, the pointer dragged on to Cell, the
+    // release. Stamp: the stroke above. Fill: Fill at the press, the drag does nothing.
+    // Rectangle select: the rectangle from the press to the pointer, selected anew at every
+    // move. Select same tile: SelectSameTile at the press. Ignored before the first load; a
+    // press outside the map does nothing.
+    TSessionStatus ToolPress(TCellPosition Cell, bool Block2x2);
+    TSessionStatus ToolDrag(TCellPosition Cell, bool Block2x2);
+    void ToolRelease();
+
+    // Replaces the 4-connected region of cells equal in both bytes to Cell with the brush as a
+    // pattern anchored at Cell: cell (c, r) of the region gets PatternAt(c - Cell.Col,
+    // r - Cell.Row). The region ends at the map's edges. One step; Ignored outside the map.
+    TSessionStatus Fill(TCellPosition Cell);
+
+    // The selected cells (cell_selection.h); told as TSessionState::Selection.
+    const TCellSelection& Selection() const { return FSelection; }
+    // The rectangle with A and B as corners, both included, cut to the map, replaces the
+    // selection.
+    void SelectRectangle(TCellPosition A, TCellPosition B);
+    // Every cell whose tile number (10 bits) is Cell's, whatever its palette, mirroring and
+    // priority, replaces the selection. Ignored outside the map and before the first load.
+    void SelectSameTile(TCellPosition Cell);
+    void SelectAll();
+    void ClearSelection();
+
+    // Copy: the selection's bounding rectangle becomes the brush, and its text (cell_text.h) is
+    // what goes on the clipboard. Ignored, with Text untouched, when nothing is selected.
+    TSessionStatus Copy(std::string& Text);
+    // Paste: the block Text holds becomes the brush and the stamp the tool. Text in another form
+    // is Refused with the reason in Message, and nothing changes.
+    TSessionStatus Paste(std::string_view Text);
+    // Delete: every selected cell gets the brush as a pattern anchored at the selection's
+    // bounding rectangle's top-left cell. One step; Ignored when nothing is selected.
+    TSessionStatus FillSelection();
+
+    // The status line's words for Cell (cell_description.h); empty before the first load and
+    // outside the map.
+    std::string DescribeCell(TCellPosition Cell) const;
+    // The brush as it will be placed, each map pixel as a Scale x Scale block, its top-left at
+    // Target's; 8 Width x 8 Height map pixels, of which those on Target are written. The picker's
+    // preview.
+    void DrawBrush(TSurface Target, int Scale);
+
     // Writes Cell's two bytes as they are and redraws it, outside the history: a map set up as
     // if it had been loaded so (by a test or a tool), not an edit. Ignored outside the map.
     void SetCellBytes(TCellPosition Cell, uint8_t Low, uint8_t High);
@@ -159,11 +241,22 @@ private:
 
     // The commands' bodies, run inside Reported.
     TSessionStatus LoadRom(const std::string& RomName);
-    TSessionStatus StrokeOn(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
+    TSessionStatus StampOn(TCellPosition Cell, bool Block2x2);
     TSessionStatus SaveInto(const std::string& FileName, TChangedFile IfChanged);
     TSessionStatus SaveAsFile(const std::string& FileName);
 
-    void PlaceBlock(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
+    // Writes Bytes into Cell (outside the map: nothing), in the open step, and redraws it;
+    // CurrentEntry becomes the entry it holds.
+    void WriteCell(TCellPosition Cell, TBrushCell Bytes);
+    TBrushCell CellBytes(TCellPosition Cell) const;
+    TBrush BrushOf(const TCellRect& Block) const;
+    void PlaceBlock(TCellPosition Cell, TBrushCell Bytes, bool Block2x2);
+    void PlaceBrushAt(TCellPosition Origin);
+    // The stroke reached Reached, a cell of the map.
+    void StampReached(TCellPosition Reached, bool Block2x2);
+    // Cells, each given the brush's pattern cell for its distance from Anchor, as one step.
+    void PaintPattern(const std::vector<TCellPosition>& Cells, TCellPosition Anchor);
+    void ReplaceSelection(const TCellSelection& Selection);
     void Apply(const TUndoStep& Step, bool Forward);
     void DrawMap();
     // Reads the loaded ROM again; Refused or ChangedOnDisk when it cannot be read or differs.
@@ -193,6 +286,15 @@ private:
     bool InStroke = false;
     bool HasLastCell = false;
     TCellPosition LastCell;
+
+    TBrush FBrush;
+    TEditTool FTool = TEditTool::Stamp;
+    TCellSelection FSelection;
+    TCellPosition StrokeStart;     // the press of the stroke, the pattern's anchor
+    bool HasLastOrigin = false;    // whether the stroke has placed the brush yet
+    TCellPosition LastOrigin;      // where it placed it last
+    bool SelectingFrom = false;    // a rectangle select's drag is under way
+    TCellPosition SelectionStart;  // its press
 
     std::vector<TSessionObserver*> Observers;
     int CommandDepth = 0;          // commands running, a command inside another included

@@ -6,6 +6,8 @@
 // keeps Qt's defaults: a sizeable window, check boxes with two states, an edit box that takes any
 // text of any length.
 
+#include "session/tile_sheet.h"
+
 namespace vormel::form2 {
 
 struct TFormProperties {
@@ -46,7 +48,7 @@ inline constexpr TComponentProperties Components[] = {
 // clang-format on
 
 // The tile sheet: 16 x 64 tiles of 8 x 8 pixels; the tile in column c, row r is 16 r + c.
-inline constexpr int SheetColumns = 16;
-inline constexpr int SheetRows = 64;
+inline constexpr int SheetColumns = TileSheetColumns;
+inline constexpr int SheetRows = TileSheetRows;
 
 }  // namespace vormel::form2

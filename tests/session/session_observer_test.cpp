@@ -84,21 +84,21 @@ TEST_F(SessionObserverTest, EachCommandTellsTheBoundsOfTheCellsItChangedAndTheSt
              PlaceAt(S, {3, 4}, false);
          },
          {{3, 4, 1, 1}},
-         {Modified | History}},
+         {Modified | History | Brush}},
         {"a 2 x 2 block",
          Nothing,
          [](TEditSession& S) {
              PlaceAt(S, {12, 25}, true);
          },
          {{12, 25, 2, 2}},
-         {Modified | History}},
+         {Modified | History | Brush}},
         {"a block at the map's corner",
          Nothing,
          [](TEditSession& S) {
              PlaceAt(S, {31, 255}, true);
          },
          {{31, 255, 1, 1}},
-         {Modified | History}},
+         {Modified | History | Brush}},
         {"a second press",
          [](TEditSession& S) {
              PlaceAt(S, {3, 4}, false);
