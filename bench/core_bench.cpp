@@ -490,13 +490,14 @@ BENCHMARK(BM_SaveRom3M)->UseRealTime();
 
 // The part of the save that is not file access: measuring and clearing the old streams,
 // encoding, the free-space search and writing streams and pointers into the image. The image is
-// the steady state of the file above; handing PlanSave its copy is left out of the time.
-void BM_PlanSave3M(benchmark::State& State) {
+// the steady state of the file above (of the demo's size too: the web page's save beside it);
+// handing PlanSave its copy is left out of the time.
+void BM_PlanSave(benchmark::State& State) {
     auto Low = std::make_unique<TEncodedBuffer>();
     auto High = std::make_unique<TEncodedBuffer>();
-    Result<TSavePlan> First = PlanSave(MakeRomOfSize(SizeClass3M, TFiller::Constant),
+    Result<TSavePlan> First = PlanSave(MakeRomOfSize(State.range(0), TFiller::Constant),
                                        TypicalPlanes(), "rom.smc", *Low, *High);
-    if (!First) Die("the 3 MiB ROM cannot be saved into: " + First.error());
+    if (!First) Die("the ROM cannot be saved into: " + First.error());
     const std::vector<uint8_t> Steady = First.value().Image;
     for (auto _ : State) {
         State.PauseTiming();
@@ -511,7 +512,7 @@ void BM_PlanSave3M(benchmark::State& State) {
         benchmark::DoNotOptimize(Plan.value().Image.data());
     }
 }
-BENCHMARK(BM_PlanSave3M)->UseRealTime();
+BENCHMARK(BM_PlanSave)->Arg(SizeClass512K)->Arg(SizeClass3M)->UseRealTime();
 
 bool WriteAll(int Fd, const uint8_t* Bytes, size_t Length) {
     while (Length > 0) {

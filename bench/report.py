@@ -57,7 +57,7 @@ ROWS = [
      "BM_MemchrPass/dense", "memchr over the same bytes", ("ratio", 1.0)),
     ("save into a 3 MiB ROM, durable", "BM_SaveRom3M/real_time",
      "BM_DurableWrite3M/real_time", "write + fsync + rename 3 MiB", ("ratio", 1.2)),
-    ("  of which PlanSave on the image, 3 MiB", "BM_PlanSave3M/real_time",
+    ("  of which PlanSave on the image, 3 MiB", "BM_PlanSave/3146240/real_time",
      "BM_DurableWrite3M/real_time", "write + fsync + rename 3 MiB", None),
     ("import of the map picture (PNG, every block matched)", "BM_ImportMapPicture/real_time",
      "BM_QImageDecodePicture/real_time", "QImage reads the same PNG", ("ratio", 3.0)),

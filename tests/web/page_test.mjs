@@ -119,18 +119,24 @@ const browser = await Browser.launch(undefined, [
   '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
   '--window-size=1400,2400',
 ]);
-// Every request of the page and of its workers (the browser's own pages are left out).
+// Every request of the page and of its workers (the browser's own pages are left out), and every
+// attempt that the page's content security policy stopped before it became a request.
 const requests = [];
+const blocked = [];
 const watched = new Set();
 browser.listen((message) => {
   if (message.method === 'Network.requestWillBeSent' && watched.has(message.sessionId)) {
     requests.push(message.params.request.url);
+  }
+  if (message.method === 'Log.entryAdded' && message.params.entry.source === 'security') {
+    blocked.push(message.params.entry.text);
   }
   if (message.method === 'Target.attachedToTarget') {
     const { sessionId, targetInfo } = message.params;
     if (['service_worker', 'worker', 'shared_worker'].includes(targetInfo.type)) {
       watched.add(sessionId);
       browser.send('Network.enable', {}, sessionId).catch(() => {});
+      browser.send('Log.enable', {}, sessionId).catch(() => {});
     }
     browser.send('Runtime.runIfWaitingForDebugger', {}, sessionId).catch(() => {});
   }
@@ -156,7 +162,7 @@ browser.listen((message) => {
   if (message.params.type === 'beforeunload') return;
   page.send('Page.handleJavaScriptDialog', { accept: true }).catch(() => {});
 });
-for (const domain of ['Page', 'Runtime', 'Network', 'DOM']) await page.send(`${domain}.enable`);
+for (const domain of ['Page', 'Runtime', 'Network', 'DOM', 'Log']) await page.send(`${domain}.enable`);
 await page.send('Emulation.setDeviceMetricsOverride', {
   width: 1400,
   height: 2400,
@@ -549,6 +555,7 @@ await check('every request stayed inside the page\'s folder', async () => {
     !url.startsWith('blob:' + server.url.replace(/\/editor\/$/, '')) && !url.startsWith('data:'));
   expect(requests.length > 0, 'requests were seen');
   expectEqual(JSON.stringify(outside), '[]', 'requests outside the page\'s folder');
+  expectEqual(JSON.stringify(blocked), '[]', 'attempts the content security policy stopped');
   const served = server.requests.filter((path) => !path.startsWith('/editor/'));
   expectEqual(JSON.stringify(served), '[]', 'paths asked of the server outside the folder');
 });
