@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/durable_write.h"
-#include "io/file_read.h"
-#include "map/crc32.h"
 #include "map/number_format.h"
 #include "map/plane_decoder.h"
 #include "map/rom_checks.h"
@@ -159,40 +156,6 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
     WritePointerBlock(Image, Found, Found + Plan.LowLength);
     Plan.Image = std::move(Image);
     return Plan;
-}
-
-Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes& Planes,
-                                   TEncodedBuffer& EncodedLow, TEncodedBuffer& EncodedHigh,
-                                   const TSaveOptions& Options) {
-    // The real file is read and replaced; a link to it stays a link and sees the new contents.
-    Result<std::string> RealName = ResolveFileName(FileName);
-    if (!RealName) return RealName.failure();
-    Status Writable = CheckWritable(RealName.value(), FileName);
-    if (!Writable) return Writable.failure();
-    std::optional<TSavePlan> Saved;
-    auto PlanFromContents = [&](std::vector<uint8_t>& Contents) -> Result<TRewrite> {
-        if (Options.ExpectedCrc32 && Crc32(Contents) != *Options.ExpectedCrc32) {
-            return Error{"Cannot save \"" + FileName +
-                         "\": the file was changed by another program since it was loaded; "
-                         "nothing was written."};
-        }
-        Result<TSavePlan> Plan =
-            PlanSave(std::move(Contents), Planes, FileName, EncodedLow, EncodedHigh);
-        if (!Plan) return Plan.failure();
-        if (Options.BeforeWrite) {
-            Status Changed = Options.BeforeWrite(Plan.value().Image);
-            if (!Changed) return Changed.failure();
-        }
-        Saved = std::move(Plan.value());
-        // The plan keeps the image it reports; the writer gets a copy.
-        Contents = Saved->Image;
-        return TRewrite::Write;
-    };
-    // No larger file is a ROM the editor reads: it is refused before a byte of it is read.
-    Status Written =
-        RewriteFile(RealName.value(), FileName, PlanFromContents, {.MaxBytes = MaxRomFileSize});
-    if (!Written) return Written.failure();
-    return std::move(*Saved);
 }
 
 }  // namespace vormel

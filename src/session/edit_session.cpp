@@ -2,40 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <new>
-#include <system_error>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "formats/copier_header.h"
-#include "io/core_path.h"
-#include "io/durable_write.h"
-#include "io/file_read.h"
-#include "io/interrupted_saves.h"
 #include "map/crc32.h"
-#include "map/number_format.h"
 #include "map/rom_load.h"
-#include "map/rom_read.h"
 #include "map/rom_save.h"
 #include "render/graphics_file.h"
 #include "session/cell_description.h"
 #include "session/cell_line.h"
 #include "session/cell_text.h"
-#include "session/graphics_location.h"
+#include "session/session_reported.h"
+#include "session/session_wording.h"
 #include "session/tile_sheet.h"
-#include "text/refusal_text.h"
 
 namespace vormel {
 
 namespace {
-
-TSessionStatus Refusal(const Error& Refused) {
-    return {TSessionOutcome::Refused, RefusalText(Refused)};
-}
-
-TSessionStatus Ignored() { return {TSessionOutcome::Ignored, {}}; }
 
 // Rounded towards minus infinity, so that cells left of or above the press fall into the
 // pattern cell before it.
@@ -49,94 +34,9 @@ std::string BlockSize(const TBrush& Block) {
            (Block.Width() * Block.Height() == 1 ? " cell" : " cells");
 }
 
-std::string ShownName(const std::string& FileName) {
-    return CoreName(CorePath(FileName).filename());
-}
-
-int64_t SizeOnDisk(const std::string& FileName) {
-    std::error_code Failure;
-    const auto Size = std::filesystem::file_size(CorePath(FileName), Failure);
-    return Failure ? -1 : static_cast<int64_t>(Size);
-}
-
-// The lines under a refusal of graphics.bin: where it is looked for, and how a user who has none
-// makes one.
-std::string GraphicsHelp(const TGraphicsLocation& Location) {
-    return "\n" + GraphicsSearchLine(Location) +
-           "\nMake one from the game's tiles with vormel-map graphics (from-vram, from-4bpp or "
-           "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
-}
-
-// graphics.bin of the load of RomName, or the refusal. One shorter than the tile store would
-// fill only its start and leave the rest of the tiles as they were: a partial load that looks
-// complete. It is refused instead.
-Result<TGraphicsFile> ReadEditorGraphics(const TGraphicsLocation& Location) {
-    Result<TGraphicsFile> Graphics = ReadGraphicsFile(Location.FileName, GraphicsFileName);
-    if (!Graphics) {
-        Error Refused = Graphics.failure();
-        Refused.Hint = GraphicsHelp(Location);
-        return Refused;
-    }
-    if (Graphics.value().HoldsAllTiles()) return Graphics;
-    return Error{std::string(GraphicsFileName) + " in " + Location.Folder + " holds " +
-                     FormatCount(static_cast<uint64_t>(Graphics.value().FileSize)) +
-                     " bytes, but the 1,024 tiles need 65,536 bytes.",
-                 TRefusalKind::NothingLoaded, GraphicsHelp(Location)};
-}
-
-// "Saved NAME: 1,049,088 bytes, the map's streams at 0x80200 ($10:8000) and 0x80305
-// ($10:8105)." with the growth where the file grew.
-std::string SavedMessage(const std::string& FileName, const TSavePlan& Plan) {
-    std::string Text = "Saved " + ShownName(FileName) + ": ";
-    if (Plan.Grew) {
-        Text += "the file grew from " + FormatCount(static_cast<uint64_t>(Plan.OriginalSize)) +
-                " to " + FormatCount(Plan.Image.size()) + " bytes";
-    } else {
-        Text += FormatCount(Plan.Image.size()) + " bytes";
-    }
-    return Text + ", the map's streams at " + FormatFileOffset(Plan.StreamOffset) + " and " +
-           FormatFileOffset(Plan.StreamOffset + Plan.LowLength) + ".";
-}
-
-// The map in memory is all zero until a load: written, it would wipe the file's map.
-TSessionStatus NothingLoaded(const std::string& FileName) {
-    return Refusal(Error{"No ROM is loaded, so there is no map to write into " + FileName + ".",
-                         TRefusalKind::NothingWritten});
-}
-
-std::string ChangedQuestion(const std::string& RomName) {
-    return ShownName(RomName) +
-           " was changed by another program after it was loaded. Saving writes this map over its "
-           "map.";
-}
-
 }  // namespace
 
 std::string TEditSession::RomShownName() const { return ShownName(LoadedName); }
-
-bool TEditSession::IsLoadedRom(const std::string& FileName) const {
-    return FRomLoaded == 1 && IsSameFile(FileName, LoadedName);
-}
-
-template <typename TCommand>
-auto TEditSession::Reported(TCommand&& Command) {
-    TSeenState Before;
-    if (CommandDepth == 0) Before = SeenState();
-    ++CommandDepth;
-    try {
-        if constexpr (std::is_void_v<decltype(Command())>) {
-            Command();
-            if (--CommandDepth == 0) TellObservers(Before);
-        } else {
-            auto Result = Command();
-            if (--CommandDepth == 0) TellObservers(Before);
-            return Result;
-        }
-    } catch (...) {
-        --CommandDepth;
-        throw;
-    }
-}
 
 TEditSession::TSeenState TEditSession::SeenState() const {
     return {LoadedName, Modified(), CanUndo(), CanRedo()};
@@ -204,55 +104,94 @@ void TEditSession::SetCellBytes(TCellPosition Cell, uint8_t Low, uint8_t High) {
     });
 }
 
-TSessionStatus TEditSession::Load(const std::string& RomName) {
-    return Reported([&] { return LoadRom(RomName); });
+TSessionStatus TEditSession::TakeLoad(std::vector<uint8_t> Rom, const std::string& RomName,
+                                      const TGraphicsFile& Graphics,
+                                      const std::string& GraphicsName) {
+    Result<TLoadedMap> Loaded = FRomLoaded == 1
+                                    ? LoadMapFromRom(Rom, RomName, FMapPlanes, FPaletteTable)
+                                    : LoadFirstMapFromRom(Rom, RomName);
+    if (!Loaded) {
+        return Refusal(
+            WithHeaderlessHint(Loaded.failure(), RomName, static_cast<int64_t>(Rom.size())));
+    }
+    const uint32_t Crc = Crc32(Rom);
+    std::string Name = RomName;
+    std::string TilesName = GraphicsName;
+
+    // Nothing below throws: the session changes all at once or not at all.
+    Graphics.CopyTo(FTileStore);
+    FMapPlanes = Loaded.value().Planes;
+    FLowConsumed = Loaded.value().LowConsumed;
+    FHighConsumed = Loaded.value().HighConsumed;
+    FPaletteTable = Loaded.value().Palette;
+    DrawMap();
+    FRomLoaded = 1;
+    LoadedName = std::move(Name);
+    LoadedCrc = Crc;
+    LoadedRom = std::move(Rom);
+    GraphicsUsed = std::move(TilesName);
+    LastLoadWarning.clear();
+    History.Clear();
+    InStroke = false;
+    ChangedCells = WholeMap;
+    ChangedState |= TSessionState::Loaded;
+    return {};
 }
 
-TSessionStatus TEditSession::LoadRom(const std::string& RomName) {
-    try {
-        // The ROM is read whole and the tiles from graphics.bin, and both files are closed again
-        // here; everything below works on the copies, and nothing of the session changes until
-        // the whole load has passed every check.
-        Result<std::vector<uint8_t>> Rom = ReadRomFile(RomName);
-        if (!Rom) return Refusal(Rom.failure());
-        const TGraphicsLocation Location = LocateGraphics(RomName);
-        Result<TGraphicsFile> Graphics = ReadEditorGraphics(Location);
-        if (!Graphics) return Refusal(Graphics.failure());
-        const std::vector<uint8_t>& Bytes = Rom.value();
-        Result<TLoadedMap> Loaded = FRomLoaded == 1
-                                        ? LoadMapFromRom(Bytes, RomName, FMapPlanes, FPaletteTable)
-                                        : LoadFirstMapFromRom(Bytes, RomName);
-        if (!Loaded) {
+TSessionStatus TEditSession::LoadBytes(std::vector<uint8_t> Rom, const std::string& RomName,
+                                       std::vector<uint8_t> Graphics,
+                                       const std::string& GraphicsName) {
+    return Reported([&]() -> TSessionStatus {
+        try {
+            TGraphicsFile Tiles;
+            Tiles.FileSize = static_cast<int64_t>(Graphics.size());
+            if (!Tiles.HoldsAllTiles()) {
+                return Refusal(ShortGraphicsRefusal(GraphicsName, Tiles.FileSize));
+            }
+            Graphics.resize(TileStoreSize);
+            Tiles.Tiles = std::move(Graphics);
+            TSessionStatus Loaded = TakeLoad(std::move(Rom), RomName, Tiles, GraphicsName);
+            if (!Loaded.Done()) return Loaded;
+            return {TSessionOutcome::Done,
+                    "Loaded " + RomShownName() + " with the tiles of " + GraphicsName + "."};
+        } catch (const std::bad_alloc&) {
             return Refusal(
-                WithHeaderlessHint(Loaded.failure(), RomName, static_cast<int64_t>(Bytes.size())));
+                Error{"Not enough memory to load " + RomName + ".", TRefusalKind::NothingLoaded});
         }
-        const uint32_t Crc = Crc32(Bytes);
-        std::string Name = RomName;
-        std::string GraphicsName = Location.FileName;
+    });
+}
 
-        Graphics.value().CopyTo(FTileStore);
-        FMapPlanes = Loaded.value().Planes;
-        FLowConsumed = Loaded.value().LowConsumed;
-        FHighConsumed = Loaded.value().HighConsumed;
-        FPaletteTable = Loaded.value().Palette;
-        DrawMap();
-        FRomLoaded = 1;
-        LoadedName = std::move(Name);
-        LoadedCrc = Crc;
-        GraphicsUsed = std::move(GraphicsName);
-        LastLoadWarning = InterruptedSaveWarning(LoadedName, Bytes, MaxRomFileSize);
-        History.Clear();
-        InStroke = false;
-        ChangedCells = WholeMap;
-        ChangedState |= TSessionState::Loaded;
-        const std::string TilesFrom =
-            CoreName((CorePath(Location.Folder) / GraphicsFileName).make_preferred());
-        return {TSessionOutcome::Done,
-                "Loaded " + RomShownName() + " with the tiles of " + TilesFrom + "."};
-    } catch (const std::bad_alloc&) {
+TSessionStatus TEditSession::SaveBytes(std::vector<uint8_t>& Image,
+                                       const TBeforeWrite& BeforeWrite) {
+    if (FRomLoaded != 1) {
         return Refusal(
-            Error{"Not enough memory to load " + RomName + ".", TRefusalKind::NothingLoaded});
+            Error{"No ROM is loaded, so there is no map to save.", TRefusalKind::NothingWritten});
     }
+    try {
+        Result<TSavePlan> Plan =
+            PlanSave(LoadedRom, FMapPlanes, LoadedName, EncodedLow, EncodedHigh);
+        if (!Plan) {
+            return Refusal(WithHeaderlessHint(Plan.failure(), LoadedName,
+                                              static_cast<int64_t>(LoadedRom.size())));
+        }
+        if (BeforeWrite) {
+            Status Changed = BeforeWrite(Plan.value().Image);
+            if (!Changed) return Refusal(Changed.failure());
+        }
+        std::string Message = SavedMessage(LoadedName, Plan.value());
+        Image = std::move(Plan.value().Image);
+        return {TSessionOutcome::Done, std::move(Message)};
+    } catch (const std::bad_alloc&) {
+        return Refusal(Error{"Not enough memory to save the map of " + RomShownName() + ".",
+                             TRefusalKind::NothingWritten});
+    }
+}
+
+void TEditSession::MarkBytesSaved(std::vector<uint8_t> Image) {
+    Reported([&] {
+        if (FRomLoaded != 1) return;
+        MarkSaved(LoadedName, std::move(Image));
+    });
 }
 
 void TEditSession::WriteCell(TCellPosition Cell, TBrushCell Bytes) {
@@ -669,88 +608,11 @@ TSessionStatus TEditSession::Redo() {
     });
 }
 
-TSessionStatus TEditSession::CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes) {
-    Result<std::vector<uint8_t>> Now = ReadRomFile(LoadedName);
-    if (!Now) return Refusal(Now.failure());
-    if (Crc32(Now.value()) != LoadedCrc) {
-        return {TSessionOutcome::ChangedOnDisk, ChangedQuestion(LoadedName)};
-    }
-    if (Bytes != nullptr) *Bytes = std::move(Now.value());
-    return {};
-}
-
-TSessionStatus TEditSession::LoadedRomOnDisk() {
-    if (FRomLoaded != 1) return Ignored();
-    try {
-        return CheckLoadedRomUnchanged(nullptr);
-    } catch (const std::bad_alloc&) {
-        return Refusal(Error{"Not enough memory to read " + LoadedName + " again."});
-    }
-}
-
-void TEditSession::MarkSaved(const std::string& FileName, const std::vector<uint8_t>& Image) {
+void TEditSession::MarkSaved(const std::string& FileName, std::vector<uint8_t> Image) {
     LoadedCrc = Crc32(Image);
     LoadedName = FileName;
+    LoadedRom = std::move(Image);
     History.SetMark();
-}
-
-TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
-    return Reported([&] { return SaveInto(FileName, IfChanged); });
-}
-
-TSessionStatus TEditSession::SaveInto(const std::string& FileName, TChangedFile IfChanged) {
-    if (FRomLoaded != 1) return NothingLoaded(FileName);
-    try {
-        const bool IntoLoadedRom = IsLoadedRom(FileName);
-        if (IntoLoadedRom && IfChanged == TChangedFile::Ask) {
-            TSessionStatus Unchanged = CheckLoadedRomUnchanged(nullptr);
-            // A file that cannot be read now is reported by the save itself, in its words.
-            if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) return Unchanged;
-        }
-        // The question comes from a first look; the save itself checks the contents again under
-        // the file's lock, so a change that slips in between is refused, never written over.
-        TSaveOptions Options;
-        if (IntoLoadedRom && IfChanged == TChangedFile::Ask) Options.ExpectedCrc32 = LoadedCrc;
-        Result<TSavePlan> Plan =
-            SaveMapToRomFile(FileName, FMapPlanes, EncodedLow, EncodedHigh, Options);
-        if (!Plan)
-            return Refusal(WithHeaderlessHint(Plan.failure(), FileName, SizeOnDisk(FileName)));
-        if (IntoLoadedRom) MarkSaved(LoadedName, Plan.value().Image);
-        return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
-    } catch (const std::bad_alloc&) {
-        return Refusal(Error{"Not enough memory to save the map into " + FileName + ".",
-                             TRefusalKind::NothingWritten});
-    }
-}
-
-TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
-    return Reported([&] { return SaveAsFile(FileName); });
-}
-
-TSessionStatus TEditSession::SaveAsFile(const std::string& FileName) {
-    if (FRomLoaded != 1) return NothingLoaded(FileName);
-    if (IsLoadedRom(FileName)) return Save(FileName, TChangedFile::Ask);
-    try {
-        std::vector<uint8_t> Bytes;
-        TSessionStatus Unchanged = CheckLoadedRomUnchanged(&Bytes);
-        if (Unchanged.Outcome == TSessionOutcome::ChangedOnDisk) {
-            return Refusal(Error{RomShownName() +
-                                     " was changed by another program after it was loaded, so "
-                                     "its bytes are no longer those this map was loaded with.",
-                                 TRefusalKind::NothingWritten});
-        }
-        if (!Unchanged.Done()) return Unchanged;
-        Result<TSavePlan> Plan =
-            PlanSave(std::move(Bytes), FMapPlanes, FileName, EncodedLow, EncodedHigh);
-        if (!Plan) return Refusal(Plan.failure());
-        Status Written = WriteOutputFile(FileName, Plan.value().Image);
-        if (!Written) return Refusal(Written.failure());
-        MarkSaved(FileName, Plan.value().Image);
-        return {TSessionOutcome::Done, SavedMessage(FileName, Plan.value())};
-    } catch (const std::bad_alloc&) {
-        return Refusal(Error{"Not enough memory to save the map into " + FileName + ".",
-                             TRefusalKind::NothingWritten});
-    }
 }
 
 int PaletteNumberOf(const TTileEntry& Entry) {

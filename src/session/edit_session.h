@@ -9,6 +9,9 @@
 // refusal leaves the session exactly as it was. Every press or drag stroke that changes cells is
 // one undo step holding only those cells. A save writes through the durable writer and never
 // changes the map in memory.
+//
+// Loads and saves come in two kinds: of files (edit_session_files.cpp) and of bytes, for a host
+// that has no files, the web page. Both go through the same checks, plan and words.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +20,9 @@
 
 #include "map/palette.h"
 #include "map/plane_encoder.h"
+#include "map/rom_save.h"
 #include "map/tile_entry.h"
+#include "render/graphics_file.h"
 #include "render/map_edit.h"
 #include "render/rasteriser.h"
 #include "render/tile_store.h"
@@ -106,6 +111,22 @@ public:
     // Loads the map and palette of RomName and the tiles of graphics.bin (beside the ROM, else in
     // the current folder: graphics_location.h), draws the whole map and clears the history.
     TSessionStatus Load(const std::string& RomName);
+
+    // Load from bytes: Rom holds a whole ROM file's contents, named RomName (as the title and
+    // messages show it), and Graphics those of a graphics.bin named GraphicsName. The same
+    // checks, refusals, drawing and history as Load; no file is read. Done: "Loaded NAME with the
+    // tiles of GRAPHICS."
+    TSessionStatus LoadBytes(std::vector<uint8_t> Rom, const std::string& RomName,
+                             std::vector<uint8_t> Graphics, const std::string& GraphicsName);
+    // The loaded ROM's contents as loaded or last saved here.
+    const std::vector<uint8_t>& LoadedBytes() const { return LoadedRom; }
+    // Save into bytes: LoadedBytes() with the map written in by the plan of every save (the same
+    // free-space search, growth and refusals), then BeforeWrite's change when given. Done with
+    // the save report, the bytes in Image; Refused with nothing changed. The map is not marked
+    // saved: MarkBytesSaved does that once Image has reached the ROM's place.
+    TSessionStatus SaveBytes(std::vector<uint8_t>& Image, const TBeforeWrite& BeforeWrite = {});
+    // Image, made by SaveBytes, is now the loaded ROM's contents, and the map is saved in it.
+    void MarkBytesSaved(std::vector<uint8_t> Image);
 
     // A press that places Entry at Cell, and the three further cells of a 2 x 2 block: one
     // step. Ignored before the first load and outside the map.
@@ -262,7 +283,11 @@ private:
     // Reads the loaded ROM again; Refused or ChangedOnDisk when it cannot be read or differs.
     TSessionStatus CheckLoadedRomUnchanged(std::vector<uint8_t>* Bytes);
     // FileName, now holding Image, is the loaded ROM, and the map is saved in it.
-    void MarkSaved(const std::string& FileName, const std::vector<uint8_t>& Image);
+    void MarkSaved(const std::string& FileName, std::vector<uint8_t> Image);
+    // The part of every load after the files are read: Rom's map checked and taken in with the
+    // tiles of Graphics (all 1,024 of them), or Refused with nothing changed.
+    TSessionStatus TakeLoad(std::vector<uint8_t> Rom, const std::string& RomName,
+                            const TGraphicsFile& Graphics, const std::string& GraphicsName);
 
     TMapPlanes FMapPlanes{};
     TTileEntry FCurrentEntry{};
@@ -281,7 +306,8 @@ private:
     TUndoHistory History;
     std::string LoadedName;
     std::string LastLoadWarning;
-    uint32_t LoadedCrc = 0;  // of the loaded ROM's whole file, as loaded or last saved here
+    uint32_t LoadedCrc = 0;          // of the loaded ROM's whole file, as loaded or last saved here
+    std::vector<uint8_t> LoadedRom;  // that file's contents
     std::string GraphicsUsed;
     bool InStroke = false;
     bool HasLastCell = false;

@@ -195,6 +195,19 @@ TEST_F(EditSessionTest, ASaveIntoTheLoadedRomMarksTheMapSaved) {
     EXPECT_EQ(Back.value().Planes.MapLow[CellIndex(1, 1)], 9);
 }
 
+TEST_F(EditSessionTest, ASaveIntoBytesIsByteForByteTheSaveIntoTheFile) {
+    Session->Place({1, 1}, Entry(9, 2), false);
+    EXPECT_EQ(Session->LoadedBytes(), test::ReadFile(Rom));
+    std::vector<uint8_t> Image;
+    const TSessionStatus IntoBytes = Session->SaveBytes(Image);
+    ASSERT_TRUE(IntoBytes.Done()) << IntoBytes.Message;
+    const TSessionStatus IntoFile = Session->Save(Rom, TChangedFile::Ask);
+    ASSERT_TRUE(IntoFile.Done()) << IntoFile.Message;
+    EXPECT_EQ(IntoBytes.Message, IntoFile.Message);
+    EXPECT_EQ(test::ReadFile(Rom), Image);
+    EXPECT_EQ(Session->LoadedBytes(), Image);
+}
+
 TEST_F(EditSessionTest, AFileChangedByAnotherProgramIsWrittenOnlyWhenTheUserSaysSo) {
     Session->Place({1, 1}, Entry(9, 2), false);
     std::vector<uint8_t> Changed = test::ReadFile(Rom);
