@@ -524,15 +524,31 @@ bool WriteAll(int Fd, const uint8_t* Bytes, size_t Length) {
     return true;
 }
 
-// Limit: the same 3 MiB written durably the plain way: a new file in the same folder, written,
-// fsync'd, renamed over the ROM, and the folder fsync'd so that the rename itself is on disk.
+// Whether all of the file Name was read into Into (its size already).
+bool ReadAll(const std::string& Name, std::vector<uint8_t>& Into) {
+    int Fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) return false;
+    size_t Done = 0;
+    while (Done < Into.size()) {
+        ssize_t Got = ::read(Fd, Into.data() + Done, Into.size() - Done);
+        if (Got <= 0) break;
+        Done += static_cast<size_t>(Got);
+    }
+    return ::close(Fd) == 0 && Done == Into.size();
+}
+
+// Limit: the one read a save of a file must make (what it holds is what the save changes), then
+// the same 3 MiB written durably the plain way: a new file in the same folder, written, fsync'd,
+// renamed over the ROM, and the folder fsync'd so that the rename itself is on disk.
 void BM_DurableWrite3M(benchmark::State& State) {
     auto File = WriteRom(SizeClass3M, TFiller::Constant);
     std::vector<uint8_t> Bytes = MakeRomOfSize(SizeClass3M, TFiller::Constant);
+    std::vector<uint8_t> Read(Bytes.size());
     std::string Temporary = File->Dir.File("rom.smc.new");
     for (auto _ : State) {
+        bool Done = ReadAll(File->Path, Read);
         int Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool Done = Fd >= 0 && WriteAll(Fd, Bytes.data(), Bytes.size()) && ::fsync(Fd) == 0;
+        Done = Done && Fd >= 0 && WriteAll(Fd, Bytes.data(), Bytes.size()) && ::fsync(Fd) == 0;
         Done = Fd >= 0 && ::close(Fd) == 0 && Done;
         Done = Done && ::rename(Temporary.c_str(), File->Path.c_str()) == 0;
         int DirFd = ::open(File->Dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

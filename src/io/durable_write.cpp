@@ -28,6 +28,18 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
     return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
 }
 
+namespace {
+
+// The copy of the contents as read, which the file must still hold when it is replaced: kept
+// from one save to the next, so that a save reuses its memory rather than fault in a new image
+// each time. One per thread: the saves of one thread never overlap.
+std::vector<uint8_t>& AsReadCopy() {
+    static thread_local std::vector<uint8_t> Copy;
+    return Copy;
+}
+
+}  // namespace
+
 Result<TEditedContents> EditLockedContents(const std::string& RealName,
                                            const std::string& ShownName, const TWording& Say,
                                            std::vector<uint8_t> Contents, const TContentsEdit& Edit,
@@ -38,7 +50,9 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
         return Error{Refusal};
     }
     TEditedContents Made;
-    Made.AsRead = Contents;
+    std::vector<uint8_t>& AsRead = AsReadCopy();
+    AsRead.assign(Contents.begin(), Contents.end());
+    Made.AsRead = &AsRead;
     Made.Edited = std::move(Contents);
     Result<TRewrite> Edited = Edit(Made.Edited);
     if (!Edited) return Edited.failure();

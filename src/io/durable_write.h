@@ -36,6 +36,9 @@ struct TRewriteRules {
     // Only for putting back or removing backups of interrupted saves: they do not stop the
     // write (equal ones are still removed).
     bool AllowInterruptedSaves = false;
+    // When given, receives the contents written once they are in place, so that a caller that
+    // keeps them needs no copy of its own.
+    std::vector<uint8_t>* Written = nullptr;
 };
 
 // Rewrites the existing regular file RealName (no link): read, edit and replacement all happen

@@ -95,14 +95,19 @@ TInterruptedSaves FindInterruptedSaves(const std::string& RealName, const std::s
                                        std::span<const uint8_t> Contents, int64_t MaxBytes) {
     TInterruptedSaves Found;
     const io::TNameParts Real = io::SplitName(RealName);
-    const std::optional<TFileIdentity> Identity = io::IdentityOfNamedFile(RealName);
     // Both forms of this file's own names: the folder's name length limit decides which one a
     // save used.
     const std::string Patterns[] = {"." + Real.Base + BackupKind + "XXXXXX",
                                     io::HashedBesideNamePattern(Real.Base, "backup")};
-    const std::string Folder = ShownFolder(Real, ShownName);
+    // Looked up only once a name asks for them: most folders hold no backup at all.
+    std::optional<TFileIdentity> Identity;
+    std::string Folder;
     for (const std::string& Base : io::FolderNames(Real.Folder)) {
         if (!LooksLikeABackup(Base)) continue;
+        if (Folder.empty()) {
+            Identity = io::IdentityOfNamedFile(RealName);
+            Folder = ShownFolder(Real, ShownName);
+        }
         const bool NamedForBase = io::MatchesNamePattern(Base.c_str(), Patterns[0]) ||
                                   io::MatchesNamePattern(Base.c_str(), Patterns[1]);
         // Another file's backup counts only when it proves to be this file's copy.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -237,7 +238,9 @@ bool HoldsExactly(int Fd, std::span<const uint8_t> Contents) {
     if (::fstat(Fd, &Info) != 0 || Info.st_size != static_cast<off_t>(Contents.size())) {
         return false;
     }
-    std::vector<uint8_t> Buffer(std::min(Contents.size() + 1, size_t{1} << 20));
+    // Small, so that it stays in the cache and costs no page faults: the compare runs at the
+    // speed of the reads.
+    std::array<uint8_t, 65536> Buffer;
     size_t Done = 0;
     for (;;) {
         ssize_t Got = ::pread(Fd, Buffer.data(), Buffer.size(), static_cast<off_t>(Done));
@@ -308,8 +311,10 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
         Target.RealName, Target.ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
     if (!Contents) return Contents.failure();
     if (Contents.value().Keep) return Ok{};
-    Target.Expected = &Contents.value().AsRead;
-    return WriteDurably(Target, Contents.value().Edited, Say);
+    Target.Expected = Contents.value().AsRead;
+    Status Written = WriteDurably(Target, Contents.value().Edited, Say);
+    if (Written && Rules.Written != nullptr) *Rules.Written = std::move(Contents.value().Edited);
+    return Written;
 }
 
 namespace {

@@ -32,7 +32,7 @@ std::string CheckInterruptedSaves(const std::string& RealName, const std::string
 
 // A rewrite's contents as read under the lock, and as its edit left them.
 struct TEditedContents {
-    std::vector<uint8_t> AsRead;
+    const std::vector<uint8_t>* AsRead = nullptr;  // valid until the next rewrite in this thread
     std::vector<uint8_t> Edited;
     bool Keep = false;  // the edit keeps the file as it is: nothing is to be written
 };

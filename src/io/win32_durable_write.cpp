@@ -594,8 +594,10 @@ Status RewriteFile(const std::string& RealName, const std::string& ShownName,
         RealName, ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
     if (!Contents) return Contents.failure();
     if (Contents.value().Keep) return Ok{};
-    Target.Expected = &Contents.value().AsRead;
-    return WriteDurably(Target, Contents.value().Edited, Say);
+    Target.Expected = Contents.value().AsRead;
+    Status Written = WriteDurably(Target, Contents.value().Edited, Say);
+    if (Written && Rules.Written != nullptr) *Rules.Written = std::move(Contents.value().Edited);
+    return Written;
 }
 
 namespace {

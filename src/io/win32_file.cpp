@@ -1,6 +1,7 @@
 #include "io/win32_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -144,7 +145,9 @@ bool HoldsExactly(HANDLE File, std::span<const uint8_t> Contents) {
         !::SetFilePointerEx(File, Start, nullptr, FILE_BEGIN)) {
         return false;
     }
-    std::vector<uint8_t> Buffer(std::min(Contents.size() + 1, size_t{1} << 20));
+    // Small, so that it stays in the cache and costs no page faults: the compare runs at the
+    // speed of the reads.
+    std::array<uint8_t, 65536> Buffer;
     size_t Done = 0;
     for (;;) {
         DWORD Got = 0;

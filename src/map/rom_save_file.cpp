@@ -33,14 +33,16 @@ Result<TSavePlan> SaveMapToRomFile(const std::string& FileName, const TMapPlanes
             if (!Changed) return Changed.failure();
         }
         Saved = std::move(Plan.value());
-        // The plan keeps the image it reports; the writer gets a copy.
-        Contents = Saved->Image;
+        // One image: the writer takes it and gives it back once it is written.
+        Contents = std::move(Saved->Image);
         return TRewrite::Write;
     };
+    std::vector<uint8_t> Image;
     // No larger file is a ROM the editor reads: it is refused before a byte of it is read.
-    Status Written =
-        RewriteFile(RealName.value(), FileName, PlanFromContents, {.MaxBytes = MaxRomFileSize});
+    Status Written = RewriteFile(RealName.value(), FileName, PlanFromContents,
+                                 {.MaxBytes = MaxRomFileSize, .Written = &Image});
     if (!Written) return Written.failure();
+    Saved->Image = std::move(Image);
     return std::move(*Saved);
 }
 
