@@ -2,8 +2,14 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 namespace vormel {
 
@@ -43,6 +49,37 @@ protected:
 private:
     QString Extension;
 };
+
+// The widest the name column grows to fit its names, in characters; longer names are elided.
+constexpr int NameColumnCharacters = 48;
+
+// Qt's dialog opens with fixed column widths that cut sizes and types short ("512...KiB"). Each
+// time a folder has been read, every column is fitted to what it shows and the dialog widened,
+// within the screen, until all columns are in view.
+void FitColumnsToContents(QFileDialog& Dialog) {
+    auto* Files = Dialog.findChild<QFileSystemModel*>();
+    auto* Details = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!Files || !Details) return;
+    QObject::connect(Files, &QFileSystemModel::directoryLoaded, &Dialog, [&Dialog, Details] {
+        QHeaderView* Header = Details->header();
+        int Needed = 0;
+        for (int Column = 0; Column < Header->count(); ++Column) {
+            if (Header->isSectionHidden(Column)) continue;
+            Details->resizeColumnToContents(Column);
+            if (Column == 0) {
+                const int Widest = NameColumnCharacters * Details->fontMetrics().averageCharWidth();
+                Header->resizeSection(0, std::min(Header->sectionSize(0), Widest));
+            }
+            Needed += Header->sectionSize(Column);
+        }
+        const int Missing = Needed - Details->viewport()->width();
+        if (Missing <= 0) return;
+        const QScreen* Screen =
+            Dialog.screen() ? Dialog.screen() : QGuiApplication::primaryScreen();
+        const int Room = Screen ? Screen->availableGeometry().width() : Dialog.width() + Missing;
+        Dialog.resize(std::min(Dialog.width() + Missing, Room), Dialog.height());
+    });
+}
 
 }  // namespace
 
@@ -98,6 +135,7 @@ bool TFileDialog::Execute(QWidget* Owner) {
             }
         });
     }
+    FitColumnsToContents(Dialog);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
     FileName = Dialog.selectedFiles().first();
     LastFolder() = QFileInfo(FileName).absolutePath();
