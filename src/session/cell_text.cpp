@@ -85,6 +85,8 @@ Result<std::vector<TBrushCell>> ParseRow(std::string_view Line, int Width, size_
         }
         Cells.push_back(*Cell);
         if (End == std::string_view::npos) break;
+        if (End + 1 == Line.size()) return NotCells(LineName(Index) + " has a space too many.");
+        if (End + 1 == Line.size()) return NotCells(LineName(Index) + " has a space too many.");
         // No line of the map's width has more entries; a longer one is refused unread.
         if (Cells.size() == static_cast<size_t>(Width)) {
             return NotCells(LineName(Index) + " holds more than " + std::to_string(Width) +

@@ -29,6 +29,8 @@ constexpr TSessionState Title = TSessionState::Title;
 constexpr TSessionState Modified = TSessionState::Modified;
 constexpr TSessionState History = TSessionState::History;
 constexpr TSessionState Brush = TSessionState::Brush;
+constexpr TSessionState Tool = TSessionState::Tool;
+constexpr TSessionState Selection = TSessionState::Selection;
 constexpr TSessionState NewMap = TSessionState::Loaded;
 
 struct TTold {
@@ -61,6 +63,10 @@ protected:
 
 void PlaceAt(TEditSession& S, TCellPosition Cell, bool Block2x2) {
     S.Place(Cell, Entry(0x155, 3), Block2x2);
+}
+
+void WithBlockBrush(TEditSession& S) {
+    S.SetBrush(TBrush(3, 2, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}}));
 }
 
 void PlaceTwo(TEditSession& S) {
@@ -163,6 +169,80 @@ TEST_F(SessionObserverTest, EachCommandTellsTheBoundsOfTheCellsItChangedAndTheSt
          [](TEditSession& S) { S.SaveAs(S.RomName() + ".copy.smc"); },
          {},
          {Title | Modified}},
+        {"a stamp past the right edge",
+         WithBlockBrush,
+         [](TEditSession& S) {
+             S.Stamp({30, 0}, false);
+         },
+         {{30, 0, 2, 2}},
+         {Modified | History}},
+        {"a fill of the whole map",
+         [](TEditSession& S) {
+             for (int k = 0; k < MapCells; ++k) S.SetCellBytes({k % 32, k / 32}, 1, 0);
+         },
+         [](TEditSession& S) {
+             S.Fill({3, 3});
+         },
+         {WholeMap},
+         {Modified | History}},
+        {"Delete",
+         [](TEditSession& S) {
+             S.SelectRectangle({2, 2}, {4, 3});
+         },
+         [](TEditSession& S) { S.FillSelection(); },
+         {{2, 2, 3, 2}},
+         {Modified | History}},
+        {"a mirror", WithBlockBrush, [](TEditSession& S) { S.MirrorBrushX(); }, {}, {Brush}},
+        {"a stamp taken",
+         Nothing,
+         [](TEditSession& S) {
+             S.TakeStamp({1, 1}, {2, 2});
+         },
+         {},
+         {Brush}},
+        {"a paste",
+         Nothing,
+         [](TEditSession& S) { S.Paste("vormel-cells 1 1\n0001\n"); },
+         {},
+         {Brush}},
+        {"a paste while filling",
+         [](TEditSession& S) { S.SetTool(TEditTool::Fill); },
+         [](TEditSession& S) { S.Paste("vormel-cells 1 1\n0001\n"); },
+         {},
+         {Brush | Tool}},
+        {"a refused paste",
+         Nothing,
+         [](TEditSession& S) { S.Paste("vormel-cells 1 1\n"); },
+         {},
+         {}},
+        {"another tool", Nothing, [](TEditSession& S) { S.SetTool(TEditTool::Fill); }, {}, {Tool}},
+        {"the same tool", Nothing, [](TEditSession& S) { S.SetTool(TEditTool::Stamp); }, {}, {}},
+        {"a selection",
+         Nothing,
+         [](TEditSession& S) {
+             S.SelectRectangle({1, 1}, {2, 2});
+         },
+         {},
+         {Selection}},
+        {"the same selection",
+         [](TEditSession& S) {
+             S.SelectRectangle({1, 1}, {2, 2});
+         },
+         [](TEditSession& S) {
+             S.SelectRectangle({2, 2}, {1, 1});
+         },
+         {},
+         {}},
+        {"a copy",
+         [](TEditSession& S) {
+             S.SelectRectangle({1, 1}, {2, 2});
+         },
+         [](TEditSession& S) {
+             std::string Text;
+             S.Copy(Text);
+         },
+         {},
+         {Brush}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
