@@ -112,8 +112,10 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     }
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
-    ApplyDialogProperties(SaveDialog1, form1::Dialogs[1]);
-    ApplyDialogProperties(SaveAsDialog1, form1::Dialogs[2]);
+    ApplyDialogProperties(SaveAsDialog1, form1::Dialogs[1]);
+    RomWatch = new TFileWatch(this);
+    connect(RomWatch, &TFileWatch::Changed, this,
+            [this] { RunHandler(this, [this] { LoadedRomChanged(); }); });
 
     Scroller = new TScrollBox(this);
     Scroller->horizontalScrollBar()->setSingleStep(Form.HorzScrollBarIncrement);
@@ -204,6 +206,7 @@ void TForm1::LoadRomFile(const std::string& RomName) {
     Picker.show();
     PaintBox1->update();
     RememberRecent(Session.RomName());
+    RomWatch->Watch(QtFileName(Session.RomName()));
     RefreshState();
     ShowStatus(QtFileName(Loaded.Message));
     if (!Session.LoadWarning().empty()) ShowWarningBox(this, QtFileName(Session.LoadWarning()));
@@ -237,27 +240,56 @@ bool TForm1::SaveInto(const std::string& FileName) {
 }
 
 void TForm1::SaveRom1Click() {
-    SaveDialog1.InitialName = QtFileName(Session.RomName());
-    if (!SaveDialog1.Execute(this)) return;
-    SaveInto(CoreFileName(SaveDialog1.FileName));
+    if (Session.RomLoaded() != 1) return;
+    SaveInto(Session.RomName());
 }
 
 void TForm1::SaveRomAs1Click() {
     if (Session.RomLoaded() != 1) return;
     SaveAsDialog1.InitialName = QtFileName(Session.RomName());
     if (!SaveAsDialog1.Execute(this)) return;
-    const TSessionStatus Saved = Session.SaveAs(CoreFileName(SaveAsDialog1.FileName));
-    if (Saved.Outcome == TSessionOutcome::ChangedOnDisk) {
-        // Save As onto the loaded ROM itself is a save into it.
-        SaveInto(CoreFileName(SaveAsDialog1.FileName));
+    const QString Chosen = SaveAsDialog1.FileName;
+    const std::string FileName = CoreFileName(Chosen);
+    // Onto the loaded ROM itself, Save As is a save into it.
+    if (Session.IsLoadedRom(FileName)) {
+        SaveInto(FileName);
         return;
     }
+    if (QFileInfo::exists(Chosen)) {
+        const QString Question = QStringLiteral("Write this map into %1? Its map is replaced.")
+                                     .arg(QFileInfo(Chosen).fileName());
+        if (AskToGoAhead(this, Question, QStringLiteral("Write"), QStringLiteral("Cancel"))) {
+            SaveInto(FileName);
+        }
+        return;
+    }
+    const TSessionStatus Saved = Session.SaveAs(FileName);
     if (Saved.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Saved.Message));
     if (Saved.Done()) {
         RememberRecent(Session.RomName());
+        RomWatch->Watch(QtFileName(Session.RomName()));
         ShowStatus(QtFileName(Saved.Message));
     }
     RefreshState();
+}
+
+void TForm1::LoadedRomChanged() {
+    if (AskingAboutChange || Session.LoadedRomOnDisk().Outcome != TSessionOutcome::ChangedOnDisk) {
+        return;
+    }
+    const QString Name = QtFileName(Session.RomShownName());
+    if (Session.Modified()) {
+        ShowStatus(QStringLiteral("%1 was changed by another program. Saving asks before it "
+                                  "writes this map over it.")
+                       .arg(Name));
+        return;
+    }
+    AskingAboutChange = true;
+    const bool Reload = AskToGoAhead(
+        this, QStringLiteral("%1 was changed by another program. Load it again?").arg(Name),
+        QStringLiteral("Load"), QStringLiteral("Keep"));
+    AskingAboutChange = false;
+    if (Reload) LoadRomFile(Session.RomName());
 }
 
 void TForm1::Quit1Click() { close(); }
@@ -326,6 +358,7 @@ void TForm1::RefreshState() {
     }
     Undo1->setEnabled(Session.CanUndo());
     Redo1->setEnabled(Session.CanRedo());
+    SaveRom1->setEnabled(Session.RomLoaded() == 1);
     SaveRomAs1->setEnabled(Session.RomLoaded() == 1);
     ZoomIn1->setEnabled(MapZoom < form1::MaxZoom);
     ZoomOut1->setEnabled(MapZoom > form1::MinZoom);

@@ -10,6 +10,7 @@
 #include "session/edit_session.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/file_dialog.h"
+#include "ui/platform/file_watch.h"
 
 class QAction;
 class QMenu;
@@ -47,7 +48,6 @@ public:
     QAction* ActualSize1 = nullptr;
     QAction* Grid1 = nullptr;
     TFileDialog OpenDialog1;
-    TFileDialog SaveDialog1;
     TFileDialog SaveAsDialog1;
     TPaintBox* PaintBox1 = nullptr;
 
@@ -90,13 +90,14 @@ public:
     int Zoom() const { return MapZoom; }
     // What the status line says now.
     QString StatusText() const;
-    // File, Save Rom: the map goes into the chosen existing ROM file (the dialog opens on the
-    // loaded one) in one safe step; a refusal or failure is shown in the error box and leaves the
-    // file as it was. The map in memory and on screen is never changed. Into the loaded ROM after
-    // another program changed it, only after the question.
+    // File, Save Rom (enabled once a ROM is loaded): the map goes into the loaded ROM at once, in
+    // one safe step; a refusal or failure is shown in the error box and leaves the file as it
+    // was. The map in memory and on screen is never changed. After another program changed the
+    // file, only after the question.
     void SaveRom1Click();
-    // File, Save Rom As: the loaded ROM's bytes with the edited map into a new file, which then
-    // is the loaded ROM.
+    // File, Save Rom As: into a new file, the loaded ROM's bytes with the edited map, and that
+    // file then is the loaded ROM; into an existing ROM other than the loaded one, the map only,
+    // after the question whether to replace its map.
     void SaveRomAs1Click();
     // File, Quit: closes the main window, which asks about unsaved edits first.
     void Quit1Click();
@@ -122,6 +123,10 @@ private:
     // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
     // graphics.bin.
     void LoadRomFile(const std::string& RomName);
+    // After another program may have written the loaded ROM: without unsaved edits, the question
+    // whether to load it again; with them, the status line says so (the save asks before it
+    // writes over the file).
+    void LoadedRomChanged();
     // With unsaved edits, asks whether to save them: true when the work may go on (saved, or
     // discarded), false for Cancel or a failed save.
     bool MayDiscardEdits();
@@ -154,7 +159,9 @@ private:
     bool GridShown = false;
     TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named
     bool StatusShowsCell = false;
-    QLabel* StatusLine = nullptr;  // the status line's text, wrapped onto a second line if long
+    QLabel* StatusLine = nullptr;    // the status line's text, wrapped onto a second line if long
+    TFileWatch* RomWatch = nullptr;  // the loaded ROM's file
+    bool AskingAboutChange = false;
 };
 
 }  // namespace vormel

@@ -72,9 +72,8 @@ inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*
 inline constexpr TFileDialogProperties Dialogs[] = {
     // Name         Save   DefaultExt Filter     MustExist HideReadOnly Title
     {"OpenDialog1", false, "smc",     RomFilter, true,     true,        "Select Rom"},
-    {"SaveDialog1", true,  "smc",     RomFilter, true,     true,        "Select Rom"},
-    // Save Rom As: a new name, or an existing file after Qt's question about replacing it.
-    {"SaveAsDialog1", true, "smc",    RomFilter, false,    true,        "Select Rom"},
+    // Save Rom As: a new name, or an existing ROM after the question about writing into it.
+    {"SaveAsDialog1", true, "smc",    RomFilter, false,    true,        "Save Rom As"},
 };
 
 // The ROMs of File > Open Recent, most recent first.

@@ -89,12 +89,14 @@ void TEditorFixture::Load(const std::string& FileName) {
     Form1()->LoadRom1->trigger();
 }
 
-void TEditorFixture::Save(const std::string& FileName) {
-    AnswerDialog(FileName);
-    Form1()->SaveRom1->trigger();
-}
+void TEditorFixture::Save() { Form1()->SaveRom1->trigger(); }
 
-void TEditorFixture::SaveInto(const std::string& FileName) { Save(FileName); }
+void TEditorFixture::SaveInto(const std::string& FileName) {
+    AnswerDialog(FileName);
+    const bool Asks = std::filesystem::exists(FileName) && !Session().IsLoadedRom(Native(FileName));
+    if (Asks) AnswerQuestion(TQuestionAnswer::Save);
+    Form1()->SaveRomAs1->trigger();
+}
 
 std::string Native(const std::string& Name) { return Shown(Name).toStdString(); }
 

@@ -63,10 +63,11 @@ public:
     // Puts the fixture's dialog answers back in place after a test showed a real dialog.
     void RestoreDialogHook();
 
-    // Runs File, Load Rom / File, Save Rom through their menu items.
+    // Runs File, Load Rom / File, Save Rom (into the loaded ROM) through their menu items.
     void Load(const std::string& FileName);
-    void Save(const std::string& FileName);
-    // Saves the map into FileName, another file than the loaded ROM.
+    void Save();
+    // Runs File, Save Rom As into FileName, answering Write to the question about an existing
+    // file other than the loaded ROM.
     void SaveInto(const std::string& FileName);
 
     QStringList Errors;                // every text the error box received

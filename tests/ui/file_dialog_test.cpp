@@ -26,10 +26,9 @@ private slots:
     void cleanup() { Editor.reset(); }
 
     void everyColumnIsWideEnoughForWhatItShows_data() {
-        QTest::addColumn<int>("dialog");  // 0 Load Rom, 1 Save Rom, 2 Save Rom As
+        QTest::addColumn<int>("dialog");  // 0 Load Rom, 1 Save Rom As (Save Rom has none)
         QTest::newRow("Load Rom") << 0;
-        QTest::newRow("Save Rom") << 1;
-        QTest::newRow("Save Rom As") << 2;
+        QTest::newRow("Save Rom As") << 1;
     }
 
     void everyColumnIsWideEnoughForWhatItShows() {
@@ -39,8 +38,7 @@ private slots:
         WriteFile(Editor->File("A Rather Long Name For A Dump (Europe) (Rev 1).smc"),
                   std::vector<uint8_t>(0x300200, 0x22));
         QVERIFY(QDir().mkpath(QString::fromStdString(Editor->File("saves"))));
-        TFileDialog* Dialogs[] = {&Form1()->OpenDialog1, &Form1()->SaveDialog1,
-                                  &Form1()->SaveAsDialog1};
+        TFileDialog* Dialogs[] = {&Form1()->OpenDialog1, &Form1()->SaveAsDialog1};
         TFileDialog Dialog = *Dialogs[dialog];
         Dialog.FileMustExist = Dialogs[dialog]->FileMustExist;
         Dialog.InitialName = QString::fromStdString(Editor->File("demo.smc"));

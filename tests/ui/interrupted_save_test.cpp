@@ -35,7 +35,7 @@ private slots:
 
         Editor.Errors.clear();
         const std::vector<uint8_t> Before = ReadFile(Rom);
-        Editor.Save(Rom);
+        Editor.Save();
         QCOMPARE(Editor.Errors.size(), 1);
         QVERIFY2(Editor.Errors[0].contains("Cannot save") && Editor.Errors[0].contains(Named),
                  qPrintable(Editor.Errors[0]));

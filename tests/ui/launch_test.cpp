@@ -219,7 +219,7 @@ private slots:
 
     // A save refused for a dump without its header tells the same.
     void refusedSaveIntoAHeaderlessDumpGetsTheHint() {
-        Editor->Save(Editor->File("dumps/game.sfc"));
+        Editor->SaveInto(Editor->File("dumps/game.sfc"));
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("looks like a dump without its 512-byte copier header"),
                  qPrintable(Editor->Errors[0]));

@@ -166,7 +166,7 @@ private slots:
         std::filesystem::last_write_time(
             Rom, std::filesystem::last_write_time(Other));  // and an older time
         Editor->AnswerQuestion(saveAnyway ? TQuestionAnswer::Save : TQuestionAnswer::Cancel);
-        Editor->Save(Rom);
+        Editor->Save();
         QCOMPARE(Editor->Questions,
                  QStringList{"map.smc was changed by another program after it was loaded. "
                              "Saving writes this map over its map."});
@@ -194,13 +194,26 @@ private slots:
         QVERIFY(Form1()->isVisible());
     }
 
-    void saveDialogOpensOnTheLoadedRom() {
+    // Save Rom and Ctrl+S write into the loaded ROM at once: no dialog, no question.
+    void saveWritesIntoTheLoadedRomWithoutADialog_data() {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("File > Save Rom") << false;
+        QTest::newRow("Ctrl+S") << true;
+    }
+    void saveWritesIntoTheLoadedRomWithoutADialog() {
+        QFETCH(bool, key);
         LoadAndEdit();
-        Editor->Save(Rom);
-        QCOMPARE(Editor->Dialogs.size(), size_t{1});
-        QCOMPARE(Editor->Dialogs[0].InitialName, Shown(Rom));
-        QCOMPARE(Editor->Dialogs[0].Title, QString("Select Rom"));
-        QVERIFY(Editor->Dialogs[0].FileMustExist);
+        QVERIFY(Form1()->SaveRom1->isEnabled());
+        if (key) {
+            Form1()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form1()));
+            QTest::keyClick(Form1()->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        } else {
+            Editor->Save();
+        }
+        QVERIFY(Editor->Dialogs.empty());
+        QVERIFY(Editor->Questions.isEmpty());
+        QCOMPARE(LowIn(ReadFile(Rom), 0, 0), uint8_t{40});
         QVERIFY(!Form1()->isWindowModified());
         const QString Message = Form1()->StatusText();
         QVERIFY2(Message.startsWith("Saved map.smc: 1,049,088 bytes, the map's streams at 0x"),
@@ -215,9 +228,9 @@ private slots:
         Form1()->SaveRomAs1->trigger();
         QCOMPARE(Editor->Dialogs.size(), size_t{1});
         const TFileDialog& Dialog = Editor->Dialogs[0];
-        QCOMPARE(Dialog.Title, QString("Select Rom"));
+        QCOMPARE(Dialog.Title, QString("Save Rom As"));
         QVERIFY(!Dialog.FileMustExist);
-        QCOMPARE(Dialog.Filter, Form1()->SaveDialog1.Filter);
+        QCOMPARE(Dialog.Filter, Form1()->OpenDialog1.Filter);
         QCOMPARE(Dialog.InitialName, Shown(Rom));
 
         // Byte for byte the save of the map into a copy of the loaded ROM.
@@ -239,6 +252,80 @@ private slots:
         QCOMPARE(Editor->Questions, QStringList{SaveQuestion("copy.smc")});
     }
 
+    // Save Rom As onto another existing ROM writes this map into it, after the question; the
+    // loaded ROM stays the loaded one, with its edits unsaved.
+    void saveAsIntoAnotherRomAsksFirst_data() {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("Write") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void saveAsIntoAnotherRomAsksFirst() {
+        QFETCH(bool, write);
+        LoadAndEdit();
+        std::vector<uint8_t> Theirs = RomBytes;
+        Theirs[0x7001] ^= 0x33;  // a byte outside the map, which the write keeps
+        WriteFile(Other, Theirs);
+        Editor->AnswerDialog(Other);
+        Editor->AnswerQuestion(write ? TQuestionAnswer::Save : TQuestionAnswer::Cancel);
+        Form1()->SaveRomAs1->trigger();
+        QCOMPARE(Editor->Questions,
+                 QStringList{"Write this map into other.smc? Its map is replaced."});
+        const std::vector<uint8_t> Now = ReadFile(Other);
+        if (write) {
+            QCOMPARE(LowIn(Now, 0, 0), uint8_t{40});
+            QCOMPARE(Now[0x7001], Theirs[0x7001]);
+            QVERIFY(Form1()->StatusText().startsWith("Saved other.smc"));
+        } else {
+            QVERIFY(Now == Theirs);
+        }
+        QCOMPARE(Session().RomName(), Native(Rom));
+        QVERIFY(Form1()->isWindowModified());
+        WriteFile(Other, RomBytes);
+    }
+
+    // Another program writes the loaded ROM: without edits the editor offers to load it again;
+    // with edits the status line says so, and only the save asks.
+    void changedOnDiskIsNoticed_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<TQuestionAnswer>("answer");
+        QTest::newRow("no edits, Load") << false << TQuestionAnswer::Save;
+        QTest::newRow("no edits, Keep") << false << TQuestionAnswer::Cancel;
+        QTest::newRow("edits") << true << TQuestionAnswer::Cancel;
+    }
+    void changedOnDiskIsNoticed() {
+        QFETCH(bool, edited);
+        QFETCH(TQuestionAnswer, answer);
+        if (edited) {
+            LoadAndEdit();
+        } else {
+            WriteFile(Rom, RomBytes);
+            Editor->Load(Rom);
+        }
+        QTest::qWait(400);  // the editor's own write and load settled
+        Editor->Questions.clear();
+        const TMapPlanes Before = Session().MapPlanes();
+        TMapPlanes Changed = Loaded;
+        Changed.MapLow[CellIndex(3, 0)] ^= 0x0F;
+        Editor->AnswerQuestion(answer);
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Changed));
+        if (edited) {
+            QTRY_VERIFY(Form1()->StatusText().contains("was changed by another program"));
+            QCOMPARE(Form1()->StatusText(), QString("map.smc was changed by another program. "
+                                                    "Saving asks before it writes this map over "
+                                                    "it."));
+            QVERIFY(Editor->Questions.isEmpty());
+            QVERIFY(SamePlanes(Session().MapPlanes(), Before));
+            return;
+        }
+        QTRY_COMPARE(Editor->Questions,
+                     QStringList{"map.smc was changed by another program. Load it again?"});
+        QVERIFY(
+            SamePlanes(Session().MapPlanes(), answer == TQuestionAnswer::Save ? Changed : Before));
+        // Asked once for one change.
+        QTest::qWait(400);
+        QCOMPARE(Editor->Questions.size(), 1);
+    }
+
     void statusLineSaysWhatALoadRead() {
         WriteFile(Rom, RomBytes);
         Editor->Load(Rom);
@@ -255,7 +342,7 @@ private slots:
         const std::string SmallRom = Editor->File("small.smc");
         WriteFile(SmallRom, BuildRomWithPlanes(Small, Loaded));
         Editor->Load(SmallRom);
-        Editor->Save(SmallRom);
+        Editor->Save();
         QCOMPARE(Form1()->StatusText(),
                  QString("Saved small.smc: the file grew from 524,800 to 1,049,088 bytes, the "
                          "map's streams at 0x80200 ($10:8000) and ") +

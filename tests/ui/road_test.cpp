@@ -399,7 +399,7 @@ private slots:
         WriteFile(Short, std::vector<uint8_t>(4096, 0x22));
         TMapPlanes Before = Session().MapPlanes();
         std::vector<uint32_t> Surface = SurfaceCopy(Session().MapSurface());
-        Editor->Save(Short);
+        Editor->SaveInto(Short);
         QCOMPARE(Editor->Errors.size(), 1);
         QVERIFY2(Editor->Errors[0].contains("short.smc"), qPrintable(Editor->Errors[0]));
         Editor->Errors.clear();
@@ -418,7 +418,7 @@ private slots:
         TRomRecipe Recipe = TestRomRecipe();
         QVERIFY(WholeMapDrawn());
 
-        Editor->Save(Rom);
+        Editor->Save();
         QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
         QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
         QCOMPARE(OpenDescriptorsOf(Rom), 0);
@@ -451,7 +451,7 @@ private slots:
         QVERIFY(SamePlanes(Session().MapPlanes(), Edited));
         QVERIFY(SurfaceCopy(Session().MapSurface()) == Surface);
         // A second save of the unchanged map writes the same file.
-        Editor->Save(Rom);
+        Editor->Save();
         QVERIFY(ReadFile(Rom) == Saved);
     }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -115,7 +116,8 @@ private slots:
         QCOMPARE(Form1()->SaveRomAs1->shortcut(), QKeySequence("Ctrl+Shift+S"));
         QCOMPARE(Form1()->Quit1->text(), QString("&Quit"));
         QCOMPARE(Form1()->Quit1->shortcut(), QKeySequence("Ctrl+Q"));
-        // Nothing to save as, and no ROM opened before, at the first start.
+        // Nothing to save, and no ROM opened before, at the first start.
+        QVERIFY(!Form1()->SaveRom1->isEnabled());
         QVERIFY(!Form1()->SaveRomAs1->isEnabled());
         QVERIFY(!Form1()->OpenRecent1->menuAction()->isEnabled());
         QVERIFY(Session().MapSurface().Exists());
@@ -181,15 +183,17 @@ private slots:
     }
 
     void dialogsAsBuilt() {
-        for (TFileDialog* Dialog : {&Form1()->OpenDialog1, &Form1()->SaveDialog1}) {
-            QCOMPARE(Dialog->Title, QString("Select Rom"));
+        for (TFileDialog* Dialog : {&Form1()->OpenDialog1, &Form1()->SaveAsDialog1}) {
             QCOMPARE(Dialog->Filter, QString("SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*"));
             QCOMPARE(Dialog->FilterIndex, 1);
             QCOMPARE(Dialog->DefaultExt, QString("smc"));
-            QVERIFY(Dialog->FileMustExist);
         }
+        QCOMPARE(Form1()->OpenDialog1.Title, QString("Select Rom"));
+        QCOMPARE(Form1()->SaveAsDialog1.Title, QString("Save Rom As"));
+        QVERIFY(Form1()->OpenDialog1.FileMustExist);
+        QVERIFY(!Form1()->SaveAsDialog1.FileMustExist);
         QCOMPARE(Form1()->OpenDialog1.Kind, TFileDialogKind::Open);
-        QCOMPARE(Form1()->SaveDialog1.Kind, TFileDialogKind::Save);
+        QCOMPARE(Form1()->SaveAsDialog1.Kind, TFileDialogKind::Save);
         // "*.*" would hide every name without a dot from Qt's dialog.
         QCOMPARE(NameFiltersFromFilter(Form1()->OpenDialog1.Filter),
                  (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
@@ -209,7 +213,7 @@ private slots:
     void realDialogsCarryTheSettings() {
         QFETCH(bool, save);
         QFETCH(bool, accept);
-        TFileDialog Dialog = save ? Form1()->SaveDialog1 : Form1()->OpenDialog1;
+        TFileDialog Dialog = save ? Form1()->SaveAsDialog1 : Form1()->OpenDialog1;
         QString Chosen = QString::fromStdString(Rom);
         struct {
             bool Seen = false;
@@ -241,12 +245,14 @@ private slots:
         bool Executed = Dialog.Execute(Form1());
         Editor->RestoreDialogHook();
         QVERIFY(Shown.Seen);
-        QCOMPARE(Shown.Title, QString("Select Rom"));
+        QCOMPARE(Shown.Title, save ? QString("Save Rom As") : QString("Select Rom"));
         QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
         QCOMPARE(Shown.SelectedFilter, QString("SNES Roms (*.smc)"));
         // The extension is added by the dialog itself, only where it is needed (see below).
         QCOMPARE(Shown.Suffix, QString());
-        QCOMPARE(Shown.Mode, QFileDialog::ExistingFile);
+        // Any file: the dialog checks that an opened file exists itself, after the extension
+        // (below); the editor asks its own question before it writes into an existing file.
+        QCOMPARE(Shown.Mode, QFileDialog::AnyFile);
         QCOMPARE(Shown.Accept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QVERIFY(Shown.NoOverwriteQuestion);
         QCOMPARE(Executed, accept);
@@ -269,7 +275,7 @@ private slots:
         };
         const Case Cases[] = {
             {&Form1()->OpenDialog1, "demorom", "demorom"},
-            {&Form1()->SaveDialog1, "other", "other.smc"},
+            {&Form1()->SaveAsDialog1, "other", "other.smc"},
             {&Form1()->OpenDialog1, "other.smc", "other.smc"},
         };
         SetFileDialogHook({});
@@ -295,6 +301,63 @@ private slots:
         Editor->RestoreDialogHook();
     }
 
+    // A name typed without an extension gets ".smc" however the dialog is closed: with Enter in
+    // the name box, or with the dialog's button.
+    void typedNamesGetTheExtensionByEnterAndByTheButton_data() {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Load Rom, Enter") << false << true << "other"
+                                         << "other.smc";
+        QTest::newRow("Load Rom, button") << false << false << "other"
+                                          << "other.smc";
+        QTest::newRow("Save Rom As, Enter, existing") << true << true << "other"
+                                                      << "other.smc";
+        QTest::newRow("Save Rom As, button, new") << true << false << "fresh"
+                                                  << "fresh.smc";
+        QTest::newRow("Save Rom As, Enter, new") << true << true << "fresh"
+                                                 << "fresh.smc";
+        QTest::newRow("Load Rom, an existing name without one") << false << true << "demorom"
+                                                                << "demorom";
+    }
+    void typedNamesGetTheExtensionByEnterAndByTheButton() {
+        QFETCH(bool, saveAs);
+        QFETCH(bool, enter);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        const QString Folder = QString::fromStdString(Editor->File("typed"));
+        QVERIFY(QDir().mkpath(Folder));
+        for (const char* Name : {"demorom", "other.smc"}) {
+            QFile File(Folder + "/" + Name);
+            QVERIFY(File.open(QIODevice::WriteOnly));
+        }
+        QTimer::singleShot(0, [&] {
+            auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!D) return;
+            D->setDirectory(Folder);
+            auto* Name = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* Buttons = D->findChild<QDialogButtonBox*>();
+            if (Name != nullptr && Buttons != nullptr) {
+                Name->setFocus();
+                Name->selectAll();
+                QTest::keyClicks(Name, typed);
+                if (enter) {
+                    QTest::keyClick(Name, Qt::Key_Return);
+                } else {
+                    QTest::mouseClick(Buttons->buttons().first(), Qt::LeftButton);
+                }
+            }
+            if (D->isVisible()) D->reject();
+        });
+        SetFileDialogHook({});
+        TFileDialog Dialog = saveAs ? Form1()->SaveAsDialog1 : Form1()->OpenDialog1;
+        const bool Executed = Dialog.Execute(Form1());
+        Editor->RestoreDialogHook();
+        QVERIFY(Executed);
+        QCOMPARE(Dialog.FileName, Folder + "/" + chosen);
+    }
+
     void pressesBeforeLoadAreIgnored() {
         for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
             Click(Form1()->PaintBox1, Button, QPoint(12, 20));
@@ -313,11 +376,22 @@ private slots:
         VerifyNothingLoaded();
     }
 
-    void cancelledSaveWritesNothing() {
+    // Before a load the map in memory is all zero: no way to save it reaches a file.
+    void saveBeforeALoadIsDisabled() {
         std::vector<uint8_t> Before = ReadFile(Rom);
-        Editor->CancelDialog();
-        Form1()->SaveRom1->trigger();
-        QCOMPARE(Editor->Dialogs.back().Kind, TFileDialogKind::Save);
+        const size_t DialogsBefore = Editor->Dialogs.size();
+        Editor->AnswerDialog(Rom);
+        QVERIFY(!Form1()->SaveRom1->isEnabled());
+        QVERIFY(!Form1()->SaveRomAs1->isEnabled());
+        Form1()->SaveRom1Click();
+        Form1()->SaveRomAs1Click();
+        Form1()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1()));
+        QTest::keyClick(Form1()->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(Form1()->windowHandle(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Editor->Dialogs.size(), DialogsBefore);
+        Editor->ForgetAnswers();
         QVERIFY(Editor->Errors.isEmpty());
         QVERIFY(ReadFile(Rom) == Before);
     }

@@ -126,7 +126,7 @@ private slots:
         Click(Form1()->PaintBox1, Qt::LeftButton, {8 * 3 + 2, 8 * 4 + 2});
         QCOMPARE(Form1()->StatusText(),
                  QString::fromUtf8("Cell 3, 4 \u00B7 tile 0x095 \u00B7 palette 5"));
-        Editor->Save(Rom);
+        Editor->Save();
         QVERIFY(Form1()->StatusText().startsWith("Saved map.smc"));
         Hover({8 * 3 + 5, 8 * 4 + 5});
         QVERIFY(Form1()->StatusText().startsWith("Saved map.smc"));

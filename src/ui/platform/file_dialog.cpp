@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -28,19 +29,30 @@ QString& LastFolder() {
 
 // Qt's dialog with the default extension added as the form means it: only to a typed name that
 // does not exist as typed and has no extension of its own, so an existing file without one can
-// still be chosen (Qt's own default suffix is added to every name without a dot).
+// still be chosen (Qt's own default suffix is added to every name without a dot). The dialog
+// runs in Qt's any-file mode and checks that the file exists itself, after the extension: Qt's
+// existing-file mode disables the button for a typed "map" although "map.smc" is there, so only
+// Enter would take it.
 class TExtensionDialog : public QFileDialog {
 public:
-    TExtensionDialog(QWidget* Owner, const QString& Title, QString Extension)
-        : QFileDialog(Owner, Title), Extension(std::move(Extension)) {}
+    TExtensionDialog(QWidget* Owner, const QString& Title, QString Extension, bool MustExist)
+        : QFileDialog(Owner, Title), Extension(std::move(Extension)), MustExist(MustExist) {}
 
 protected:
     void accept() override {
         const QStringList Typed = selectedFiles();
-        if (!Extension.isEmpty() && Typed.size() == 1) {
-            const QFileInfo Name(Typed.first());
-            if (!Name.exists() && Name.suffix().isEmpty()) {
-                selectFile(Typed.first() + QLatin1Char('.') + Extension);
+        if (Typed.size() == 1) {
+            QFileInfo Name(Typed.first());
+            if (!Extension.isEmpty() && !Name.exists() && Name.suffix().isEmpty()) {
+                Name.setFile(Typed.first() + QLatin1Char('.') + Extension);
+                selectFile(Name.filePath());
+            }
+            if (MustExist && !Name.exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nFile not found.\nPlease verify the "
+                                                    "correct file name was given.")
+                                         .arg(Name.fileName()));
+                return;
             }
         }
         QFileDialog::accept();
@@ -48,6 +60,7 @@ protected:
 
 private:
     QString Extension;
+    bool MustExist;
 };
 
 // The widest the name column grows to fit its names, in characters; longer names are elided.
@@ -110,15 +123,14 @@ bool TFileDialog::Execute(QWidget* Owner) {
         FileName = *Answer;
         return true;
     }
-    TExtensionDialog Dialog(Owner, Title, DefaultExt);
+    TExtensionDialog Dialog(Owner, Title, DefaultExt, FileMustExist);
     // Qt's own dialog, because platform dialogs may ignore ExistingFile in save mode.
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave
                                                        : QFileDialog::AcceptOpen);
-    Dialog.setFileMode(FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // Qt asks before an existing file is replaced; choosing an existing ROM to save into is
-    // no replacement.
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite, FileMustExist);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    // The editor asks its own question before it writes into an existing file.
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList Filters = NameFiltersFromFilter(Filter);
     Dialog.setNameFilters(Filters);
     if (FilterIndex >= 1 && FilterIndex <= Filters.size()) {

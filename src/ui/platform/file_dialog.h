@@ -1,8 +1,8 @@
 #pragma once
 // The two file dialogs of the main window. Settings are written as the form description gives
 // them (a filter of "Label|pattern" pairs, the default extension without its dot) and turned into
-// Qt's terms when the dialog is shown. A dialog that takes only an existing file asks no question
-// about replacing it; one that takes new names asks before an existing file is replaced.
+// Qt's terms when the dialog is shown. Neither kind asks about replacing an existing file: the
+// editor asks its own question before it writes into one.
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +18,11 @@ enum class TFileDialogKind { Open, Save };
 struct TFileDialog {
     TFileDialogKind Kind = TFileDialogKind::Open;
     QString Title;
-    QString Filter;       // "Label|pattern|Label|pattern"
-    int FilterIndex = 1;  // the initial choice, counted from 1
-    QString DefaultExt;   // appended, with a dot, to a typed name that has no extension and
-                          // does not exist as typed
-    bool FileMustExist = true;
+    QString Filter;             // "Label|pattern|Label|pattern"
+    int FilterIndex = 1;        // the initial choice, counted from 1
+    QString DefaultExt;         // appended, with a dot, to a typed name that has no extension and
+                                // does not exist as typed
+    bool FileMustExist = true;  // a name that does not exist (with DefaultExt) is not taken
     // The name the dialog opens with, filled in and selected (its folder is then the dialog's);
     // empty for none.
     QString InitialName;

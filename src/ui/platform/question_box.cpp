@@ -33,14 +33,20 @@ TQuestionAnswer AskToSaveChanges(QWidget* Owner, const QString& Text) {
 }
 
 bool AskToSaveAnyway(QWidget* Owner, const QString& Text) {
+    return AskToGoAhead(Owner, Text, QStringLiteral("Save anyway"), QStringLiteral("Cancel"));
+}
+
+bool AskToGoAhead(QWidget* Owner, const QString& Text, const QString& Accept,
+                  const QString& Reject) {
     if (Hook()) return Hook()(Text) == TQuestionAnswer::Save;
-    QMessageBox Box(QMessageBox::Warning, MessageBoxTitle(), Text, QMessageBox::Cancel, Owner);
-    QPushButton* SaveAnyway = Box.addButton(QStringLiteral("Save anyway"), QMessageBox::AcceptRole);
-    // A plain Enter must not write over another program's work.
-    Box.setDefaultButton(QMessageBox::Cancel);
-    Box.setEscapeButton(QMessageBox::Cancel);
+    QMessageBox Box(QMessageBox::Warning, MessageBoxTitle(), Text, QMessageBox::NoButton, Owner);
+    QPushButton* GoAhead = Box.addButton(Accept, QMessageBox::AcceptRole);
+    QPushButton* Stop = Box.addButton(Reject, QMessageBox::RejectRole);
+    // A plain Enter must not write over or drop anyone's work.
+    Box.setDefaultButton(Stop);
+    Box.setEscapeButton(Stop);
     Box.exec();
-    return Box.clickedButton() == SaveAnyway;
+    return Box.clickedButton() == GoAhead;
 }
 
 }  // namespace vormel
