@@ -74,7 +74,7 @@ async function timed(body, count) {
 
 const load = summary(await timed(`editor.files.load({ name: 'demo.smc', bytes: benchRom,
   handle: null }, { name: 'graphics.bin', bytes: benchGraphics });`, 40));
-const render = await page.evaluate('typeof window.vormelEditor.session.redraw === "function"')
+const render = await page.evaluate('window.vormelEditor.session.canRedraw()')
   ? summary(await timed('editor.session.redraw();', 200)) : null;
 const save = summary(await timed('editor.session.save(false);', 60));
 

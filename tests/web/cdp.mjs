@@ -225,10 +225,11 @@ export class Page {
     });
   }
 
-  // One key pressed and let go, with modifiers (1 Alt, 2 Ctrl, 4 Meta, 8 Shift).
-  async key(key, code, keyCode, modifiers = 0) {
+  // One key pressed and let go, with modifiers (1 Alt, 2 Ctrl, 4 Meta, 8 Shift) and the editing
+  // commands the browser runs for it (['copy'] for Ctrl+C: injected keys run none by themselves).
+  async key(key, code, keyCode, modifiers = 0, commands = []) {
     const common = { key, code, windowsVirtualKeyCode: keyCode, modifiers };
-    await this.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...common });
+    await this.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...common, commands });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
   }
 }

@@ -419,6 +419,47 @@ await check('a right press picks the cell into the controls; no context menu', a
   expectEqual(await page.evaluate('window.menuShown'), false, 'context menu shown');
 });
 
+await check('a rectangle selected, copied as the desktop\'s text, pasted and stamped elsewhere',
+  async () => {
+    await openFiles(at('my map.smc'));
+    await page.waitFor('document.title === "my map.smc — Vormel Overworld Editor"', 'a fresh load');
+    await page.key('r', 'KeyR', 82);
+    await stroke([{ col: 2, row: 2 }, { col: 4, row: 3 }]);
+    const washed = await page.evaluate('Array.from(document.getElementById("map-selection")' +
+      '.getContext("2d").getImageData(0, 0, 48, 40).data.filter((v, i) => i % 4 === 3 && v > 0))' +
+      '.length');
+    expectEqual(washed, 3 * 8 * 2 * 8, 'selection pixels drawn over cells 2-4, 2-3');
+    await page.key('c', 'KeyC', 67, 2, ['copy']);
+    const lines = ['vormel-cells 3 2'];
+    for (const row of [2, 3]) {
+      lines.push([2, 3, 4].map((col) => {
+        const i = 32 * row + col;
+        return ((original[8192 + i] << 8) | original[i]).toString(16).toUpperCase()
+          .padStart(4, '0');
+      }).join(' '));
+    }
+    await page.send('Browser.grantPermissions', {
+      permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+    });
+    expectEqual(await page.evaluate('navigator.clipboard.readText()'), lines.join('\n') + '\n',
+      'clipboard text');
+    await page.key('Escape', 'Escape', 27);
+    await page.key('v', 'KeyV', 86, 2, ['paste']);
+    await stroke([{ col: 10, row: 12 }]);
+    const saved = await nextDownload(() => click('#save-rom'));
+    writeFileSync(at('pasted.smc'), saved.bytes);
+    const pasted = planesOf(at('pasted.smc'));
+    const cells = changedCells(original, pasted).map((cell) => `${cell.col},${cell.row}`);
+    for (const [dc, dr] of [[0, 0], [1, 0], [2, 0], [0, 1], [1, 1], [2, 1]]) {
+      const from = 32 * (2 + dr) + 2 + dc;
+      const to = 32 * (12 + dr) + 10 + dc;
+      expectEqual(`${pasted[to]},${pasted[8192 + to]}`, `${original[from]},${original[8192 + from]}`,
+        `cell ${10 + dc}, ${12 + dr}`);
+    }
+    expect(cells.every((cell) => /^1[0-2],1[23]$/.test(cell)), `cells changed: ${cells}`);
+    await page.key('b', 'KeyB', 66);
+  });
+
 await check('zoom 2x to 4x and below 1x: the map\'s size, and presses land in their cells',
   async () => {
     for (const [key, code, keyCode, expected] of [
@@ -467,6 +508,18 @@ await check('a headerless image opens and saves headerless: vormel-map write\'s 
     tool('add-header', at('saved-headerless.sfc'), '-o', at('saved-headered.smc'));
     const expected = writtenLike(at('headered-again.smc'), at('saved-headered.smc'));
     expectSameBytes(saved.bytes, expected.subarray(512), 'headerless save');
+  });
+
+await check('a dropped file is graphics.bin by its size: 64 KiB or more, and no ROM\'s size',
+  async () => {
+    const sizes = [
+      [65535, false], [65536, true], [131072, true], [155278, true], [155279, true],
+      [163840, false], [164352, false], [262144, false], [524800, false], [524801, true],
+      [3146240, false], [3145728 + 100, true],
+    ];
+    const taken = await page.evaluate(`${JSON.stringify(sizes.map(([size]) => size))}` +
+      '.map((size) => isGraphicsSize(size))');
+    sizes.forEach(([size, graphics], i) => expectEqual(taken[i], graphics, `${size} bytes`));
   });
 
 await check('files dropped on the page: graphics.bin told from the ROM by its size', async () => {

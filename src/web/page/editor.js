@@ -45,6 +45,7 @@ class Editor {
 
   // What a call into the session reported (web_api.h's refresh bits) is brought onto the page.
   refresh(bits) {
+    if (bits !== 0) this.map.drawSelection();
     if (bits & VormelRefresh.map) {
       this.map.drawChanges();
       this.map.refreshStatus();
@@ -96,6 +97,7 @@ class Editor {
     }
     this.showMessage(this.session.message());
     this.map.drawWhole();
+    this.map.drawSelection();
     this.picker.controlsChanged();
     this.picker.drawSheet(true);
     this.refreshState();

@@ -19,6 +19,8 @@ class MapView {
     this.context = this.canvas.getContext('2d');
     this.view = document.getElementById('map-view');
     this.grid = document.getElementById('map-grid');
+    this.selection = document.getElementById('map-selection');
+    this.selectionContext = this.selection.getContext('2d');
     this.zoom = 1;
     this.pressed = false;
     this.statusCell = null;
@@ -37,6 +39,38 @@ class MapView {
   drawChanges() {
     for (let change = this.session.takeChanged(); change; change = this.session.takeChanged()) {
       this.context.putImageData(change.image, change.x, change.y);
+    }
+  }
+
+  // The selected cells over the map: a light wash, and their outline where a neighbour is not
+  // selected. Drawn on a canvas of its own, so the map's pixels stay as the export draws them.
+  drawSelection() {
+    const mask = this.session.selectionMask();
+    const context = this.selectionContext;
+    context.clearRect(0, 0, MapWidth, MapHeight);
+    if (!mask) return;
+    const selected = (col, row) =>
+      col >= 0 && col < 32 && row >= 0 && row < 256 && mask[32 * row + col] !== 0;
+    context.fillStyle = 'rgba(80, 160, 255, 0.35)';
+    for (let row = 0; row < 256; ++row) {
+      for (let col = 0; col < 32; ++col) {
+        if (!selected(col, row)) continue;
+        const x = col * CellSize;
+        const y = row * CellSize;
+        context.fillRect(x, y, CellSize, CellSize);
+      }
+    }
+    context.fillStyle = 'rgba(255, 255, 255, 0.9)';
+    for (let row = 0; row < 256; ++row) {
+      for (let col = 0; col < 32; ++col) {
+        if (!selected(col, row)) continue;
+        const x = col * CellSize;
+        const y = row * CellSize;
+        if (!selected(col, row - 1)) context.fillRect(x, y, CellSize, 1);
+        if (!selected(col, row + 1)) context.fillRect(x, y + CellSize - 1, CellSize, 1);
+        if (!selected(col - 1, row)) context.fillRect(x, y, 1, CellSize);
+        if (!selected(col + 1, row)) context.fillRect(x + CellSize - 1, y, 1, CellSize);
+      }
     }
   }
 
@@ -134,6 +168,8 @@ class MapView {
     this.zoom = zoom;
     this.canvas.style.width = `${MapWidth * zoom}px`;
     this.canvas.style.height = `${MapHeight * zoom}px`;
+    this.selection.style.width = this.canvas.style.width;
+    this.selection.style.height = this.canvas.style.height;
     const step = CellSize * zoom;
     const line = 'rgba(255, 255, 255, 0.376)';
     this.grid.style.backgroundImage =

@@ -51,7 +51,9 @@ async function startSession() {
 class VormelSession {
   constructor(module) {
     this.module = module;
-    const fn = (name, result, args) => module.cwrap(name, result, args);
+    // null for a call this build of the module does not have.
+    const fn = (name, result, args) =>
+      module[`_${name}`] ? module.cwrap(name, result, args) : null;
     const n = 'number';
     const s = 'string';
     this.c = {
@@ -98,6 +100,8 @@ class VormelSession {
       loadedSize: fn('vormel_loaded_size', n, []),
       changedQuestion: fn('vormel_changed_question', s, []),
       simd: fn('vormel_simd', n, []),
+      selection: fn('vormel_selection', n, []),
+      redraw: fn('vormel_redraw', n, []),
     };
     // Scratch for the calls that store numbers: four 32-bit values.
     this.numbers = module._malloc(16);
@@ -197,4 +201,9 @@ class VormelSession {
   loadedBytes() { return this.bytesAt(this.c.loadedBytes(), this.c.loadedSize()); }
   changedQuestion() { return this.c.changedQuestion(); }
   simd() { return this.c.simd() === 1; }
+  // One byte a cell, 32 r + c, non-zero where the cell is selected.
+  selectionMask() { return this.c.selection ? this.bytesAt(this.c.selection(), 8192) : null; }
+  // The whole map drawn again from the planes (what a load draws); for the benchmark.
+  canRedraw() { return this.c.redraw !== null; }
+  redraw() { return this.c.redraw(); }
 }
