@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
 #include <map>
@@ -22,6 +23,8 @@
 #include <utility>
 
 #include "session/cell_description.h"
+#include "session/demo_folder.h"
+#include "text/refusal_text.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
 #include "ui/platform/bitmap_surface.h"
@@ -85,6 +88,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     Edit1 = Menus.at("Edit1");
     View1 = Menus.at("View1");
     LoadRom1 = MenuAction("LoadRom1");
+    OpenDemo1 = MenuAction("OpenDemo1");
     SaveRom1 = MenuAction("SaveRom1");
     SaveRomAs1 = MenuAction("SaveRomAs1");
     Quit1 = MenuAction("Quit1");
@@ -95,15 +99,11 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     ActualSize1 = MenuAction("ActualSize1");
     Grid1 = MenuAction("Grid1");
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
-        {LoadRom1, &TForm1::LoadRom1Click},
-        {SaveRom1, &TForm1::SaveRom1Click},
-        {SaveRomAs1, &TForm1::SaveRomAs1Click},
-        {Quit1, &TForm1::Quit1Click},
-        {Undo1, &TForm1::Undo1Click},
-        {Redo1, &TForm1::Redo1Click},
-        {ZoomIn1, &TForm1::ZoomIn1Click},
-        {ZoomOut1, &TForm1::ZoomOut1Click},
-        {ActualSize1, &TForm1::ActualSize1Click},
+        {LoadRom1, &TForm1::LoadRom1Click}, {OpenDemo1, &TForm1::OpenDemo1Click},
+        {SaveRom1, &TForm1::SaveRom1Click}, {SaveRomAs1, &TForm1::SaveRomAs1Click},
+        {Quit1, &TForm1::Quit1Click},       {Undo1, &TForm1::Undo1Click},
+        {Redo1, &TForm1::Redo1Click},       {ZoomIn1, &TForm1::ZoomIn1Click},
+        {ZoomOut1, &TForm1::ZoomOut1Click}, {ActualSize1, &TForm1::ActualSize1Click},
         {Grid1, &TForm1::Grid1Click},
     };
     for (const auto& [Action, Handler] : Handlers) {
@@ -178,6 +178,19 @@ void TForm1::LoadRom1Click() {
     if (!MayDiscardEdits()) return;
     if (!OpenDialog1.Execute(this)) return;
     LoadRomFile(CoreFileName(OpenDialog1.FileName));
+}
+
+void TForm1::OpenDemo1Click() {
+    if (!MayDiscardEdits()) return;
+    QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (Documents.isEmpty()) Documents = QDir::homePath();
+    const QString Base = Documents + QLatin1Char('/') + QString::fromUtf8(form1::DemoFolderName);
+    Result<std::string> Rom = PrepareDemoFolder(CoreFileName(Base));
+    if (!Rom) {
+        ShowErrorBox(this, QtFileName(RefusalText(Rom.failure())));
+        return;
+    }
+    OpenRomOnStart(QtFileName(Rom.value()));
 }
 
 void TForm1::OpenRecentRom(const QString& FileName) {
@@ -433,8 +446,9 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
     }
     if (Session.RomLoaded() != 1) {
         Canvas.setPen(QColor(192, 192, 192));
-        Canvas.drawText(QRect(0, 0, PaintBox1->width(), 64), Qt::AlignCenter,
-                        QString::fromUtf8(form1::Placeholder));
+        // Wrapped within the map's width at 1x, with a margin on each side.
+        Canvas.drawText(QRect(8, 0, PaintBox1->width() - 16, 64),
+                        Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(form1::Placeholder));
     }
 }
 

@@ -35,6 +35,7 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
     QAction* LoadRom1 = nullptr;
+    QAction* OpenDemo1 = nullptr;
     QMenu* OpenRecent1 = nullptr;
     QAction* SaveRom1 = nullptr;
     QAction* SaveRomAs1 = nullptr;
@@ -60,6 +61,10 @@ public:
     // beside it (else the current folder's) are read and checked whole before anything changes,
     // so a refusal (shown in the error box) leaves the editor exactly as it was.
     void LoadRom1Click();
+    // File, Open Demo: after the question about unsaved edits, the demo ROM and its graphics.bin
+    // are written into "Vormel demo" in the user's documents (session/demo_folder.h: never over
+    // a file of the user's) and loaded from there.
+    void OpenDemo1Click();
     // File, Open Recent: the same load of a ROM of the list, without the dialog.
     void OpenRecentRom(const QString& FileName);
     // The ROMs of Open Recent, most recent first (kept with QSettings).

@@ -52,7 +52,8 @@ inline constexpr TPaintBoxProperties PaintBox1 = {
 inline constexpr TMenuItemProperties MenuItems[] = {
     // Name         Parent   Caption            Shortcuts               Submenu Checkable
     {"File1",       nullptr, "&File",           "",                     false, false},
-    {"LoadRom1",    "File1", "&Load Rom",       "",                     false, false},
+    {"LoadRom1",    "File1", "&Load Rom",       "Ctrl+O",               false, false},
+    {"OpenDemo1",   "File1", "Open &Demo",      "",                     false, false},
     {"OpenRecent1", "File1", "Open &Recent",    "",                     true,  false},
     {"SaveRom1",    "File1", "&Save Rom",       "Ctrl+S",               false, false},
     {"SaveRomAs1",  "File1", "Save Rom &As...", "Ctrl+Shift+S",         false, false},
@@ -90,6 +91,10 @@ constexpr int OuterWidth(int Zoom) { return Form.Width - PaintBox1.Width + Zoom 
 constexpr int OuterMaxHeight(int Zoom) { return Zoom * PaintBox1.Height + 8; }
 
 // What the map area shows until the first ROM is loaded.
-inline constexpr const char* Placeholder = "File > Load Rom opens a ROM";
+inline constexpr const char* Placeholder =
+    "File > Open Demo, or File > Load Rom (Ctrl+O) for your own";
+
+// The folder of the user's documents that File > Open Demo writes the demo into.
+inline constexpr const char* DemoFolderName = "Vormel demo";
 
 }  // namespace vormel::form1

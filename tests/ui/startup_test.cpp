@@ -106,9 +106,12 @@ private slots:
         QVERIFY(!Form1()->Undo1->isEnabled());
         QVERIFY(!Form1()->Redo1->isEnabled());
         QCOMPARE(Form1()->File1->actions(),
-                 (QList<QAction*>{Form1()->LoadRom1, Form1()->OpenRecent1->menuAction(),
-                                  Form1()->SaveRom1, Form1()->SaveRomAs1, Form1()->Quit1}));
+                 (QList<QAction*>{Form1()->LoadRom1, Form1()->OpenDemo1,
+                                  Form1()->OpenRecent1->menuAction(), Form1()->SaveRom1,
+                                  Form1()->SaveRomAs1, Form1()->Quit1}));
         QCOMPARE(Form1()->LoadRom1->text(), QString("&Load Rom"));
+        QCOMPARE(Form1()->LoadRom1->shortcut(), QKeySequence("Ctrl+O"));
+        QCOMPARE(Form1()->OpenDemo1->text(), QString("Open &Demo"));
         QCOMPARE(Form1()->OpenRecent1->title(), QString("Open &Recent"));
         QCOMPARE(Form1()->SaveRom1->text(), QString("&Save Rom"));
         QCOMPARE(Form1()->SaveRom1->shortcut(), QKeySequence("Ctrl+S"));
