@@ -593,9 +593,13 @@ await check('Save writes back into a file opened with a handle, asking when it c
     expectEqual(await title(), `handle.smc — ${Title}`, 'saved after the Yes');
   });
 
-await check('the page starts offline from its service worker', async () => {
+await check('the page can be installed, and starts offline from its service worker', async () => {
   await page.waitFor('navigator.serviceWorker.controller !== null',
     'the service worker to control the page');
+  const manifest = await page.send('Page.getAppManifest');
+  expectEqual(JSON.stringify(manifest.errors), '[]', 'errors in the web app manifest');
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  expectEqual(JSON.stringify(installabilityErrors), '[]', 'what keeps it from being installed');
   await openPage();
   await server.stop();
   await openPage();
