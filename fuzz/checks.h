@@ -71,6 +71,12 @@ std::string CheckPatch(std::span<const uint8_t> Input);
 // swapped, as a big-endian host saved them).
 std::string CheckSaveState(std::span<const uint8_t> Input);
 
+// Clipboard text of a block of cells: CellsFromText accepts exactly the text that a reader of the
+// form written out on its own accepts once CR LF, a missing last line ending and lower-case
+// digits are undone, and writes it back as that text; every refusal says what the clipboard does
+// not hold.
+std::string CheckCellText(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
@@ -80,6 +86,7 @@ inline constexpr THarness Harnesses[] = {
     {"load", CheckLoad},          {"codec", CheckCodec}, {"save", CheckSave},
     {"sheet", CheckSheet},        {"tmx", CheckTmx},     {"json", CheckTiledJson},
     {"picture", CheckMapPicture}, {"patch", CheckPatch}, {"state", CheckSaveState},
+    {"cells", CheckCellText},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
@@ -101,5 +108,9 @@ std::vector<std::vector<uint8_t>> PatchSeedInputs();
 // The state harness's seeds: a short state of each emulator with its video memory, in each
 // wrapping.
 std::vector<std::vector<uint8_t>> StateSeedInputs();
+
+// The cells harness's seeds: blocks as copy writes them, as clipboards change them, and a few
+// just outside the form.
+std::vector<std::vector<uint8_t>> CellTextSeedInputs();
 
 }  // namespace vormel::fuzz

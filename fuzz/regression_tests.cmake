@@ -9,6 +9,7 @@ target_include_directories(map_tests PRIVATE ${vormel_root})
 find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(ZLIB REQUIRED)
 target_link_libraries(map_tests PRIVATE vormel_render vormel_formats vormel_image vormel_exchange
+                      vormel_session
                       Qt6::Core ZLIB::ZLIB)
 target_compile_definitions(map_tests PRIVATE
   VORMEL_FUZZ_REGRESSIONS="${vormel_root}/fuzz/regressions")

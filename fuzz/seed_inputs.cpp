@@ -73,6 +73,7 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     if (HarnessName == "sheet") return SheetSeedInputs();
     if (HarnessName == "patch") return PatchSeedInputs();
     if (HarnessName == "state") return StateSeedInputs();
+    if (HarnessName == "cells") return CellTextSeedInputs();
     if (HarnessName == "tmx" || HarnessName == "json" || HarnessName == "picture") {
         return ExchangeSeedInputs(HarnessName);
     }

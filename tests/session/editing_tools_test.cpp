@@ -17,7 +17,7 @@
 namespace vormel {
 namespace {
 
-using test::EditSessionTest;
+using test::BytesLoadedSessionTest;
 using test::Entry;
 using test::SamePlanes;
 
@@ -36,7 +36,7 @@ TBrush Numbered(int Width, int Height) {
 constexpr TBrushCell Ground{0x08, 0x01};  // palette 2, tile 1
 constexpr TBrushCell Wall{0x0C, 0x02};    // palette 3, tile 2
 
-class EditingToolsTest : public EditSessionTest {
+class EditingToolsTest : public BytesLoadedSessionTest {
 protected:
     TBrushCell At(TCellPosition Cell) const {
         const int k = CellIndex(Cell.Col, Cell.Row);

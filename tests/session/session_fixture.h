@@ -1,6 +1,7 @@
 #pragma once
-// A session as the editor holds it, with a ROM of varied cells and its graphics.bin loaded from
-// a fresh folder, for the tests of the session's commands.
+// A session as the editor holds it, with a ROM of varied cells and its graphics.bin loaded, for
+// the tests of the session's commands: from a fresh folder, or from bytes where no file is
+// needed (and the web build runs the tests too).
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,23 @@ protected:
         return Session->MapPlanes().MapHigh[CellIndex(Col, Row)];
     }
     uint8_t Low(int Col, int Row) const { return Session->MapPlanes().MapLow[CellIndex(Col, Row)]; }
+};
+
+// A session with the same ROM and tiles loaded from bytes. SetUp starts a new session each time.
+class BytesLoadedSessionTest : public ::testing::Test {
+protected:
+    TMapPlanes Loaded;
+    std::unique_ptr<TEditSession> Session;
+
+    void SetUp() override {
+        Loaded = MakeVariedPlanes();
+        Session = std::make_unique<TEditSession>();
+        Session->CreateMapSurface();
+        ASSERT_TRUE(Session
+                        ->LoadBytes(BuildRomWithPlanes(BigRecipe(), Loaded), "map.smc",
+                                    TestGraphics(0), "graphics.bin")
+                        .Done());
+    }
 };
 
 }  // namespace vormel::test
