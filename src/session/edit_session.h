@@ -14,6 +14,7 @@
 // that has no files, the web page. Both go through the same checks, plan and words.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,6 +229,21 @@ public:
     // Takes back or does again one step, redrawing its cells.
     TSessionStatus Undo();
     TSessionStatus Redo();
+
+    // Takes the tiles from the video memory inside the emulator's save state State (read from
+    // StateName, named in the messages): those from the character base whose tiles draw the
+    // loaded map most smoothly become the 1,024 tiles, and the whole map is drawn with them. The
+    // map, its history and graphics.bin on disk stay as they are. Ignored before the first
+    // load; refused, with nothing changed, for a state without usable video memory or whose
+    // bases draw the map too much alike to choose.
+    TSessionStatus TakeTilesFromState(std::span<const uint8_t> State, const std::string& StateName);
+    // The same for the state file StateName, read whole.
+    TSessionStatus TakeTilesFromStateFile(const std::string& StateName);
+    // The graphics.bin beside the loaded ROM, which its next load reads first; empty before the
+    // first load.
+    std::string GraphicsBesideRom() const;
+    // Writes the 65,536 bytes of the tiles into FileName, created or replaced in one step.
+    TSessionStatus WriteTiles(const std::string& FileName);
 
     // Saves the map into the existing ROM file FileName. Into the loaded ROM, a file whose
     // contents (their CRC-32) differ from those loaded or last saved here gives ChangedOnDisk

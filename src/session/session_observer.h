@@ -19,6 +19,7 @@ enum class TSessionState : uint32_t {
     Brush = 16,      // the brush or the selected tile
     Selection = 32,  // the selected cells
     Loaded = 64,     // a load replaced the map, its tiles and palette
+    Tiles = 128,     // the tiles alone were replaced (taken from a save state)
 };
 
 class TSessionChanges {
