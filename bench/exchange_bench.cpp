@@ -3,7 +3,10 @@
 // picture, a TMX import against one expat pass over the file, a TMX export against the PNG export.
 // Hostile TMX files (one element crowded with attributes, or megabytes of skipped elements with
 // the most attributes allowed) are imported beside a plain pass over the same bytes, at several
-// sizes: the ratios stay level when the cost is linear in the size.
+// sizes: the ratios stay level when the cost is linear in the size. So are the two bombs of a
+// file that costs more than its size: a PNG whose compressed data goes on far past its pixels,
+// and a TMX that names one large tileset file up to 240 times; each beside a plain read of the
+// same bytes (for the TMX, read and passed through expat).
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -21,7 +24,10 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/map_exchange.h"
+#include "exchange/tiled_map.h"
+#include "image/png_image.h"
 #include "io/file_read.h"
+#include "support/png_bytes.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
 
@@ -210,6 +216,100 @@ void BM_ExpatPassFull(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_ExpatPassFull)->Arg(1 << 20)->Arg(15 << 20)->UseRealTime();
+
+// A tile sheet's picture (128 x 512, 4-bit indexed) whose compressed data goes on after its
+// pixels with State.range(0) MiB of zeros: a file of about as many KiB. Inflated whole, the
+// 1,024 MiB one took seconds.
+std::string PngBomb(int64_t Mebibytes) {
+    const std::string File = Files().Dir.File("bomb-" + std::to_string(Mebibytes) + ".png");
+    static std::map<std::string, bool> Made;
+    if (Made[File]) return File;
+    test::TRawPng Raw;
+    Raw.Width = 128;
+    Raw.Height = 512;
+    Raw.BitDepth = 4;
+    Raw.ColourType = 3;
+    Raw.Palette = std::vector<uint8_t>(3 * 16, 0x40);
+    for (int I = 0; I < Raw.Width * Raw.Height; ++I) {
+        Raw.Samples.push_back(static_cast<uint16_t>(I * 7 / 64 % 16));
+    }
+    Raw.ZerosAfterRows = static_cast<size_t>(Mebibytes) << 20;
+    test::WriteFile(File, test::PngBytes(Raw));
+    Made[File] = true;
+    return File;
+}
+
+// The picture read and decoded, as graphics from-png reads it.
+void BM_DecodePngBomb(benchmark::State& State) {
+    const std::string File = PngBomb(State.range(0));
+    for (auto _ : State) {
+        const std::vector<uint8_t> Bytes = Read(File);
+        Result<TPngImage> Picture = DecodePng(Bytes, File, 128, 512);
+        if (!Picture) {
+            State.SkipWithError(Picture.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(Picture.value().Indices.data());
+    }
+}
+BENCHMARK(BM_DecodePngBomb)->Arg(1024)->Arg(8192)->UseRealTime();
+
+// Limit: the same file read.
+void BM_ReadPngBomb(benchmark::State& State) {
+    const std::string File = PngBomb(State.range(0));
+    for (auto _ : State) benchmark::DoNotOptimize(Read(File).data());
+}
+BENCHMARK(BM_ReadPngBomb)->Arg(1024)->Arg(8192)->UseRealTime();
+
+// A TMX that names one tileset file of 16 MiB (elements Tiled passes over) State.range(0) times.
+struct TTilesetBomb {
+    std::string Tmx, Tsx;
+};
+TTilesetBomb TilesetBomb(int64_t Times) {
+    TTilesetBomb Bomb{Files().Dir.File("names-" + std::to_string(Times) + ".tmx"),
+                      Files().Dir.File("large.tsx")};
+    static std::map<std::string, bool> Made;
+    if (Made[Bomb.Tmx]) return Bomb;
+    if (!Made[Bomb.Tsx]) {
+        std::string Tsx =
+            "<tileset name=\"palette0\" tilewidth=\"8\" tileheight=\"8\" "
+            "tilecount=\"1024\" columns=\"16\">\n";
+        const std::string Skipped = "<wangsets><wangset name=\"w\" tile=\"-1\"/></wangsets>\n";
+        while (Tsx.size() + Skipped.size() + 16 < TiledMapMaxFileSize) Tsx += Skipped;
+        Tsx += "</tileset>\n";
+        test::WriteFile(Bomb.Tsx, std::vector<uint8_t>(Tsx.begin(), Tsx.end()));
+        Made[Bomb.Tsx] = true;
+    }
+    std::string Tmx =
+        "<map version=\"1.8\" orientation=\"orthogonal\" width=\"32\" "
+        "height=\"256\" tilewidth=\"8\" tileheight=\"8\">\n";
+    for (int64_t I = 0; I < Times; ++I) {
+        Tmx +=
+            " <tileset firstgid=\"" + std::to_string(1 + 1024 * I) + "\" source=\"large.tsx\"/>\n";
+    }
+    Tmx += "</map>\n";
+    test::WriteFile(Bomb.Tmx, std::vector<uint8_t>(Tmx.begin(), Tmx.end()));
+    Made[Bomb.Tmx] = true;
+    return Bomb;
+}
+
+// import of that map (refused after its tilesets are read: it has no layer).
+void BM_ImportTilesetBomb(benchmark::State& State) {
+    ImportHostile(State, TilesetBomb(State.range(0)).Tmx, true);
+}
+BENCHMARK(BM_ImportTilesetBomb)->Arg(16)->Arg(240)->UseRealTime();
+
+// Limit: the map and its tileset file read and passed through expat, once each.
+void BM_ReadTilesetBomb(benchmark::State& State) {
+    const TTilesetBomb Bomb = TilesetBomb(State.range(0));
+    for (auto _ : State) {
+        if (!ExpatPass(Read(Bomb.Tmx)) || !ExpatPass(Read(Bomb.Tsx))) {
+            State.SkipWithError("the map or its tileset file is no XML");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadTilesetBomb)->Arg(16)->Arg(240)->UseRealTime();
 
 // export -o map.tmx: the ROM and tiles read, 16 tileset pictures drawn and encoded, the map
 // written, all 17 files through the durable writer.

@@ -35,7 +35,7 @@ struct TJsonPlace {
 
 class TJsonParser {
 public:
-    TJsonParser(const std::string& FileName, const TTilesetFileReader* ReadTileset)
+    TJsonParser(const std::string& FileName, TExternalTilesets* ReadTileset)
         : FileName(FileName), ReadTileset(ReadTileset) {}
 
     Result<QJsonObject> Open(std::span<const uint8_t> Bytes, const char* Kind) {
@@ -170,7 +170,7 @@ private:
         if (ReadTileset == nullptr) {
             return Error{Fail("a tileset file names another tileset file " + Quoted(Source))};
         }
-        return ReadExternalTileset(Source, FirstGid, FileName, *ReadTileset);
+        return ReadTileset->Read(Source, FirstGid);
     }
 
     std::optional<std::string> ParseLayers(const QJsonArray& Layers, TTiledMap& Map, int Depth) {
@@ -244,7 +244,7 @@ private:
     }
 
     const std::string& FileName;
-    const TTilesetFileReader* ReadTileset;
+    TExternalTilesets* ReadTileset;  // null: this is a tileset file
     size_t LayerCount = 0;
 };
 
@@ -255,7 +255,8 @@ Result<TTiledMap> ParseTiledJsonMap(std::span<const uint8_t> Bytes, const std::s
     if (Bytes.size() > TiledMapMaxFileSize) {
         return Error{CannotImport(FileName, "the file " + FileTooLargeProblem(Bytes.size()))};
     }
-    TJsonParser Parser(FileName, &ReadTileset);
+    TExternalTilesets Tilesets(ReadTileset, FileName);
+    TJsonParser Parser(FileName, &Tilesets);
     Result<QJsonObject> Root = Parser.Open(Bytes, "map");
     if (!Root) return Root.failure();
     return Parser.ParseMap(Root.value());

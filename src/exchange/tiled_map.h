@@ -25,6 +25,7 @@ inline constexpr int TiledMaxNesting = 32;           // groups within groups
 inline constexpr size_t TiledMaxAttributes = 256;    // on one element of a TMX or TSX file
 inline constexpr size_t TiledMaxElementDepth = 256;  // elements within elements in TMX or TSX
 inline constexpr size_t TiledMaxNames = 1024;        // names of elements and attributes in one file
+inline constexpr size_t TiledMaxNameBytes = 4096;    // a tileset file's name and picture name
 
 struct TTiledTileset {
     std::string Name;

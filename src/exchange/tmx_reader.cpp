@@ -57,7 +57,7 @@ std::optional<uint32_t> UnsignedNumber(std::string_view Text) {
 class TTmxParser {
 public:
     TTmxParser(std::span<const uint8_t> Bytes, const std::string& FileName,
-               const TTilesetFileReader* ReadTileset)
+               TExternalTilesets* ReadTileset)
         : Reader(Bytes, {TiledMaxAttributes, TiledMaxElementDepth, TiledMaxNames}),
           FileName(FileName),
           ReadTileset(ReadTileset) {}
@@ -228,8 +228,7 @@ private:
             if (ReadTileset == nullptr) {
                 return Fail("a tileset file names another tileset file \"" + Source + "\"");
             }
-            Result<TTiledTileset> External =
-                ReadExternalTileset(Source, Tileset.FirstGid, FileName, *ReadTileset);
+            Result<TTiledTileset> External = ReadTileset->Read(Source, Tileset.FirstGid);
             if (!External) return External.error();
             Tileset = External.value();
         } else if (auto Failed = ReadTilesetAttributes(Tileset)) {
@@ -336,7 +335,7 @@ private:
 
     TXmlReader Reader;
     const std::string& FileName;
-    const TTilesetFileReader* ReadTileset;
+    TExternalTilesets* ReadTileset;  // null: this is a tileset file
     size_t LayerCount = 0;
 };
 
@@ -347,7 +346,8 @@ Result<TTiledMap> ParseTmxMap(std::span<const uint8_t> Bytes, const std::string&
     if (Bytes.size() > TiledMapMaxFileSize) {
         return Error{CannotImport(FileName, "the file " + FileTooLargeProblem(Bytes.size()))};
     }
-    TTmxParser Parser(Bytes, FileName, &ReadTileset);
+    TExternalTilesets Tilesets(ReadTileset, FileName);
+    TTmxParser Parser(Bytes, FileName, &Tilesets);
     return Parser.ParseMap();
 }
 

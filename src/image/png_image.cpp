@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace vormel {
 
@@ -17,11 +18,20 @@ namespace {
 
 constexpr size_t ProblemSize = 200;
 
-// What the read callbacks share: the bytes and libpng's message of its error.
-struct TPngSource {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Offset;
+// What the progressive read's callbacks share. libpng is handed the whole file and calls back
+// with the header, each row and the end; the rows go straight into Pixels, which is allocated
+// before libpng starts (from the header's size, checked against the caller's caps), so that no
+// callback allocates or owns anything.
+struct TPngPush {
+    uint8_t* Pixels;  // Height rows of RowBytes bytes
+    size_t Room;      // the bytes at Pixels
+    uint32_t Width;
+    uint32_t Height;
+    size_t RowBytes;  // Width indices, or 4 Width bytes of RGBA
+    bool Indexed;     // set by the header's callback
+    int StoredBits;   // bits per stored sample, as the file gives them
+    bool HeaderRead;
+    bool Ended;
     char Problem[ProblemSize];
 };
 
@@ -39,7 +49,7 @@ void KeepProblem(char* Problem, const char* Message) {
 }
 
 void OnReadError(png_structp Png, png_const_charp Message) {
-    KeepProblem(static_cast<TPngSource*>(png_get_error_ptr(Png))->Problem, Message);
+    KeepProblem(static_cast<TPngPush*>(png_get_error_ptr(Png))->Problem, Message);
     png_longjmp(Png, 1);
 }
 
@@ -51,13 +61,6 @@ void OnWriteError(png_structp Png, png_const_charp Message) {
 // Warnings (an unknown chunk, an index past the palette) are no refusal of libpng's; what
 // matters to us is checked on the pixels themselves.
 void OnWarning(png_structp, png_const_charp) {}
-
-void ReadBytes(png_structp Png, png_bytep Out, size_t Count) {
-    auto* Source = static_cast<TPngSource*>(png_get_io_ptr(Png));
-    if (Count > Source->Size - Source->Offset) png_error(Png, "the file ends inside the picture");
-    std::memcpy(Out, Source->Data + Source->Offset, Count);
-    Source->Offset += Count;
-}
 
 void WriteBytes(png_structp Png, png_bytep Bytes, size_t Count) {
     auto* Sink = static_cast<TPngSink*>(png_get_io_ptr(Png));
@@ -78,22 +81,31 @@ void FlushBytes(png_structp) {}
 // The limits of one read: no picture larger than the caller reads, few ancillary chunks, none
 // of them large, and none kept but tRNS (the transparency we look at); text, colour profiles and
 // every unknown chunk are dropped unread.
-bool SetUpRead(png_structp Png, png_infop Info, int MaxWidth, int MaxHeight) {
-    if (setjmp(png_jmpbuf(Png))) return false;
+void SetLimits(png_structp Png, int MaxWidth, int MaxHeight) {
     png_set_user_limits(Png, static_cast<png_uint_32>(MaxWidth),
                         static_cast<png_uint_32>(MaxHeight));
     png_set_chunk_cache_max(Png, 128);
     png_set_chunk_malloc_max(Png, 1u << 20);
     png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(Png, Info);
-    return true;
 }
 
-// Indexed pictures come out as one stored index per byte, whatever the bit depth and whether or
-// not the index lies inside the palette; every other picture as 8-bit RGBA.
-bool SetUpTransforms(png_structp Png, png_infop Info, bool Indexed) {
-    if (setjmp(png_jmpbuf(Png))) return false;
-    if (Indexed) {
+// A grey picture of 1 to 4 bits without a transparent level is a picture of colour numbers, as
+// paint programs save a tile sheet in grey: each stored level is its index, the levels its table.
+bool IsGreyLevelPicture(png_structp Png, png_infop Info) {
+    return png_get_color_type(Png, Info) == PNG_COLOR_TYPE_GRAY &&
+           png_get_bit_depth(Png, Info) <= 4 && !png_get_valid(Png, Info, PNG_INFO_tRNS);
+}
+
+// The header's callback. Indexed pictures come out as one stored index per byte, whatever the
+// bit depth and whether or not the index lies inside the palette; every other picture as 8-bit
+// RGBA.
+void OnHeader(png_structp Png, png_infop Info) {
+    auto* Push = static_cast<TPngPush*>(png_get_progressive_ptr(Png));
+    Push->HeaderRead = true;
+    Push->StoredBits = png_get_bit_depth(Png, Info);
+    Push->Indexed =
+        png_get_color_type(Png, Info) == PNG_COLOR_TYPE_PALETTE || IsGreyLevelPicture(Png, Info);
+    if (Push->Indexed) {
         png_set_packing(Png);
     } else {
         png_set_expand(Png);
@@ -103,13 +115,37 @@ bool SetUpTransforms(png_structp Png, png_infop Info, bool Indexed) {
     }
     png_set_interlace_handling(Png);
     png_read_update_info(Png, Info);
-    return true;
+    Push->RowBytes = (Push->Indexed ? 1 : 4) * size_t{Push->Width};
+    if (Push->Pixels == nullptr || png_get_image_width(Png, Info) != Push->Width ||
+        png_get_image_height(Png, Info) != Push->Height ||
+        png_get_rowbytes(Png, Info) != Push->RowBytes ||
+        Push->RowBytes * Push->Height > Push->Room) {
+        png_error(Png, "its rows are not as long as it says");
+    }
 }
 
-bool ReadRows(png_structp Png, png_infop Info, png_bytepp Rows) {
+// Each row of each pass; libpng fills in the pixels of the pass (none for a row it leaves out).
+void OnRow(png_structp Png, png_bytep Row, png_uint_32 Number, int) {
+    auto* Push = static_cast<TPngPush*>(png_get_progressive_ptr(Png));
+    if (Number >= Push->Height) png_error(Png, "it has more rows than it says");
+    png_progressive_combine_row(Png, Push->Pixels + Number * Push->RowBytes, Row);
+}
+
+void OnEnd(png_structp Png, png_infop) {
+    static_cast<TPngPush*>(png_get_progressive_ptr(Png))->Ended = true;
+}
+
+// The whole file through libpng's progressive reader. Unlike the sequential one, which after the
+// last row inflates whatever compressed data follows only to find where it ends (a small file
+// can make that take minutes), it stops inflating at the first byte past the pixels and passes
+// over the rest of the file's chunks, checking only their structure.
+bool ReadAll(png_structp Png, png_infop Info, TPngPush& Push, std::span<const uint8_t> Bytes,
+             int MaxWidth, int MaxHeight) {
     if (setjmp(png_jmpbuf(Png))) return false;
-    png_read_image(Png, Rows);
-    png_read_end(Png, Info);
+    SetLimits(Png, MaxWidth, MaxHeight);
+    png_set_progressive_read_fn(Png, &Push, OnHeader, OnRow, OnEnd);
+    png_process_data(Png, Info, const_cast<png_bytep>(Bytes.data()), Bytes.size());
+    if (!Push.Ended) png_error(Png, "the file ends inside the picture");
     return true;
 }
 
@@ -141,10 +177,9 @@ bool WriteImage(png_structp Png, png_infop Info, const TPngWriteJob& Job) {
 
 class TReadStructs {
 public:
-    explicit TReadStructs(TPngSource& Source)
-        : Png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &Source, OnReadError, OnWarning)) {
+    explicit TReadStructs(TPngPush& Push)
+        : Png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &Push, OnReadError, OnWarning)) {
         if (Png != nullptr) Info = png_create_info_struct(Png);
-        if (Info != nullptr) png_set_read_fn(Png, &Source, ReadBytes);
     }
     ~TReadStructs() { png_destroy_read_struct(&Png, Info != nullptr ? &Info : nullptr, nullptr); }
     TReadStructs(const TReadStructs&) = delete;
@@ -194,8 +229,8 @@ uint32_t BigEndian32(const uint8_t* Bytes) {
     return uint32_t{Bytes[0]} << 24 | uint32_t{Bytes[1]} << 16 | uint32_t{Bytes[2]} << 8 | Bytes[3];
 }
 
-// The size a PNG's header gives, read before libpng refuses a picture larger than its limits,
-// so that the refusal can say how large it is.
+// The size a PNG's header gives (its colour type is byte 25), read before libpng refuses a picture
+// larger than its limits, so that the refusal can say how large it is.
 bool StatedSize(std::span<const uint8_t> Bytes, uint32_t& Width, uint32_t& Height) {
     constexpr uint8_t Start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                    0,    0,   0,   13,  'I',  'H',  'D',  'R'};
@@ -219,15 +254,8 @@ void TakePalette(png_structp Png, png_infop Info, TPngImage& Decoded) {
     }
 }
 
-// A grey picture of 1 to 4 bits without a transparent level is a picture of colour numbers, as
-// paint programs save a tile sheet in grey: each stored level is its index, the levels its table.
-bool IsGreyLevelPicture(png_structp Png, png_infop Info) {
-    return png_get_color_type(Png, Info) == PNG_COLOR_TYPE_GRAY &&
-           png_get_bit_depth(Png, Info) <= 4 && !png_get_valid(Png, Info, PNG_INFO_tRNS);
-}
-
-void TakeGreyLevels(png_structp Png, png_infop Info, TPngImage& Decoded) {
-    const int Levels = 1 << png_get_bit_depth(Png, Info);
+void TakeGreyLevels(int StoredBits, TPngImage& Decoded) {
+    const int Levels = 1 << StoredBits;
     for (int Level = 0; Level < Levels; ++Level) {
         const uint32_t Grey = static_cast<uint32_t>(Level * 255 / (Levels - 1));
         Decoded.Colours.push_back(0xFF000000u | Grey << 16 | Grey << 8 | Grey);
@@ -307,37 +335,43 @@ Result<TPngImage> DecodePng(std::span<const uint8_t> Bytes, const std::string& F
                      " pixels, larger than the " + SizeText(MaxWidth, MaxHeight) +
                      " this command reads."};
     }
-    TPngSource Source{Bytes.data(), Bytes.size(), 0, ""};
-    TReadStructs Structs(Source);
+    // The pixels, allocated here, outside every callback: one index each for a picture the
+    // header says is indexed, otherwise room for RGBA (a grey one may turn out to be either). A
+    // file without a PNG header gets none, and libpng's refusal.
+    std::vector<uint8_t> Stored;
+    if (StatedSize(Bytes, StatedWidth, StatedHeight)) {
+        const bool Palette = Bytes[25] == PNG_COLOR_TYPE_PALETTE;
+        Stored.resize((Palette ? 1 : 4) * size_t{StatedWidth} * StatedHeight);
+    }
+    TPngPush Push{Stored.empty() ? nullptr : Stored.data(),
+                  Stored.size(),
+                  StatedWidth,
+                  StatedHeight,
+                  0,
+                  false,
+                  0,
+                  false,
+                  false,
+                  ""};
+    TReadStructs Structs(Push);
     if (Structs.Info == nullptr) return Error{FileName + " cannot be read: out of memory."};
-    if (!SetUpRead(Structs.Png, Structs.Info, MaxWidth, MaxHeight)) {
-        return Error{FileName + " is not a PNG picture that can be read (" + Source.Problem + ")."};
+    if (!ReadAll(Structs.Png, Structs.Info, Push, Bytes, MaxWidth, MaxHeight)) {
+        if (!Push.HeaderRead) {
+            return Error{FileName + " is not a PNG picture that can be read (" + Push.Problem +
+                         ")."};
+        }
+        return Error{FileName + " is a damaged PNG picture (" + Push.Problem + ")."};
     }
     TPngImage Decoded;
-    Decoded.Width = static_cast<int>(png_get_image_width(Structs.Png, Structs.Info));
-    Decoded.Height = static_cast<int>(png_get_image_height(Structs.Png, Structs.Info));
+    Decoded.Width = static_cast<int>(StatedWidth);
+    Decoded.Height = static_cast<int>(StatedHeight);
+    Decoded.Indexed = Push.Indexed;
     if (png_get_color_type(Structs.Png, Structs.Info) == PNG_COLOR_TYPE_PALETTE) {
-        Decoded.Indexed = true;
         TakePalette(Structs.Png, Structs.Info, Decoded);
-    } else if (IsGreyLevelPicture(Structs.Png, Structs.Info)) {
-        Decoded.Indexed = true;
-        TakeGreyLevels(Structs.Png, Structs.Info, Decoded);
+    } else if (Decoded.Indexed) {
+        TakeGreyLevels(Push.StoredBits, Decoded);
     }
-    const std::string Damaged = FileName + " is a damaged PNG picture (";
-    if (!SetUpTransforms(Structs.Png, Structs.Info, Decoded.Indexed)) {
-        return Error{Damaged + Source.Problem + ")."};
-    }
-    const size_t RowBytes = png_get_rowbytes(Structs.Png, Structs.Info);
-    const size_t PixelBytes = Decoded.Indexed ? 1 : 4;
-    if (RowBytes != PixelBytes * static_cast<size_t>(Decoded.Width)) {
-        return Error{Damaged + "its rows are not as long as it says)."};
-    }
-    std::vector<uint8_t> Stored(RowBytes * static_cast<size_t>(Decoded.Height));
-    std::vector<png_bytep> Rows(static_cast<size_t>(Decoded.Height));
-    for (size_t Y = 0; Y < Rows.size(); ++Y) Rows[Y] = Stored.data() + Y * RowBytes;
-    if (!ReadRows(Structs.Png, Structs.Info, Rows.data())) {
-        return Error{Damaged + Source.Problem + ")."};
-    }
+    Stored.resize(Push.RowBytes * StatedHeight);
     if (Decoded.Indexed) {
         Decoded.Indices = std::move(Stored);
     } else {

@@ -45,7 +45,8 @@ Result<std::vector<uint8_t>> EncodeIndexedPng(int Width, int Height,
 
 // Decodes PNG bytes read from FileName (used in messages only). Refuses, before decoding any
 // pixel, a picture wider than MaxWidth or higher than MaxHeight, and refuses bytes that are no
-// readable PNG, each with a message naming the file.
+// readable PNG, each with a message naming the file. Compressed data after the last row is not
+// inflated: a decode takes time in proportion to the file and its pixels, whatever follows them.
 Result<TPngImage> DecodePng(std::span<const uint8_t> Bytes, const std::string& FileName,
                             int MaxWidth, int MaxHeight);
 

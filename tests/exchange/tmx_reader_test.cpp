@@ -320,6 +320,99 @@ TEST(TmxMap, ExternalTilesetsAreFollowedInEitherFormat) {
         << Broken.error();
 }
 
+// A map in either format that names each of Sources as a tileset file, with first GIDs 1, 1025, ...
+std::string MapNamingTilesets(bool Json, const std::vector<std::string>& Sources) {
+    std::string Text = Json ? "{\"tilesets\": [" : "<map width=\"32\" height=\"256\">";
+    for (size_t I = 0; I < Sources.size(); ++I) {
+        const std::string FirstGid = std::to_string(1 + 1024 * I);
+        Text += Json ? std::string(I ? ", " : "") + "{\"firstgid\": " + FirstGid +
+                           ", \"source\": \"" + Sources[I] + "\"}"
+                     : "<tileset firstgid=\"" + FirstGid + "\" source=\"" + Sources[I] + "\"/>";
+    }
+    return Text + (Json ? "]}" : "</map>");
+}
+
+Result<TTiledMap> ParseEither(bool Json, const std::string& Text,
+                              const TTilesetFileReader& Reader) {
+    return Json ? ParseTiledJsonMap(BytesOf(Text), "map.tmj", Reader)
+                : ParseTmxMap(BytesOf(Text), "map.tmx", Reader);
+}
+
+std::vector<uint8_t> TsxBytes(const std::string& Name, size_t Padding = 0) {
+    const std::string Tsx = "<tileset name=\"" + Name +
+                            "\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1024\" "
+                            "columns=\"16\">" +
+                            std::string(Padding, ' ') + "</tileset>";
+    return {Tsx.begin(), Tsx.end()};
+}
+
+// A map that names one large tileset file many times costs one read and one parse of it, not
+// one per name: the reads are counted, no clock.
+TEST(TiledTilesetFiles, EachFileIsReadOncePerMap) {
+    for (bool Json : {false, true}) {
+        SCOPED_TRACE(Json ? "JSON" : "TMX");
+        std::map<std::string, int> Reads;
+        const TTilesetFileReader Reader = [&Reads](const std::string& Source) {
+            ++Reads[Source];
+            return Result<std::vector<uint8_t>>(TsxBytes("shared", 1 << 20));
+        };
+        std::vector<std::string> Sources(TiledMaxTilesets, "sets/one.tsx");
+        Sources[1] = "sets/../sets/one.tsx";
+        Sources[2] = "./sets//one.tsx";
+        Sources[3] = "other.tsx";
+        Result<TTiledMap> Map = ParseEither(Json, MapNamingTilesets(Json, Sources), Reader);
+        ASSERT_TRUE(Map) << Map.error();
+        EXPECT_EQ(Reads, (std::map<std::string, int>{{"sets/one.tsx", 1}, {"other.tsx", 1}}));
+        ASSERT_EQ(Map.value().Tilesets.size(), Sources.size());
+        for (size_t I = 0; I < Sources.size(); ++I) {
+            const TTiledTileset& Tileset = Map.value().Tilesets[I];
+            EXPECT_EQ(Tileset.Name, "shared");
+            EXPECT_EQ(Tileset.FirstGid, static_cast<int64_t>(1 + 1024 * I));
+            EXPECT_EQ(Tileset.Source, Sources[I]);
+        }
+    }
+}
+
+// Different files (or links to one file under other names) are each read, but a map's tileset
+// files are parsed up to one map file's cap together, and a name the map copies for each time it
+// names the file is short.
+TEST(TiledTilesetFiles, TheFilesOfOneMapHaveCapsTogether) {
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Tsx;
+        const char* Problem;
+    } Cases[] = {
+        {"large files", TsxBytes("big", TiledMapMaxFileSize / 2),
+         "its tileset files hold more than 16,777,216 bytes together, more than a map may name "
+         "(at \"b.tsx\")"},
+        {"long name", TsxBytes(std::string(TiledMaxNameBytes + 1, 'n')),
+         "its tileset file \"a.tsx\" gives a name or a picture name longer than 4,096 bytes"},
+    };
+    for (const auto& Case : Cases) {
+        for (bool Json : {false, true}) {
+            SCOPED_TRACE(std::string(Case.What) + (Json ? ", JSON" : ", TMX"));
+            int Reads = 0;
+            const TTilesetFileReader Reader = [&](const std::string&) {
+                ++Reads;
+                return Result<std::vector<uint8_t>>(Case.Tsx);
+            };
+            const std::string Map = MapNamingTilesets(Json, {"a.tsx", "b.tsx", "c.tsx"});
+            Result<TTiledMap> Parsed = ParseEither(Json, Map, Reader);
+            ASSERT_FALSE(Parsed);
+            EXPECT_NE(Parsed.error().find(Case.Problem), std::string::npos) << Parsed.error();
+            EXPECT_LE(Reads, 2);
+        }
+    }
+    // Up to the cap they are read.
+    int Reads = 0;
+    const TTilesetFileReader Reader = [&Reads](const std::string&) {
+        ++Reads;
+        return Result<std::vector<uint8_t>>(TsxBytes(std::string(TiledMaxNameBytes, 'n'), 1000));
+    };
+    EXPECT_TRUE(ParseEither(false, MapNamingTilesets(false, {"a.tsx", "b.tsx"}), Reader));
+    EXPECT_EQ(Reads, 2);
+}
+
 // 100,000 attributes (or Count) named a0, a1, ... with values that hold the characters a scan
 // for attributes must not count: '=', '>' and the other quote.
 std::string ManyAttributes(int Count = 100000) {

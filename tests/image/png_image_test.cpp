@@ -149,6 +149,46 @@ TEST(PngImage, GreyPicturesOfFewBitsAreIndexedByTheirLevels) {
     }
 }
 
+// An interlaced picture comes back as the same picture stored plainly, also where passes are
+// empty (pictures narrower or lower than 8 pixels).
+TEST(PngImage, InterlacedPicturesComeBackAsThePlainOnes) {
+    const struct {
+        int Width, Height, BitDepth, ColourType;
+    } Cases[] = {{1, 1, 4, 3},   {3, 5, 4, 3}, {13, 7, 8, 3}, {9, 9, 8, 2},
+                 {5, 11, 16, 6}, {2, 3, 2, 0}, {17, 2, 8, 4}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height) + ", type " +
+                     std::to_string(Case.ColourType));
+        const int Channels = Case.ColourType == 2   ? 3
+                             : Case.ColourType == 6 ? 4
+                             : Case.ColourType == 4 ? 2
+                                                    : 1;
+        TRawPng Raw;
+        Raw.Width = Case.Width;
+        Raw.Height = Case.Height;
+        Raw.BitDepth = Case.BitDepth;
+        Raw.ColourType = Case.ColourType;
+        const int Top = (1 << std::min(Case.BitDepth, 4)) - 1;
+        for (int I = 0; I < Case.Width * Case.Height * Channels; ++I) {
+            Raw.Samples.push_back(static_cast<uint16_t>(I * 5 % (Top + 1)));
+        }
+        if (Case.ColourType == 3) Raw.Palette = std::vector<uint8_t>(3 * 16, 0x40);
+        Result<TPngImage> Plain = DecodePng(PngBytes(Raw), "plain.png", 32, 32);
+        Raw.Interlaced = true;
+        Result<TPngImage> Interlaced = DecodePng(PngBytes(Raw), "adam7.png", 32, 32);
+        ASSERT_TRUE(Plain) << Plain.error();
+        ASSERT_TRUE(Interlaced) << Interlaced.error();
+        EXPECT_EQ(Interlaced.value().Indices, Plain.value().Indices);
+        EXPECT_EQ(Interlaced.value().Pixels, Plain.value().Pixels);
+        EXPECT_EQ(Interlaced.value().Alphas, Plain.value().Alphas);
+        EXPECT_EQ(Interlaced.value().Colours, Plain.value().Colours);
+        if (Case.ColourType == 3) {
+            EXPECT_EQ(Plain.value().Indices,
+                      std::vector<uint8_t>(Raw.Samples.begin(), Raw.Samples.end()));
+        }
+    }
+}
+
 std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& Png) {
     std::vector<std::string> Types;
     for (size_t At = 8; At + 8 <= Png.size();) {

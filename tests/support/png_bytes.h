@@ -20,6 +20,10 @@ struct TRawPng {
     std::vector<uint8_t> Palette;       // PLTE: red, green, blue per entry; none when empty
     std::vector<uint8_t> Transparency;  // tRNS as stored; none when empty
     std::vector<std::pair<std::string, std::vector<uint8_t>>> Chunks;  // more, before IDAT
+    // Zero bytes the compressed data goes on with after the rows, in the same stream (IDAT
+    // chunks of at most 64 KiB): a small file that inflates to far more than its pixels.
+    size_t ZerosAfterRows = 0;
+    bool Interlaced = false;  // stored in the seven passes of Adam7
 };
 
 std::vector<uint8_t> PngBytes(const TRawPng& Png);
