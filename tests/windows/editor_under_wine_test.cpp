@@ -99,7 +99,7 @@ private slots:
         Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(8 * ClickedCol + 3, 8 * ClickedRow + 3));
         QCOMPARE(Session().MapPlanes().MapLow[Cell], uint8_t{PickedTile});
         QVERIFY(LowBefore != PickedTile);
-        Editor->Save(Rom);
+        Editor->Save();
         QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
 
         const char* Folder = std::getenv("VORMEL_EDITOR_OUT");
