@@ -315,8 +315,8 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     Cleared.clear();
     if (!P.Complete) {
         Refusal = "file too short for the pointer block";
-    } else if (P.LowOffset < CopierHeaderSize || P.LowOffset >= Size ||
-               P.HighOffset < CopierHeaderSize || P.HighOffset >= Size) {
+    } else if (P.LowOffset < P.Start || P.LowOffset >= Size || P.HighOffset < P.Start ||
+               P.HighOffset >= Size) {
         Refusal = "pointer fields outside the file";
     } else {
         static TMapPlanes Scratch;
@@ -378,7 +378,8 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     const int64_t Start = Plan.StreamOffset;
     const int64_t End = Start + Plan.LowLength + Plan.HighLength;
     if (Start != F) return "streams placed at " + Hex(Start) + ", first room is at " + Hex(F);
-    if (Start < FreeSpaceStart || End > OutSize || BankOf(Start) != BankOf(End - 1)) {
+    if (Start < P.Start + 0x10 * BankSize || End > OutSize ||
+        BankOf(Start, P.Start) != BankOf(End - 1, P.Start)) {
         return "streams " + Hex(Start) + " to " + Hex(End) + " not inside one bank of the file";
     }
 
@@ -412,7 +413,10 @@ std::string CheckSave(std::span<const uint8_t> Input) {
     const int64_t PointerBytes[] = {PlaneBankOffset, LowPointerOffset, LowPointerOffset + 1,
                                     HighPointerOffset, HighPointerOffset + 1};
     std::copy(Out.begin() + Start, Out.begin() + End, Cleared.begin() + Start);
-    for (int64_t i : PointerBytes) Cleared[static_cast<size_t>(i)] = Out[static_cast<size_t>(i)];
+    for (int64_t Headered : PointerBytes) {
+        const size_t i = static_cast<size_t>(Headered - 512 + P.Start);
+        Cleared[i] = Out[i];
+    }
     if (std::memcmp(Out.data(), Cleared.data(), Out.size()) != 0) {
         auto Differ = std::mismatch(Out.begin(), Out.end(), Cleared.begin());
         int64_t i = Differ.first - Out.begin();

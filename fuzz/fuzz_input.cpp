@@ -166,6 +166,10 @@ void ReadImage(TInput& In, TSynthetic& Rom) {
     Splice(Rom.Image, RomToFileOffset(Bank, Low), Streams[0]);
     Splice(Rom.Image, RomToFileOffset(Bank, High), Streams[1]);
     PutPointerBlock(Rom.Image, Bank, Low, High);
+    // The same ROM as a dump without its copier header, where the size allows.
+    if ((Flags & 2) && Size % 1024 == 512 && Size > 512) {
+        Rom.Image.erase(Rom.Image.begin(), Rom.Image.begin() + 512);
+    }
 }
 
 void ApplyPatches(TInput& In, std::vector<uint8_t>& Image) {

@@ -58,7 +58,8 @@ struct TSynthetic {
 
 // Layout byte: bits 0-2 the size, bits 3-4 how the pointers are chosen, bit 5 the high stream
 // directly after the low one, bits 6 and 7 the low and the high stream made by our encoder from a
-// plane description rather than taken as raw bytes. Flags byte: bit 0 palette rows from the input.
+// plane description rather than taken as raw bytes. Flags byte: bit 0 palette rows from the input;
+// bit 1 the same ROM without its copier header, when its size has one.
 // Rom's buffers are reused from one input to the next.
 void ReadImage(TInput& In, TSynthetic& Rom);
 

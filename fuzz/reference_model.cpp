@@ -20,17 +20,22 @@ TPaletteColor RefColor(uint16_t W) {
 
 }  // namespace
 
+int64_t RefImageStart(int64_t Size) { return Size > 0 && Size % 1024 == 0 ? 0 : 512; }
+
 TRefPointers RefPointerBlock(std::span<const uint8_t> Image) {
-    auto At = [&](int64_t Offset) -> uint8_t {
+    TRefPointers P;
+    P.Start = RefImageStart(static_cast<int64_t>(Image.size()));
+    // The fields' offsets are those of a headered file.
+    auto At = [&](int64_t Headered) -> uint8_t {
+        const int64_t Offset = Headered - 512 + P.Start;
         return Offset < static_cast<int64_t>(Image.size()) ? Image[static_cast<size_t>(Offset)] : 0;
     };
-    TRefPointers P;
-    P.Complete = static_cast<int64_t>(Image.size()) >= PointerBlockEnd;
+    P.Complete = static_cast<int64_t>(Image.size()) >= PointerBlockEnd - 512 + P.Start;
     P.Bank = At(PlaneBankOffset);
     P.Low = static_cast<uint16_t>(At(LowPointerOffset) | (At(LowPointerOffset + 1) << 8));
     P.High = static_cast<uint16_t>(At(HighPointerOffset) | (At(HighPointerOffset + 1) << 8));
-    P.LowOffset = int64_t{P.Bank} * 0x8000 + P.Low - 0x7E00;
-    P.HighOffset = int64_t{P.Bank} * 0x8000 + P.High - 0x7E00;
+    P.LowOffset = P.Start + int64_t{P.Bank} * 0x8000 + P.Low - 0x8000;
+    P.HighOffset = P.Start + int64_t{P.Bank} * 0x8000 + P.High - 0x8000;
     return P;
 }
 
@@ -150,9 +155,10 @@ TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Pr
     auto At = [&](int64_t Offset) -> uint8_t {
         return Offset < static_cast<int64_t>(Image.size()) ? Image[static_cast<size_t>(Offset)] : 0;
     };
+    const int64_t Start = RefImageStart(static_cast<int64_t>(Image.size()));
     for (int Row = 0; Row < 4; ++Row) {
         for (int k = 0; k < PaletteRowWords; ++k) {
-            int64_t Offset = PaletteRowOffsets[Row] + 2 * k;
+            int64_t Offset = PaletteRowOffsets[Row] - 512 + Start + 2 * k;
             T.Entry(PaletteRowFirstEntries[Row] + k) =
                 RefColor(static_cast<uint16_t>(At(Offset) | (At(Offset + 1) << 8)));
         }
@@ -160,12 +166,12 @@ TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Pr
     return T;
 }
 
-int64_t BankOf(int64_t Offset) { return (Offset - CopierHeaderSize) / BankSize; }
+int64_t BankOf(int64_t Offset, int64_t Start) { return (Offset - Start) / BankSize; }
 
 int64_t RefFirstFit(std::span<const uint8_t> Image, int64_t Wanted) {
     const uint8_t* Data = Image.data();
     const int64_t Size = static_cast<int64_t>(Image.size());
-    for (int64_t Bank = FreeSpaceStart; Bank < Size; Bank += BankSize) {
+    for (int64_t Bank = RefImageStart(Size) + 0x10 * BankSize; Bank < Size; Bank += BankSize) {
         const int64_t End = std::min(Bank + BankSize, Size);
         int64_t Pos = Bank;
         while (End - Pos >= Wanted) {

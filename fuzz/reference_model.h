@@ -10,7 +10,12 @@
 
 namespace vormel::fuzz {
 
+// Where bank 0 starts in a file of Size bytes: at 0 in a dump without the copier header (a size
+// that is a positive multiple of 1,024), after the 512-byte header in a file of any other size.
+int64_t RefImageStart(int64_t Size);
+
 struct TRefPointers {
+    int64_t Start = 0;  // RefImageStart of the file
     uint8_t Bank = 0;
     uint16_t Low = 0;
     uint16_t High = 0;
@@ -19,7 +24,7 @@ struct TRefPointers {
     bool Complete = false;
 };
 
-// The pointer fields of Image; bytes past its end read as 0.
+// The pointer fields of Image, at their places in its form; bytes past its end read as 0.
 TRefPointers RefPointerBlock(std::span<const uint8_t> Image);
 
 struct TRefDecode {
@@ -40,11 +45,11 @@ int32_t RefEncode(const uint8_t* Plane, uint8_t* Output);
 // Previous with entries 1 to 255 cleared and the four palette rows of Image read over it.
 TPaletteTable RefPalette(std::span<const uint8_t> Image, const TPaletteTable& Previous);
 
-// The bank a file offset lies in.
-int64_t BankOf(int64_t Offset);
+// The bank a file offset lies in, in a file whose bank 0 starts at Start.
+int64_t BankOf(int64_t Offset, int64_t Start);
 
-// First byte of the first run of Wanted zero bytes from 0x80200 on that lies inside one bank;
-// 0 when there is none.
+// First byte of the first run of Wanted zero bytes from bank 0x10 on (0x80200 with the header)
+// that lies inside one bank; 0 when there is none.
 int64_t RefFirstFit(std::span<const uint8_t> Image, int64_t Wanted);
 
 }  // namespace vormel::fuzz

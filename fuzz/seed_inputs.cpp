@@ -107,6 +107,14 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
             Seeds.push_back(
                 Rom(4 | AtEnd | Encoded, 0, {}, 0x00, 0, 0, 0, Distance).Varied().Fill(0x08).Bytes);
         }
+        // The same ROMs without the copier header (flags bit 1).
+        TWriter Bare = Rom(4 | Aimed | Encoded, 3, {}, 0x00, 4, 0x8000, 0x9000);
+        Bare.Varied().Varied();
+        Seeds.push_back(Palette(Bare).Byte(0x3C).Bytes);
+        for (int Distance : {0, 1}) {
+            Seeds.push_back(
+                Rom(4 | AtEnd | Encoded, 2, {}, 0x00, 0, 0, 0, Distance).Varied().Fill(0x08).Bytes);
+        }
         // Raw streams in a filler that itself decodes (0xF7 0xF7 is a run of 120).
         TWriter Raw = Rom(4 | Aimed, 0, {}, 0xF7, 2, 0x8000, 0xC000);
         Raw.Word(4).Raw({0x02, 0x11, 0x22, 0x33}).Word(4).Raw({0x00, 0x05, 0xCF, 0xFF});
@@ -126,6 +134,12 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     if (HarnessName == "save") {
         // A full 512 KiB ROM: no room, grows to 1 MiB. Saved planes are the loaded ones.
         Seeds.push_back(Rom(4 | Aimed | Encoded, 0, {}, 0x5A, 4, 0x8000, 0x9000)
+                            .Varied()
+                            .Fill(0x12)
+                            .Byte(1)
+                            .Bytes);
+        // The same without the copier header: grows from 0x80000 to 0x100000.
+        Seeds.push_back(Rom(4 | Aimed | Encoded, 2, {}, 0x5A, 4, 0x8000, 0x9000)
                             .Varied()
                             .Fill(0x12)
                             .Byte(1)

@@ -9,6 +9,7 @@
 #include "formats/internal_header.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
+#include "io/shell_word.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -27,11 +28,18 @@ std::string Verdict(bool Right) { return Right ? "right" : "wrong"; }
 
 bool AllRight(const TInternalHeaderCheck& Check) { return Check.Stored == Check.Expected; }
 
+// The command that sets the fields, as it is typed in this system's shell.
+std::string FixCommand(const std::string& RomName) {
+    return "vormel-map checksum " + ShellWord(RomName) + " --fix";
+}
+
 void PrintCheck(std::ostream& Out, const std::string& RomName, const TInternalHeaderCheck& Check) {
     const TInternalHeaderFields& Stored = Check.Stored;
     const TInternalHeaderFields& Expected = Check.Expected;
-    Out << "Internal header of " << RomName << " at " << FormatHex(InternalHeaderOffset)
-        << " ($00:FFC0), for " << SizeText(Check.RomSize) << " of ROM after the copier header\n"
+    Out << "Internal header of " << RomName << " at "
+        << FormatHex(Check.Form.At(InternalHeaderOffset)) << " ($00:FFC0), for "
+        << SizeText(Check.RomSize) << " of ROM "
+        << (Check.Form.Headerless() ? "(no copier header)" : "after the copier header") << "\n"
         << "  ROM size   ($FFD7): " << FormatHex(Stored.RomSizeByte, 2) << ", should be "
         << FormatHex(Expected.RomSizeByte, 2) << " (" << FormatCount(1ULL << Expected.RomSizeByte)
         << " KiB): " << Verdict(Stored.RomSizeByte == Expected.RomSizeByte) << "\n"
@@ -43,19 +51,12 @@ void PrintCheck(std::ostream& Out, const std::string& RomName, const TInternalHe
         << "\n";
 }
 
-// A refusal of Image, with the hint when it looks like a dump without its copier header.
-Error ImageRefusal(const Error& Problem, const std::string& RomName,
-                   const std::vector<uint8_t>& Image) {
-    return WithRomHint(Problem.Leaving(TRefusalKind::NothingWritten), RomName,
-                       static_cast<int64_t>(Image.size()));
-}
-
-// The fields of Image checked and printed, with the refusal (and its hint) of an image that has
-// no internal header to check.
+// The fields of Image checked and printed, with the refusal of an image that has no internal
+// header to check.
 Result<TInternalHeaderCheck> CheckAndPrint(const std::vector<uint8_t>& Image,
                                            const std::string& RomName, std::ostream& Out) {
     Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, RomName);
-    if (!Check) return ImageRefusal(Check.failure(), RomName, Image);
+    if (!Check) return Check.failure().Leaving(TRefusalKind::NothingWritten);
     PrintCheck(Out, RomName, Check.value());
     return Check;
 }
@@ -75,7 +76,7 @@ int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err
         AlreadyRight = AllRight(Check.value());
         if (AlreadyRight) return TRewrite::Keep;
         if (Result<TInternalHeaderCheck> Fixed = FixInternalHeader(Image, RomName); !Fixed) {
-            return ImageRefusal(Fixed.failure(), RomName, Image);
+            return Fixed.failure().Leaving(TRefusalKind::NothingWritten);
         }
         return TRewrite::Write;
     };
@@ -103,10 +104,8 @@ int RunChecksum(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<TInternalHeaderCheck> Check = CheckAndPrint(Image.value(), RomName, Out);
     if (!Check) return Refuse(Err, Check.failure());
     if (A.Has("--check") && !AllRight(Check.value())) {
-        return Refuse(Err, RomName +
-                               ": the internal header's fields are wrong; run 'vormel-map "
-                               "checksum " +
-                               RomName + " --fix' to set them.");
+        return Refuse(Err, RomName + ": the internal header's fields are wrong; " +
+                               FixCommand(RomName) + " sets them.");
     }
     return ExitDone;
 }

@@ -51,19 +51,6 @@ int Refuse(std::ostream& Err, const Error& Refusal) {
 
 int Refuse(std::ostream& Err, const std::string& Message) { return Refuse(Err, Error{Message}); }
 
-Error WithRomHint(const Error& Refusal, const std::string& RomName, int64_t Size) {
-    if (Size < 0) {
-        std::error_code Failure;
-        const std::uintmax_t Found = std::filesystem::file_size(CorePath(RomName), Failure);
-        Size = Failure ? -1 : static_cast<int64_t>(Found);
-    }
-    return WithHeaderlessHint(Refusal, RomName, Size);
-}
-
-int RefuseRom(std::ostream& Err, const Error& Refusal, const std::string& RomName, int64_t Size) {
-    return Refuse(Err, WithRomHint(Refusal, RomName, Size));
-}
-
 std::optional<Error> TInputFiles::Refusal(const std::string& Output) const {
     for (const std::string& Input : Names) {
         if (IsSameFile(Output, Input)) {

@@ -27,15 +27,6 @@ int UsageError(std::ostream& Err, const std::string& Problem);
 int Refuse(std::ostream& Err, const Error& Refusal);
 int Refuse(std::ostream& Err, const std::string& Message);
 
-// Refusal about the ROM RomName of Size bytes with, when Size is a multiple of 1,024, the hint
-// that the file looks like a dump without its copier header and the command that makes a
-// headered copy. Size -1: unknown (the file size is looked up).
-Error WithRomHint(const Error& Refusal, const std::string& RomName, int64_t Size = -1);
-
-// Refuse(Err, WithRomHint(Refusal, RomName, Size)).
-int RefuseRom(std::ostream& Err, const Error& Refusal, const std::string& RomName,
-              int64_t Size = -1);
-
 // Every file a command has read: those named on its command line and those found while reading
 // (the external tilesets of a Tiled map), so that no output of the command is written over one
 // of them. An output is an input when it is the same file on disk (links followed, another

@@ -66,7 +66,8 @@ const std::vector<TCommand>& AllCommands() {
 std::string UsageText() {
     std::string Text =
         "Usage: vormel-map COMMAND [ARGUMENTS]\n"
-        "Reads and writes the overworld map stored in a headered LoROM file (.smc).\n"
+        "Reads and writes the overworld map stored in a LoROM file, with its copier\n"
+        "header (.smc) or without one (.sfc); offsets are those in the file itself.\n"
         "\n"
         "Commands:\n";
     for (const TCommand& Command : AllCommands()) AppendHelp(Text, Command);

@@ -91,7 +91,7 @@ Result<TLoadedMap> ReadMapOfRom(const std::string& RomName, std::ostream& Err) {
     }
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
-        RefuseRom(Err, Loaded.failure(), RomName, static_cast<int64_t>(Image.value().size()));
+        Refuse(Err, Loaded.failure());
     }
     return Loaded;
 }
@@ -465,7 +465,8 @@ const std::vector<TCommand>& GraphicsCommands() {
          "graphics from-4bpp FILE --at OFFSET -o GRAPHICS",
          "make a graphics.bin from 1,024 SNES 4bpp planar tiles (32,768\n"
          "bytes) read from FILE at OFFSET: decimal, 0x hexadecimal, or a\n"
-         "LoROM address '$BB:AAAA', after the copier header when FILE\n"
+         "LoROM address $BB:AAAA (in single quotes in a POSIX shell or\n"
+         "PowerShell, as it is in cmd), after the copier header when FILE\n"
          "has one (a size 512 more than a multiple of 1,024)",
          1,
          1,

@@ -53,8 +53,6 @@ Result<TMapPlanes> ReadPlanesFile(const std::string& FileName) {
     return Planes;
 }
 
-int64_t Size(const std::vector<uint8_t>& Bytes) { return static_cast<int64_t>(Bytes.size()); }
-
 std::span<const uint8_t> BytesOf(const TMapPlanes& Planes) {
     return {reinterpret_cast<const uint8_t*>(&Planes), sizeof Planes};
 }
@@ -69,7 +67,7 @@ int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
         Err << "vormel-map: warning: " << Warning << "\n";
     }
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
-    if (!Info) return RefuseRom(Err, Info.failure(), RomName, Size(Image.value()));
+    if (!Info) return Refuse(Err, Info.failure());
     Out << (A.Has("--json") ? FormatRomInfoJson(Info.value()) : FormatRomInfoText(Info.value()));
     return ExitDone;
 }
@@ -81,15 +79,15 @@ int RunDump(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     Result<std::vector<uint8_t>> Image = ReadRomFile(RomName);
     if (!Image) return Refuse(Err, Image.failure());
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
-    if (!Loaded) return RefuseRom(Err, Loaded.failure(), RomName, Size(Image.value()));
+    if (!Loaded) return Refuse(Err, Loaded.failure());
     const TLoadedMap& Map = Loaded.value();
     if (Status Written = WriteOutputFile(PlanesName, BytesOf(Map.Planes)); !Written) {
         return Refuse(Err, Written.failure());
     }
     Out << "MapLow:  " << FormatCount(Map.LowConsumed) << " stream bytes from "
-        << FormatFileOffset(Map.Pointers.LowOffset) << "\n"
+        << FormatFileOffset(Map.Pointers.LowOffset, Map.Pointers.Form.ImageStart) << "\n"
         << "MapHigh: " << FormatCount(Map.HighConsumed) << " stream bytes from "
-        << FormatFileOffset(Map.Pointers.HighOffset) << "\n"
+        << FormatFileOffset(Map.Pointers.HighOffset, Map.Pointers.Form.ImageStart) << "\n"
         << "Wrote " << PlanesName << " (16,384 bytes: MapLow, then MapHigh)\n";
     return ExitDone;
 }
@@ -155,23 +153,23 @@ int RunWrite(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     TBeforeWrite FixChecksum = [&](std::vector<uint8_t>& Image) -> Status {
         Result<TInternalHeaderCheck> Check = FixInternalHeader(Image, RomName);
         if (!Check) return Check.failure().Leaving(TRefusalKind::NothingWritten);
-        // (A refusal goes out through RefuseRom below, with the headerless-dump sentence.)
         HeaderBefore = Check.value();
         return Ok{};
     };
     TSaveOptions Options;
     if (A.Has("--fix-checksum")) Options.BeforeWrite = FixChecksum;
     Result<TSavePlan> Saved = SaveMapToRomFile(RomName, Planes.value(), Low, High, Options);
-    if (!Saved) return RefuseRom(Err, Saved.failure(), RomName);
+    if (!Saved) return Refuse(Err, Saved.failure());
     const TSavePlan& Plan = Saved.value();
     Out << "Saved the map of " << PlanesName << " into " << RomName << "\n"
         << "MapLow stream:  " << FormatCount(static_cast<uint32_t>(Plan.LowLength)) << " bytes at "
-        << FormatFileOffset(Plan.StreamOffset) << "\n"
+        << FormatFileOffset(Plan.StreamOffset, Plan.Form.ImageStart) << "\n"
         << "MapHigh stream: " << FormatCount(static_cast<uint32_t>(Plan.HighLength)) << " bytes at "
-        << FormatFileOffset(Plan.StreamOffset + Plan.LowLength) << "\n"
+        << FormatFileOffset(Plan.StreamOffset + Plan.LowLength, Plan.Form.ImageStart) << "\n"
         << "Old streams cleared: " << FormatCount(Plan.OldLowLength) << " bytes at "
-        << FormatFileOffset(Plan.OldLowOffset) << ", " << FormatCount(Plan.OldHighLength)
-        << " bytes at " << FormatFileOffset(Plan.OldHighOffset) << "\n";
+        << FormatFileOffset(Plan.OldLowOffset, Plan.Form.ImageStart) << ", "
+        << FormatCount(Plan.OldHighLength) << " bytes at "
+        << FormatFileOffset(Plan.OldHighOffset, Plan.Form.ImageStart) << "\n";
     if (Plan.Grew) {
         Out << "The file grew from " << FormatHex(static_cast<uint64_t>(Plan.OriginalSize))
             << " to " << FormatHex(Plan.Image.size()) << " bytes\n";
@@ -267,10 +265,12 @@ const std::vector<TCommand>& MapCommands() {
     static const std::vector<TCommand> Commands = {
         {"info",
          "info ROM [--json]",
-         "pointer block, the two stream offsets, the bytes each stream\n"
-         "consumes, file size and size class, and the largest free room\n"
-         "inside one bank from 0x80200 up to 0x800200 (bank $FF, the\n"
-         "last a pointer can name); --json prints one JSON object",
+         "copier header or none, pointer block, the two stream offsets,\n"
+         "the bytes each stream consumes, file size and size class, and\n"
+         "the largest free room inside one bank from 0x80200 up to\n"
+         "0x800200 (bank $FF, the last a pointer can name; 512 bytes\n"
+         "earlier without the copier header); --json prints one JSON\n"
+         "object",
          1,
          1,
          {JsonOption},

@@ -83,8 +83,7 @@ Result<TRomAndTiles> LoadRomAndTiles(const std::string& RomName, const std::stri
     if (!Graphics) return Graphics.failure();
     Result<TLoadedMap> Loaded = LoadFirstMapFromRom(Image.value(), RomName);
     if (!Loaded) {
-        return Error{
-            WithRomHint(Loaded.failure(), RomName, static_cast<int64_t>(Image.value().size()))};
+        return Loaded.failure();
     }
     NoteUnusedTileBytes(Err, GraphicsName, Graphics.value());
     TRomAndTiles Sources{RomName, GraphicsName, std::make_unique<TLoadedMap>(Loaded.value()),

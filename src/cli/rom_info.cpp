@@ -15,35 +15,43 @@ namespace vormel {
 
 namespace {
 
-// The size class name of a file size, or nullptr for a size the save never grows from or to.
-const char* SizeClassName(int64_t Size) {
-    switch (Size) {
-        case SizeClass512K:
-            return "512K";
-        case SizeClass1M:
-            return "1M";
-        case SizeClass2M:
-            return "2M";
-        case SizeClass3M:
-            return "3M";
-        default:
-            return nullptr;
+struct TSizeClassName {
+    int64_t HeaderedSize;
+    const char* Name;
+    const char* Rom;
+};
+
+constexpr TSizeClassName SizeClassNames[] = {{SizeClass512K, "512K", "512 KiB ROM"},
+                                             {SizeClass1M, "1M", "1 MiB ROM"},
+                                             {SizeClass2M, "2M", "2 MiB ROM"},
+                                             {SizeClass3M, "3M", "3 MiB ROM"}};
+
+// The size class of a file size in its form, or nullptr for a size the save never grows from or
+// to.
+const TSizeClassName* SizeClassOf(int64_t Size) {
+    const int64_t Headered = RomFormOfSize(Size).AsHeadered(Size);
+    for (const TSizeClassName& Class : SizeClassNames) {
+        if (Class.HeaderedSize == Headered) return &Class;
     }
+    return nullptr;
 }
 
 std::string SizeClassText(int64_t Size) {
-    switch (Size) {
-        case SizeClass512K:
-            return "512 KiB ROM + header";
-        case SizeClass1M:
-            return "1 MiB ROM + header";
-        case SizeClass2M:
-            return "2 MiB ROM + header";
-        case SizeClass3M:
-            return "3 MiB ROM + header";
-        default:
-            return "none";
+    const TSizeClassName* Class = SizeClassOf(Size);
+    if (Class == nullptr) return "none";
+    return RomFormOfSize(Size).Headerless() ? Class->Rom : Class->Rom + std::string(" + header");
+}
+
+// "512 bytes, before the ROM image at 0x200", or for a file without one "none, ..." with the
+// command that makes a copy with one.
+std::string CopierHeaderText(const TRomInfo& Info) {
+    if (!Info.Pointers.Form.Headerless()) {
+        return FormatCount(CopierHeaderSize) + " bytes, before the ROM image at " +
+               FormatHex(CopierHeaderSize);
     }
+    return "none, no copier header: the ROM image starts at 0x0 and every offset here is one in "
+           "this file (a copy with the header: " +
+           AddHeaderCommand(Info.FileName) + ")";
 }
 
 const char* EndName(TDecodeEnd End) {
@@ -108,8 +116,10 @@ std::string StreamLine(const char* Name, uint8_t Bank, uint16_t Pointer, int32_t
 
 TFreeRun LargestFreeRun(std::span<const uint8_t> Image) {
     TFreeRun Best;
-    const int64_t End = FreeSpaceEnd(static_cast<int64_t>(Image.size()));
-    for (int64_t BankStart = FreeSpaceStart; BankStart < End; BankStart += BankSize) {
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    const int64_t End = FreeSpaceEnd(Size);
+    for (int64_t BankStart = RomFormOfSize(Size).At(FreeSpaceStart); BankStart < End;
+         BankStart += BankSize) {
         const int64_t BankEnd = std::min<int64_t>(BankStart + BankSize, End);
         int64_t RunStart = -1;
         for (int64_t At = BankStart; At <= BankEnd; ++At) {
@@ -139,8 +149,6 @@ Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& 
     Info.LowEnd = Map.LowEnd;
     Info.HighEnd = Map.HighEnd;
     Info.Free = LargestFreeRun(Image);
-    std::string Hint = HeaderlessHint(FileName, Info.Size);
-    if (!Hint.empty()) Info.Notes.push_back(Hint);
     return Info;
 }
 
@@ -157,26 +165,32 @@ std::string FormatRomInfoText(const TRomInfo& Info) {
         Text += ", never grown";
     }
     Text += "\n";
-    Text += "Pointer block:  PlaneBank $" + FormatHex(P.PlaneBank, 2).substr(2) +
-            " at 0x25E79, LowPointer $" + FormatHex(P.LowPointer, 4).substr(2) +
-            " at 0x25E72, HighPointer $" + FormatHex(P.HighPointer, 4).substr(2) + " at 0x25E8D\n";
+    Text += "Copier header:  " + CopierHeaderText(Info) + "\n";
+    const TRomForm Form = P.Form;
+    Text += "Pointer block:  PlaneBank $" + FormatHex(P.PlaneBank, 2).substr(2) + " at " +
+            FormatHex(Form.At(PlaneBankOffset)) + ", LowPointer $" +
+            FormatHex(P.LowPointer, 4).substr(2) + " at " + FormatHex(Form.At(LowPointerOffset)) +
+            ", HighPointer $" + FormatHex(P.HighPointer, 4).substr(2) + " at " +
+            FormatHex(Form.At(HighPointerOffset)) + "\n";
     Text += StreamLine("MapLow stream:  ", P.PlaneBank, P.LowPointer, P.LowOffset, Info.LowConsumed,
                        Info.LowEnd);
     Text += StreamLine("MapHigh stream: ", P.PlaneBank, P.HighPointer, P.HighOffset,
                        Info.HighConsumed, Info.HighEnd);
     Text += "Free space:     ";
     // Zero bytes past bank 0xFF are no room: the bank byte cannot name them.
-    const std::string UpTo = Info.Size > BankByteEnd ? " up to " + FormatHex(BankByteEnd) : "";
-    if (Info.Size <= FreeSpaceStart) {
-        Text += "none, the file ends before " + FormatHex(FreeSpaceStart) + "\n";
+    const int64_t LastBankEnd = Form.At(BankByteEnd);
+    const int64_t FreeStart = Form.At(FreeSpaceStart);
+    const std::string UpTo = Info.Size > LastBankEnd ? " up to " + FormatHex(LastBankEnd) : "";
+    if (Info.Size <= FreeStart) {
+        Text += "none, the file ends before " + FormatHex(FreeStart) + "\n";
     } else if (Info.Free.Length == 0) {
-        Text += "none, no zero byte from " + FormatHex(FreeSpaceStart) +
-                (UpTo.empty() ? " on" : UpTo) + "\n";
+        Text += "none, no zero byte from " + FormatHex(FreeStart) + (UpTo.empty() ? " on" : UpTo) +
+                "\n";
     } else {
-        Text += "largest zero run inside one bank from " + FormatHex(FreeSpaceStart) + UpTo + ": " +
+        Text += "largest zero run inside one bank from " + FormatHex(FreeStart) + UpTo + ": " +
                 FormatCount(static_cast<uint32_t>(Info.Free.Length)) + " bytes (" +
                 FormatHex(static_cast<uint32_t>(Info.Free.Length)) + ") at " +
-                FormatFileOffset(Info.Free.Offset) + "\n";
+                FormatFileOffset(Info.Free.Offset, Form.ImageStart) + "\n";
     }
     for (const std::string& Note : Info.Notes) Text += "Note:           " + Note + "\n";
     return Text;
@@ -184,12 +198,13 @@ std::string FormatRomInfoText(const TRomInfo& Info) {
 
 std::string FormatRomInfoJson(const TRomInfo& Info) {
     const TPointerBlock& P = Info.Pointers;
-    const char* ClassName = SizeClassName(Info.Size);
+    const TSizeClassName* Class = SizeClassOf(Info.Size);
     int64_t Next = NextSizeClass(Info.Size);
     std::string Json = "{";
     Json += "\"file\": " + JsonString(Info.FileName);
     Json += ", \"size\": " + std::to_string(Info.Size);
-    Json += ", \"size_class\": " + (ClassName ? JsonString(ClassName) : std::string("null"));
+    Json += ", \"copier_header\": " + std::to_string(P.Form.ImageStart);
+    Json += ", \"size_class\": " + (Class ? JsonString(Class->Name) : std::string("null"));
     Json += ", \"grows_to\": " + (Next != Info.Size ? std::to_string(Next) : std::string("null"));
     Json += ", \"bank\": " + std::to_string(P.PlaneBank);
     Json += ", \"low_pointer\": " + std::to_string(P.LowPointer);

@@ -1,6 +1,7 @@
 #pragma once
-// What `vormel-map info` tells about a ROM: its pointer block, where both streams lie and how
-// many bytes each uses, its size class, and how much free room the save would find.
+// What `vormel-map info` tells about a ROM: whether it has a copier header, its pointer block,
+// where both streams lie and how many bytes each uses, its size class, and how much free room
+// the save would find; every offset one in the file itself.
 
 #include <cstdint>
 #include <span>
@@ -33,18 +34,18 @@ struct TRomInfo {
     TDecodeEnd LowEnd = TDecodeEnd::PlaneFull;
     TDecodeEnd HighEnd = TDecodeEnd::PlaneFull;
     TFreeRun Free;
-    std::vector<std::string> Notes;  // sentences about the file, such as a missing copier header
+    std::vector<std::string> Notes;  // sentences about the file; none are made so far
 };
 
-// Decodes both streams as the first load after start does. Refuses, with the load's own
-// message, every ROM that a load refuses. Notes the size of a dump without its copier header
-// even when the load succeeds.
+// Decodes both streams as the first load after start does, in a file with or without the copier
+// header. Refuses, with the load's own message, every ROM that a load refuses.
 Result<TRomInfo> DescribeRom(std::span<const uint8_t> Image, const std::string& FileName);
 
 // Lines for a person, with offsets and addresses in hexadecimal, and a "Note:" line per note.
 std::string FormatRomInfoText(const TRomInfo& Info);
 
-// One JSON object on one line, numbers in decimal: file, size, size_class, grows_to, bank,
+// One JSON object on one line, numbers in decimal: file, size, copier_header (512 or 0, where the
+// ROM image starts), size_class, grows_to, bank,
 // low_pointer, high_pointer, low_offset, high_offset, low_consumed, high_consumed, low_end,
 // high_end, free_offset, free_length, and notes (an array of sentences, often empty).
 std::string FormatRomInfoJson(const TRomInfo& Info);

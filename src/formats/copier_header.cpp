@@ -9,13 +9,10 @@
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 #include "text/nothing_written.h"
-#include "text/refusal_text.h"
 
 namespace vormel {
 
 namespace {
-
-constexpr int64_t HeaderRuleUnit = 1024;
 
 std::string SizeText(const std::string& FileName, int64_t Size) {
     return FileName + " is " + FormatCount(static_cast<uint64_t>(Size)) + " bytes long";
@@ -30,12 +27,6 @@ bool EndsWithSmc(std::string_view Name) {
 }
 
 }  // namespace
-
-THeaderShape HeaderShapeOfSize(int64_t Size) {
-    if (Size % HeaderRuleUnit == CopierHeaderSize) return THeaderShape::Headered;
-    if (Size % HeaderRuleUnit == 0) return THeaderShape::Headerless;
-    return THeaderShape::Unknown;
-}
 
 int64_t CopierHeaderBytes(int64_t Size) {
     return HeaderShapeOfSize(Size) == THeaderShape::Headered && Size > CopierHeaderSize
@@ -130,28 +121,6 @@ std::string HeaderedCopyName(const std::string& FileName) {
 std::string AddHeaderCommand(const std::string& FileName) {
     return "vormel-map add-header " + ShellWord(FileName) + " -o " +
            ShellWord(HeaderedCopyName(FileName));
-}
-
-std::string HeaderlessFinding(const std::string& FileName, int64_t Size) {
-    if (Size <= 0 || HeaderShapeOfSize(Size) != THeaderShape::Headerless) return {};
-    return FileName + " looks like a dump without its 512-byte copier header (its size, " +
-           FormatCount(static_cast<uint64_t>(Size)) + " bytes, is a multiple of 1,024)";
-}
-
-std::string HeaderlessHint(const std::string& FileName, int64_t Size) {
-    const std::string Finding = HeaderlessFinding(FileName, Size);
-    if (Finding.empty()) return {};
-    return Finding + "; make a headered copy with: " + AddHeaderCommand(FileName);
-}
-
-Error WithHeaderlessHint(const Error& Refusal, const std::string& FileName, int64_t Size) {
-    const std::string Finding = HeaderlessFinding(FileName, Size);
-    if (Finding.empty()) return Refusal;
-    Error Hinted = ClosingTakenOut(Refusal);
-    Hinted.Hint = Hinted.Kind == TRefusalKind::Plain
-                      ? HeaderlessHint(FileName, Size)
-                      : Finding + "; " + AddHeaderCommand(FileName) + " makes a headered copy.";
-    return Hinted;
 }
 
 }  // namespace vormel

@@ -1,8 +1,9 @@
 #pragma once
-// The 512-byte copier header that some dumps carry before the LoROM image, and the usual rule to
-// tell from a file's size whether it has one: a size modulo 1,024 of 512 means a header, a
-// multiple of 1,024 means none. Adding and stripping work on copies in memory; a refusal names the
-// file and its size, and the input is never changed.
+// The 512-byte copier header that some dumps carry before the LoROM image, told by the size rule
+// of map/rom_form.h (a size modulo 1,024 of 512 means a header, a multiple of 1,024 means none):
+// splitting a file where its image starts, and making a copy in the other form. Adding and
+// stripping work on copies in memory; a refusal names the file and its size, and the input is
+// never changed.
 
 #include <cstdint>
 #include <span>
@@ -10,16 +11,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "map/rom_form.h"  // THeaderShape, HeaderShapeOfSize: the size rule
 
 namespace vormel {
-
-enum class THeaderShape {
-    Headered,    // size modulo 1,024 is 512
-    Headerless,  // size is a multiple of 1,024
-    Unknown,     // any other size
-};
-
-THeaderShape HeaderShapeOfSize(int64_t Size);
 
 // The length of the copier header a file of Size bytes has by the rule: 512 when its shape is
 // Headered and an image follows the header, otherwise 0. Where the ROM image starts.
@@ -58,20 +52,5 @@ std::string HeaderedCopyName(const std::string& FileName);
 // The command line that makes the headered copy, with each file name quoted for the shell when
 // it needs it: "vormel-map add-header game.sfc -o game.smc".
 std::string AddHeaderCommand(const std::string& FileName);
-
-// For a ROM of Size bytes that was refused or is described: empty unless Size is a positive
-// multiple of 1,024; then one sentence saying that the file looks like a dump without its copier
-// header and giving AddHeaderCommand. Callers append it to their own message.
-std::string HeaderlessHint(const std::string& FileName, int64_t Size);
-
-// The first half of HeaderlessHint alone, for a message that goes on after it: "NAME looks like
-// a dump without its 512-byte copier header (its size, N bytes, is a multiple of 1,024)", no
-// full stop; empty when there is no hint.
-std::string HeaderlessFinding(const std::string& FileName, int64_t Size);
-
-// Refusal with the headerless hint as its hint when there is one. Before a closing sentence the
-// hint is worded so that no full stop sticks to the command's last file name ("NAME looks like
-// ...; vormel-map add-header ... makes a headered copy."); otherwise it is HeaderlessHint.
-Error WithHeaderlessHint(const Error& Refusal, const std::string& FileName, int64_t Size);
 
 }  // namespace vormel

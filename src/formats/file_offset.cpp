@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "formats/copier_header.h"
+#include "io/shell_word.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -75,7 +76,8 @@ Result<TFileOffset> ParseFileOffset(std::string_view Text, const std::string& Na
         if (Number.Form == TNumberForm::TooLarge) return TooLarge(Text, Name);
         return Error{Name + " " + Quoted(Text) +
                      " is no offset: give decimal digits, 0x and hexadecimal digits, or a ROM "
-                     "address $BB:AAAA (quoted for the shell: '$01:8000')."};
+                     "address $BB:AAAA (typed " +
+                     DollarWordToType("$01:8000") + ")."};
     }
     const size_t Colon = Text.find(':');
     const std::string_view BankDigits =
@@ -93,9 +95,9 @@ Result<TFileOffset> ParseFileOffset(std::string_view Text, const std::string& Na
         return Error{Name + " " + Quoted(Text) +
                      " names no ROM byte: in-bank addresses of a LoROM file start at $8000."};
     }
-    const int64_t InFile =
-        RomToFileOffset(static_cast<uint8_t>(Bank), static_cast<uint16_t>(Address));
-    return TFileOffset{InFile - CopierHeaderSize, true};
+    return TFileOffset{
+        RomToFileOffset(static_cast<uint8_t>(Bank), static_cast<uint16_t>(Address), HeaderlessRom),
+        true};
 }
 
 int64_t OffsetInFile(const TFileOffset& Typed, int64_t FileSize) {

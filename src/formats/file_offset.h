@@ -21,8 +21,8 @@ inline constexpr int64_t MaxTypedNumber = 0x7FFFFFFF;
 Result<int64_t> ParseNumber(std::string_view Text, const std::string& Name);
 
 struct TFileOffset {
-    // The file offset typed, or for a ROM address the offset in the ROM image that
-    // RomToFileOffset gives less the copier header: $01:8000 is 0x8000.
+    // The file offset typed, or for a ROM address its offset in the ROM image, the file offset in
+    // a file without the copier header: $01:8000 is 0x8000.
     int64_t Offset = 0;
     bool FromRomAddress = false;  // written as $BB:AAAA: where it lies depends on the file
 };

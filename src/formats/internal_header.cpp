@@ -3,7 +3,6 @@
 #include <bit>
 #include <numeric>
 
-#include "formats/copier_header.h"
 #include "map/number_format.h"
 #include "map/rom_layout.h"
 
@@ -84,7 +83,8 @@ uint8_t RomSizeByteFor(int64_t RomSize) {
 }
 
 uint16_t RomChecksum(std::span<const uint8_t> Image, uint8_t RomSizeByte) {
-    const std::span<const uint8_t> Rom = Image.subspan(CopierHeaderSize);
+    const std::span<const uint8_t> Rom =
+        Image.subspan(static_cast<size_t>(RomFormOfSize(std::ssize(Image)).ImageStart));
     size_t Padded = 0;
     return static_cast<uint16_t>(
         TChecksumView(Rom, RomSizeByte).MirroredSum(0, Rom.size(), Padded) & 0xFFFF);
@@ -92,18 +92,20 @@ uint16_t RomChecksum(std::span<const uint8_t> Image, uint8_t RomSizeByte) {
 
 Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
                                                  const std::string& FileName) {
-    if (static_cast<int64_t>(Image.size()) < InternalHeaderEnd) {
+    const TRomForm Form = RomFormOfSize(std::ssize(Image));
+    if (std::ssize(Image) < Form.At(InternalHeaderEnd)) {
         return Error{"Cannot check the internal header of \"" + FileName + "\": the file is " +
                      FormatCount(Image.size()) +
                      " bytes long, too short for the internal header at file offset " +
-                     FormatHex(InternalHeaderOffset) + " ($00:FFC0), which needs " +
-                     FormatCount(InternalHeaderEnd) + " bytes."};
+                     FormatHex(Form.At(InternalHeaderOffset)) + " ($00:FFC0), which needs " +
+                     FormatCount(Form.At(InternalHeaderEnd)) + " bytes."};
     }
     TInternalHeaderCheck Check;
-    Check.RomSize = static_cast<int64_t>(Image.size()) - CopierHeaderSize;
-    Check.Stored.RomSizeByte = Image[RomSizeByteOffset];
-    Check.Stored.Complement = ReadWord(Image, ComplementOffset);
-    Check.Stored.Checksum = ReadWord(Image, ChecksumOffset);
+    Check.Form = Form;
+    Check.RomSize = std::ssize(Image) - Form.ImageStart;
+    Check.Stored.RomSizeByte = Image[Form.At(RomSizeByteOffset)];
+    Check.Stored.Complement = ReadWord(Image, Form.At(ComplementOffset));
+    Check.Stored.Checksum = ReadWord(Image, Form.At(ChecksumOffset));
     Check.Expected.RomSizeByte = RomSizeByteFor(Check.RomSize);
     Check.Expected.Checksum = RomChecksum(Image, Check.Expected.RomSizeByte);
     Check.Expected.Complement = Check.Expected.Checksum ^ 0xFFFF;
@@ -111,22 +113,16 @@ Result<TInternalHeaderCheck> CheckInternalHeader(std::span<const uint8_t> Image,
 }
 
 void WriteInternalHeaderFields(std::span<uint8_t> Image, const TInternalHeaderFields& Fields) {
-    Image[RomSizeByteOffset] = Fields.RomSizeByte;
-    StoreWord(Image, ComplementOffset, Fields.Complement);
-    StoreWord(Image, ChecksumOffset, Fields.Checksum);
+    const TRomForm Form = RomFormOfSize(std::ssize(Image));
+    Image[Form.At(RomSizeByteOffset)] = Fields.RomSizeByte;
+    StoreWord(Image, Form.At(ComplementOffset), Fields.Complement);
+    StoreWord(Image, Form.At(ChecksumOffset), Fields.Checksum);
 }
 
 Result<TInternalHeaderCheck> FixInternalHeader(std::span<uint8_t> Image,
                                                const std::string& FileName) {
     Result<TInternalHeaderCheck> Check = CheckInternalHeader(Image, FileName);
     if (!Check) return Check;
-    if (HeaderShapeOfSize(static_cast<int64_t>(Image.size())) == THeaderShape::Headerless) {
-        return Error{"Cannot fix the internal header of \"" + FileName + "\": it is " +
-                     FormatCount(Image.size()) +
-                     " bytes long, a multiple of 1,024, as a dump without its copier header is; "
-                     "its internal header would then lie 512 bytes before the five bytes the "
-                     "fix writes."};
-    }
     WriteInternalHeaderFields(Image, Check.value().Expected);
     return Check;
 }

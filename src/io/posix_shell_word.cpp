@@ -30,4 +30,6 @@ std::string ShellWord(const std::string& Name) {
     return Quoted + "'";
 }
 
+std::string DollarWordToType(const std::string& Text) { return "'" + Text + "'"; }
+
 }  // namespace vormel

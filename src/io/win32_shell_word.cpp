@@ -25,4 +25,8 @@ std::string ShellWord(const std::string& Name) {
     return "\"" + Word + "\"";
 }
 
+std::string DollarWordToType(const std::string& Text) {
+    return Text + " in cmd, '" + Text + "' in PowerShell";
+}
+
 }  // namespace vormel

@@ -27,7 +27,7 @@ std::string FormatFileOffset(int64_t Offset, int64_t ImageStart) {
         return Text;
     }
     return FormatHex(static_cast<uint64_t>(Offset)) + " (" +
-           FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(InImage + CopierHeaderSize))) +
+           FormatRomAddress(FileOffsetToRom(static_cast<int32_t>(Offset), TRomForm{ImageStart})) +
            ")";
 }
 

@@ -26,8 +26,9 @@ struct TLoadedMap {
 };
 
 // Refuses, with a message naming FileName, a file too short for the pointer block or the palette
-// rows, or whose pointer fields name no byte inside the file (address below 0x8000, offset below
-// 512, offset at or past the end). Returns the pointer block otherwise.
+// rows, or whose pointer fields name no byte inside the file (address below 0x8000, offset inside
+// the copier header, offset at or past the end). Returns the pointer block otherwise. A file with
+// and one without the copier header are read each in its own form (map/rom_form.h).
 Result<TPointerBlock> ValidateRomLayout(std::span<const uint8_t> Image,
                                         const std::string& FileName);
 

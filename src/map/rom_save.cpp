@@ -69,8 +69,9 @@ int64_t FirstZeroRun(const uint8_t* Data, int64_t Begin, int64_t End, int64_t Wa
 int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted) {
     // A run of more than a bank always crosses a boundary and is never a result.
     if (Wanted <= 0 || Wanted > BankSize) return 0;
-    const int64_t End = FreeSpaceEnd(static_cast<int64_t>(Image.size()));
-    for (int64_t Bank = FreeSpaceStart; Bank < End; Bank += BankSize) {
+    const int64_t Size = static_cast<int64_t>(Image.size());
+    const int64_t End = FreeSpaceEnd(Size);
+    for (int64_t Bank = RomFormOfSize(Size).At(FreeSpaceStart); Bank < End; Bank += BankSize) {
         int64_t Found = FirstZeroRun(Image.data(), Bank, std::min(Bank + BankSize, End), Wanted);
         if (Found >= 0) return static_cast<int32_t>(Found);
     }
@@ -97,6 +98,7 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
     // after a save the streams have moved, and another ROM has streams of its own lengths.
     // Clearing a length that is too long would wipe whatever follows a stream.
     TSavePlan Plan;
+    Plan.Form = Block.Form;
     Plan.OriginalSize = Size;
     Plan.OldLowOffset = Block.LowOffset;
     Plan.OldHighOffset = Block.HighOffset;
@@ -137,17 +139,21 @@ Result<TSavePlan> PlanSave(std::vector<uint8_t> Image, const TMapPlanes& Planes,
         Found = FindFreeSpace(Image, Wanted);
     }
     if (Found == 0) {
-        std::string Where = "from file offset " + FormatHex(FreeSpaceStart) + " on";
+        const TRomForm Form = Plan.Form;
+        const std::string From = "from file offset " + FormatHex(Form.At(FreeSpaceStart));
+        std::string Where = From + " on";
         // Past bank 0xFF the file may well hold zero bytes, but no pointer can lead there.
-        if (Size > BankByteEnd) {
-            Where = "from file offset " + FormatHex(FreeSpaceStart) + " up to " +
-                    FormatHex(BankByteEnd) + " (bank $FF is the last bank the pointers can name)";
+        if (Size > Form.At(BankByteEnd)) {
+            Where = From + " up to " + FormatHex(Form.At(BankByteEnd)) +
+                    " (bank $FF is the last bank the pointers can name)";
         }
-        return Refuse(FileName, "there is no room for the map: it needs " + FormatCount(Wanted) +
-                                    " zero bytes inside one bank " + Where + ", and a file of " +
-                                    FormatCount(static_cast<uint64_t>(Size)) +
-                                    " bytes cannot grow (only files of 0x80200, 0x100200 and "
-                                    "0x200200 bytes grow to the next size).");
+        return Refuse(FileName,
+                      "there is no room for the map: it needs " + FormatCount(Wanted) +
+                          " zero bytes inside one bank " + Where + ", and a file of " +
+                          FormatCount(static_cast<uint64_t>(Size)) +
+                          " bytes cannot grow (only files of " + FormatHex(Form.At(SizeClass512K)) +
+                          ", " + FormatHex(Form.At(SizeClass1M)) + " and " +
+                          FormatHex(Form.At(SizeClass2M)) + " bytes grow to the next size).");
     }
 
     Plan.StreamOffset = Found;

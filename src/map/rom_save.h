@@ -1,8 +1,10 @@
 #pragma once
 // Writing the map into a ROM image: clear the old streams, encode both planes, find free room
 // from 0x80200 inside one bank (growing the file by one size class when there is none), write
-// the streams back to back and point the pointer block at them. Works on an in-memory image,
-// so a refusal changes nothing; the file itself is written by SaveMapToRomFile in one safe step.
+// the streams back to back and point the pointer block at them. A file without the copier header
+// is saved in its own form: every offset 512 bytes earlier, and it stays without the header. Works
+// on an in-memory image, so a refusal changes nothing; the file itself is written by
+// SaveMapToRomFile in one safe step.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "base/result.h"
 #include "map/plane_encoder.h"
+#include "map/rom_form.h"
 #include "map/tile_entry.h"
 
 namespace vormel {
@@ -23,12 +26,14 @@ namespace vormel {
 // bank byte cannot name room past them.
 int32_t FindFreeSpace(std::span<const uint8_t> Image, int32_t Wanted);
 
-// Appends zero bytes up to the next size class (0x80200 -> 0x100200 -> 0x200200 -> 0x300200);
-// any other size is left alone.
+// Appends zero bytes up to the next size class (0x80200 -> 0x100200 -> 0x200200 -> 0x300200, or
+// without the copier header 0x80000 -> 0x100000 -> 0x200000 -> 0x300000); any other size is left
+// alone.
 void ExpandRom(std::vector<uint8_t>& Image);
 
 struct TSavePlan {
     std::vector<uint8_t> Image;  // the whole file as it is to be written
+    TRomForm Form;               // with or without the copier header, as the file was and stays
     int64_t OriginalSize = 0;
     bool Grew = false;
     int32_t StreamOffset = 0;  // F: the low stream, the high stream follows it directly

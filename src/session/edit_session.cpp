@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "formats/copier_header.h"
 #include "map/crc32.h"
 #include "map/rom_load.h"
 #include "map/rom_save.h"
@@ -110,10 +109,7 @@ TSessionStatus TEditSession::TakeLoad(std::vector<uint8_t> Rom, const std::strin
     Result<TLoadedMap> Loaded = FRomLoaded == 1
                                     ? LoadMapFromRom(Rom, RomName, FMapPlanes, FPaletteTable)
                                     : LoadFirstMapFromRom(Rom, RomName);
-    if (!Loaded) {
-        return Refusal(
-            WithHeaderlessHint(Loaded.failure(), RomName, static_cast<int64_t>(Rom.size())));
-    }
+    if (!Loaded) return Refusal(Loaded.failure());
     const uint32_t Crc = Crc32(Rom);
     std::string Name = RomName;
     std::string TilesName = GraphicsName;
@@ -170,10 +166,7 @@ TSessionStatus TEditSession::SaveBytes(std::vector<uint8_t>& Image,
     try {
         Result<TSavePlan> Plan =
             PlanSave(LoadedRom, FMapPlanes, LoadedName, EncodedLow, EncodedHigh);
-        if (!Plan) {
-            return Refusal(WithHeaderlessHint(Plan.failure(), LoadedName,
-                                              static_cast<int64_t>(LoadedRom.size())));
-        }
+        if (!Plan) return Refusal(Plan.failure());
         if (BeforeWrite) {
             Status Changed = BeforeWrite(Plan.value().Image);
             if (!Changed) return Refusal(Changed.failure());

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "formats/copier_header.h"
 #include "io/core_path.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
@@ -25,12 +24,6 @@
 namespace vormel {
 
 namespace {
-
-int64_t SizeOnDisk(const std::string& FileName) {
-    std::error_code Failure;
-    const auto Size = std::filesystem::file_size(CorePath(FileName), Failure);
-    return Failure ? -1 : static_cast<int64_t>(Size);
-}
 
 // The lines under a refusal of graphics.bin: where it is looked for, and how a user who has none
 // makes one.
@@ -133,8 +126,7 @@ TSessionStatus TEditSession::SaveInto(const std::string& FileName, TChangedFile 
         if (IntoLoadedRom && IfChanged == TChangedFile::Ask) Options.ExpectedCrc32 = LoadedCrc;
         Result<TSavePlan> Plan =
             SaveMapToRomFile(FileName, FMapPlanes, EncodedLow, EncodedHigh, Options);
-        if (!Plan)
-            return Refusal(WithHeaderlessHint(Plan.failure(), FileName, SizeOnDisk(FileName)));
+        if (!Plan) return Refusal(Plan.failure());
         std::string Message = SavedMessage(FileName, Plan.value());
         if (IntoLoadedRom) MarkSaved(LoadedName, std::move(Plan.value().Image));
         return {TSessionOutcome::Done, std::move(Message)};

@@ -26,8 +26,9 @@ std::string SavedMessage(const std::string& FileName, const TSavePlan& Plan) {
     } else {
         Text += FormatCount(Plan.Image.size()) + " bytes";
     }
-    return Text + ", the map's streams at " + FormatFileOffset(Plan.StreamOffset) + " and " +
-           FormatFileOffset(Plan.StreamOffset + Plan.LowLength) + ".";
+    return Text + ", the map's streams at " +
+           FormatFileOffset(Plan.StreamOffset, Plan.Form.ImageStart) + " and " +
+           FormatFileOffset(Plan.StreamOffset + Plan.LowLength, Plan.Form.ImageStart) + ".";
 }
 
 std::string ChangedQuestion(const std::string& RomName) {

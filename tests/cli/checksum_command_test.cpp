@@ -97,26 +97,43 @@ TEST(CliChecksum, FixFollowsALinkAndRefusesAShortFile) {
     }
 }
 
-// A file whose size says it has no copier header: --fix would write into its ROM data.
-TEST(CliChecksum, FixRefusesADumpWithoutCopierHeader) {
+// A dump without its copier header has its internal header 512 bytes earlier: --check of a
+// correct one finds all three fields right, and --fix (alone or in a save) writes the same five
+// bytes as in the headered file, 512 bytes earlier.
+TEST(CliChecksum, WorksOnADumpWithoutCopierHeader) {
     test::TTempDir Dir;
-    const std::vector<uint8_t> Dump(0x100000, 0x00);
-    WriteFile(Dir.File("game.sfc"), Dump);
-    test::TCommandRun Fix = RunVormelMap({"checksum", Dir.File("game.sfc"), "--fix"});
-    EXPECT_EQ(Fix.Code, 1);
-    EXPECT_TRUE(Contains(Fix.Err, "a multiple of 1,024")) << Fix.Err;
-    EXPECT_TRUE(Contains(Fix.Err, "add-header")) << Fix.Err;
-    EXPECT_TRUE(ReadFile(Dir.File("game.sfc")) == Dump);
+    const std::vector<uint8_t> Headered = test::BuildSaveTestRom(0x100200, 0x00);
+    for (const char* Name : {"game.smc", "fixed.smc"}) WriteFile(Dir.File(Name), Headered);
+    for (const char* Name : {"game.sfc", "fixed.sfc"}) {
+        WriteFile(Dir.File(Name), test::WithoutCopierHeader(Headered));
+    }
+    for (const char* Name : {"fixed.smc", "fixed.sfc"}) {
+        test::TCommandRun Fix = RunVormelMap({"checksum", Dir.File(Name), "--fix"});
+        ASSERT_EQ(Fix.Code, 0) << Fix.Err;
+        test::TCommandRun Check = RunVormelMap({"checksum", Dir.File(Name), "--check"});
+        EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    }
+    const std::vector<uint8_t> Fixed = ReadFile(Dir.File("fixed.smc"));
+    EXPECT_FALSE(Fixed == Headered);
+    EXPECT_TRUE(ReadFile(Dir.File("fixed.sfc")) == test::WithoutCopierHeader(Fixed));
 
-    // A save into such a file is the save's business; with --fix-checksum nothing is written.
-    const std::vector<uint8_t> Rom = test::BuildSaveTestRom(0x100000, 0x00);
-    WriteFile(Dir.File("rom.sfc"), Rom);
-    ASSERT_EQ(RunVormelMap({"dump", Dir.File("rom.sfc"), "-o", Dir.File("map.bin")}).Code, 0);
-    test::TCommandRun Write =
-        RunVormelMap({"write", Dir.File("rom.sfc"), Dir.File("map.bin"), "--fix-checksum"});
-    EXPECT_EQ(Write.Code, 1);
-    EXPECT_TRUE(Contains(Write.Err, "Nothing was written.")) << Write.Err;
-    EXPECT_TRUE(ReadFile(Dir.File("rom.sfc")) == Rom);
+    // The fields of the unfixed dump are wrong, and --check says so in this system's words.
+    test::TCommandRun Check = RunVormelMap({"checksum", Dir.File("game.sfc"), "--check"});
+    EXPECT_EQ(Check.Code, 1);
+    EXPECT_TRUE(Contains(Check.Err, "vormel-map checksum " + Dir.File("game.sfc") +
+                                        " --fix sets "
+                                        "them."))
+        << Check.Err;
+
+    ASSERT_EQ(RunVormelMap({"dump", Dir.File("game.sfc"), "-o", Dir.File("map.bin")}).Code, 0);
+    for (const char* Name : {"game.smc", "game.sfc"}) {
+        test::TCommandRun Write =
+            RunVormelMap({"write", Dir.File(Name), Dir.File("map.bin"), "--fix-checksum"});
+        ASSERT_EQ(Write.Code, 0) << Write.Err;
+    }
+    EXPECT_TRUE(ReadFile(Dir.File("game.sfc")) ==
+                test::WithoutCopierHeader(ReadFile(Dir.File("game.smc"))));
+    EXPECT_EQ(RunVormelMap({"checksum", Dir.File("game.sfc"), "--check"}).Code, 0);
 }
 
 TEST(CliChecksum, WriteFixChecksumSetsTheFieldsInTheSaveItself) {

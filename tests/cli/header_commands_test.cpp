@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <string>
 #include <vector>
 
@@ -122,35 +119,14 @@ TEST(CliHeaders, OutputOverInputAndUsage) {
     EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
 }
 
-// A ROM image without its header whose map the load still finds (its pointers, read 512 bytes
-// off, happen to name streams), and one whose pointers name nothing.
-class CliHeaderlessHint : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::TRomRecipe Loads;
-        Loads.Size = 0x80000;
-        WriteFile(Dir.File("loads.sfc"), test::BuildRomWithPlanes(Loads, test::MakeVariedPlanes()));
-        WriteFile(Dir.File("garbage.sfc"), std::vector<uint8_t>(0x80000, 0x11));
-        WriteFile(Dir.File("odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
-        WriteFile(Dir.File("graphics.bin"), std::vector<uint8_t>(65536, 1));
-        WriteFile(Dir.File("planes.bin"), std::vector<uint8_t>(16384, 0));
-    }
-    std::string Finding(const std::string& Name) const {
-        return Dir.File(Name) +
-               " looks like a dump without its 512-byte copier header (its size, 524,288 bytes, "
-               "is a multiple of 1,024)";
-    }
-    std::string Command(const std::string& Name) const {
-        return "vormel-map add-header " + Dir.File(Name) + " -o " +
-               Dir.File(Name.substr(0, Name.size() - 4)) + ".smc";
-    }
-    std::string Hint(const std::string& Name) const {
-        return Finding(Name) + "; make a headered copy with: " + Command(Name);
-    }
+// A dump without its copier header is a ROM like any other: a refusal of one is about the file
+// itself, with no word of a header to add, and info of one that loads says it has none.
+TEST(CliHeaderless, RefusalsAreAboutTheFileItself) {
     test::TTempDir Dir;
-};
-
-TEST_F(CliHeaderlessHint, EveryRomRefusalCarriesIt) {
+    WriteFile(Dir.File("garbage.sfc"), std::vector<uint8_t>(0x80000, 0x11));
+    WriteFile(Dir.File("odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
+    WriteFile(Dir.File("graphics.bin"), std::vector<uint8_t>(65536, 1));
+    WriteFile(Dir.File("planes.bin"), std::vector<uint8_t>(16384, 0));
     const std::vector<std::vector<std::string>> Commands = {
         {"info", "@ROM"},
         {"info", "@ROM", "--json"},
@@ -170,38 +146,12 @@ TEST_F(CliHeaderlessHint, EveryRomRefusalCarriesIt) {
             test::TCommandRun Run = RunVormelMap(Args);
             EXPECT_EQ(Run.Code, ExitRefused);
             EXPECT_EQ(Run.Out, "");
-            if (std::string(Rom) == "garbage.sfc") {
-                // The refusal's own message first, then the sentence, the command line last;
-                // "Nothing was written." after the hint where the refusal says it.
-                const std::string Ending =
-                    Args[0] == "write" ? " " + Finding(Rom) + "; " + Command(Rom) +
-                                             " makes a headered copy. Nothing was written.\n"
-                                       : " " + Hint(Rom) + "\n";
-                EXPECT_NE(Run.Err.find("not a ROM address"), std::string::npos) << Run.Err;
-                ASSERT_GT(Run.Err.size(), Ending.size());
-                EXPECT_EQ(Run.Err.substr(Run.Err.size() - Ending.size()), Ending) << Run.Err;
-            } else {
-                EXPECT_EQ(Run.Err.find("copier header"), std::string::npos) << Run.Err;
-            }
+            // $11:1111 read from the pointer block of either form.
+            EXPECT_NE(Run.Err.find("$11:1111 is not a ROM address"), std::string::npos) << Run.Err;
+            EXPECT_EQ(Run.Err.find("copier header"), std::string::npos) << Run.Err;
             EXPECT_TRUE(test::SnapshotFolder(Dir.Path()) == Before);
         }
     }
-}
-
-TEST_F(CliHeaderlessHint, InfoNotesItEvenWhenTheLoadSucceeds) {
-    test::TCommandRun Text = RunVormelMap({"info", Dir.File("loads.sfc")});
-    ASSERT_EQ(Text.Code, ExitDone) << Text.Err;
-    EXPECT_NE(Text.Out.find("\nNote:           " + Hint("loads.sfc") + "\n"), std::string::npos)
-        << Text.Out;
-
-    test::TCommandRun Json = RunVormelMap({"info", Dir.File("loads.sfc"), "--json"});
-    ASSERT_EQ(Json.Code, ExitDone) << Json.Err;
-    QJsonParseError Problem;
-    QJsonDocument Document = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Problem);
-    ASSERT_EQ(Problem.error, QJsonParseError::NoError) << Json.Out;
-    QJsonArray Notes = Document.object().value("notes").toArray();
-    ASSERT_EQ(Notes.size(), 1);
-    EXPECT_EQ(Notes.at(0).toString().toStdString(), Hint("loads.sfc"));
 }
 
 }  // namespace

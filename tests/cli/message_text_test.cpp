@@ -1,5 +1,5 @@
 // What the companion prints and writes of text it does not control: a refusal ends with
-// "Nothing was written." even when the headerless-dump hint is added; the note stored in a patch
+// "Nothing was written."; the note stored in a patch
 // is shown without what would steer the terminal; a Tiled map is only written under a name that
 // XML can carry.
 
@@ -35,13 +35,13 @@ bool EndsWith(const std::string& Text, const std::string& End) {
            Text.compare(Text.size() - End.size(), End.size(), End) == 0;
 }
 
-// Refusals about a file that looks like a dump without its copier header: the hint, its command
-// inside a sentence of its own, then "Nothing was written." once, as the very last words.
-TEST(RefusalText, NothingWrittenStaysTheLastSentenceAfterTheHint) {
+// Refusals about a file without the copier header are about the file itself, with no word of a
+// header to add; "Nothing was written." comes once, as the very last words.
+TEST(RefusalText, NothingWrittenStaysTheLastSentence) {
     test::TTempDir Dir;
-    // 1 MiB of zeros: pointers that lead nowhere. 32 KiB: too short for the internal header.
+    // 1 MiB of zeros: pointers that lead nowhere. 16 KiB: too short for the internal header.
     WriteFile(Dir.File("hl.sfc"), std::vector<uint8_t>(0x100000, 0));
-    WriteFile(Dir.File("small.sfc"), std::vector<uint8_t>(0x8000, 0));
+    WriteFile(Dir.File("small.sfc"), std::vector<uint8_t>(0x4000, 0));
     WriteFile(Dir.File("planes.bin"), std::vector<uint8_t>(16384, 0));
     const std::string Hl = Dir.File("hl.sfc"), Small = Dir.File("small.sfc");
     const std::vector<std::vector<std::string>> Commands = {
@@ -56,16 +56,9 @@ TEST(RefusalText, NothingWrittenStaysTheLastSentenceAfterTheHint) {
         SCOPED_TRACE(Command[0] + " " + Rom);
         test::TCommandRun Run = RunVormelMap(Command);
         EXPECT_EQ(Run.Code, 1) << Run.Err;
-        const std::string Copy = Rom.substr(0, Rom.size() - 4) + ".smc";
-        EXPECT_TRUE(EndsWith(Run.Err,
-                             " looks like a dump without its 512-byte copier header "
-                             "(its size, " +
-                                 std::string(Rom == Hl ? "1,048,576" : "32,768") +
-                                 " bytes, is a multiple of 1,024); vormel-map "
-                                 "add-header " +
-                                 Rom + " -o " + Copy +
-                                 " makes a headered copy. Nothing was written.\n"))
-            << Run.Err;
+        EXPECT_TRUE(EndsWith(Run.Err, ". Nothing was written.\n")) << Run.Err;
+        EXPECT_NE(Run.Err.find(Rom), std::string::npos) << Run.Err;
+        EXPECT_EQ(Run.Err.find("add-header"), std::string::npos) << Run.Err;
         EXPECT_EQ(Count(Run.Err, "othing was written"), 1u) << Run.Err;
     }
     EXPECT_TRUE(SnapshotFolder(Dir.Path()) == Before);

@@ -207,14 +207,24 @@ TEST(CliInfoSizes, NamesEachSizeClassAndWhetherASaveCanGrowIt) {
          "\"size_class\": \"2M\", \"grows_to\": 3146240"},
         {0x300200, "size class 3 MiB ROM + header, never grown",
          "\"size_class\": \"3M\", \"grows_to\": null"},
+        {0x90200, "size class none, never grown", "\"size_class\": null, \"grows_to\": null"},
+        // The same ROM sizes without the copier header.
+        {0x80000, "size class 512 KiB ROM, a save without room grows it to 0x100000",
+         "\"size_class\": \"512K\", \"grows_to\": 1048576"},
+        {0x200000, "size class 2 MiB ROM, a save without room grows it to 0x300000",
+         "\"size_class\": \"2M\", \"grows_to\": 3145728"},
+        {0x300000, "size class 3 MiB ROM, never grown",
+         "\"size_class\": \"3M\", \"grows_to\": null"},
         {0x90000, "size class none, never grown", "\"size_class\": null, \"grows_to\": null"},
     };
     test::TTempDir Dir;
     for (const Case& C : Cases) {
+        const TRomForm Form = RomFormOfSize(C.Size);
         TRomRecipe Recipe;
-        Recipe.Size = C.Size;
+        Recipe.Size = Form.AsHeadered(C.Size);
+        std::vector<uint8_t> Rom = test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes());
         test::WriteFile(Dir.File("map.smc"),
-                        test::BuildRomWithPlanes(Recipe, test::MakeVariedPlanes()));
+                        Form.Headerless() ? test::WithoutCopierHeader(Rom) : Rom);
         test::TCommandRun Text = test::RunVormelMap({"info", Dir.File("map.smc")});
         test::TCommandRun Json = test::RunVormelMap({"info", Dir.File("map.smc"), "--json"});
         EXPECT_NE(Text.Out.find(C.Text), std::string::npos) << Text.Out;

@@ -166,30 +166,5 @@ TEST(CopierHeader, CommandQuotesNamesOnlyWhenTheShellNeedsIt) {
 #endif
 }
 
-TEST(CopierHeader, HintOnlyForMultiplesOf1024) {
-    for (int64_t Size : {int64_t{0}, int64_t{0x80200}, int64_t{0x80001}, int64_t{512}}) {
-        EXPECT_EQ(HeaderlessHint("game.sfc", Size), "") << Size;
-        EXPECT_EQ(RefusalText(WithHeaderlessHint(Error{"Refused."}, "game.sfc", Size)), "Refused.");
-    }
-    const std::string Hint = HeaderlessHint("game.sfc", 0x80000);
-    EXPECT_EQ(Hint,
-              "game.sfc looks like a dump without its 512-byte copier header (its size, 524,288 "
-              "bytes, is a multiple of 1,024); make a headered copy with: vormel-map add-header "
-              "game.sfc -o game.smc");
-    EXPECT_EQ(RefusalText(WithHeaderlessHint(Error{"Refused."}, "game.sfc", 0x80000)),
-              "Refused. " + Hint);
-    // Before a closing sentence, the command stays inside the sentence, and the closing sentence
-    // comes last (also when the problem was worded with it further down).
-    const std::string Sentence =
-        "Refused. game.sfc looks like a dump without its 512-byte copier header (its size, "
-        "524,288 bytes, is a multiple of 1,024); vormel-map add-header game.sfc -o game.smc makes "
-        "a headered copy. Nothing was written.";
-    for (const Error& Refused : {Error{"Refused.", TRefusalKind::NothingWritten},
-                                 Error{"Refused. Nothing was written."}}) {
-        EXPECT_EQ(RefusalText(WithHeaderlessHint(Refused, "game.sfc", 0x80000)), Sentence);
-    }
-    EXPECT_NE(HeaderlessHint("game.smc", 1024).find("-o game-headered.smc"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace vormel

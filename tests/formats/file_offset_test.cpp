@@ -95,6 +95,20 @@ TEST(FileOffset, RefusalsQuoteTheText) {
     }
 }
 
+// The refusal shows a ROM address as it is typed in the system's shells: cmd takes "$" as it is,
+// POSIX shells and PowerShell need single quotes.
+TEST(FileOffset, RefusalShowsTheAddressAsTheShellsTakeIt) {
+    Result<TFileOffset> Parsed = ParseFileOffset("8000h", "--at");
+    ASSERT_FALSE(Parsed);
+#ifdef _WIN32
+    const std::string Typed = "(typed $01:8000 in cmd, '$01:8000' in PowerShell)";
+#else
+    const std::string Typed = "(typed '$01:8000')";
+#endif
+    EXPECT_NE(Parsed.error().find("a ROM address $BB:AAAA " + Typed + "."), std::string::npos)
+        << Parsed.error();
+}
+
 TEST(FileOffset, PlainNumbersHaveNoRomAddressForm) {
     EXPECT_EQ(ParseNumber("0x2000", "--base").value(), 0x2000);
     EXPECT_EQ(ParseNumber("8192", "--base").value(), 0x2000);

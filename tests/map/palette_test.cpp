@@ -26,11 +26,12 @@ TEST(Palette, ConvertsSnesColourWords) {
     }
 }
 
-// A ROM whose 38 palette words (0x3610 to 0x365B) are 1, 2, 3, ...: word n of the file is n + 1.
-std::vector<uint8_t> NumberedPaletteRom() {
-    std::vector<uint8_t> Image(0x4000, 0);
+// A ROM whose 38 palette words (0x3610 to 0x365B in a headered file, 512 bytes earlier in one
+// without the header) are 1, 2, 3, ...: word n of the rows is n + 1.
+std::vector<uint8_t> NumberedPaletteRom(TRomForm Form) {
+    std::vector<uint8_t> Image(static_cast<size_t>(Form.At(0x4200)), 0);
     for (int n = 0; n < 38; ++n) {
-        Image[0x3610 + 2 * n] = static_cast<uint8_t>(n + 1);
+        Image[Form.At(0x3610 + 2 * n)] = static_cast<uint8_t>(n + 1);
     }
     return Image;
 }
@@ -41,19 +42,23 @@ int WordAt(const TPaletteTable& Table, int Entry) {
 }
 
 TEST(Palette, OverlappingRowsLandWhereTheLoaderPutsThem) {
-    std::vector<uint8_t> Image = NumberedPaletteRom();
-    TPaletteTable Table;
-    for (auto& E : Table.Entries) E = {9, 9, 9};
-    TRomStream Stream{Image};
-    EXPECT_TRUE(LoadPalette(Stream, Table));
+    for (TRomForm Form : {HeaderedRom, HeaderlessRom}) {
+        SCOPED_TRACE(Form.ImageStart);
+        std::vector<uint8_t> Image = NumberedPaletteRom(Form);
+        TPaletteTable Table;
+        for (auto& E : Table.Entries) E = {9, 9, 9};
+        TRomStream Stream{Image};
+        EXPECT_TRUE(LoadPalette(Stream, Table));
 
-    EXPECT_EQ(WordAt(Table, 81), 8);    // the word at 0x361E: row 2's first word
-    EXPECT_EQ(WordAt(Table, 72), 8);    // ... which is word 7 of row 1
-    EXPECT_EQ(WordAt(Table, 90), 17);   // word 16 of row 1 is word 9 of row 2
-    EXPECT_EQ(WordAt(Table, 99), 17);   // ... and word 2 of row 3
-    EXPECT_EQ(WordAt(Table, 129), 38);  // word 16 of row 4
-    for (int Black : {1, 64, 130, 255}) EXPECT_EQ(Table.Entry(Black), (TPaletteColor{})) << Black;
-    EXPECT_EQ(Table.Entry(256), (TPaletteColor{9, 9, 9})) << "entry 256 is never written";
+        EXPECT_EQ(WordAt(Table, 81), 8);    // the word at 0x361E: row 2's first word
+        EXPECT_EQ(WordAt(Table, 72), 8);    // ... which is word 7 of row 1
+        EXPECT_EQ(WordAt(Table, 90), 17);   // word 16 of row 1 is word 9 of row 2
+        EXPECT_EQ(WordAt(Table, 99), 17);   // ... and word 2 of row 3
+        EXPECT_EQ(WordAt(Table, 129), 38);  // word 16 of row 4
+        for (int Black : {1, 64, 130, 255})
+            EXPECT_EQ(Table.Entry(Black), (TPaletteColor{})) << Black;
+        EXPECT_EQ(Table.Entry(256), (TPaletteColor{9, 9, 9})) << "entry 256 is never written";
+    }
 }
 
 TEST(Palette, ShortFileReportsAnIncompleteRead) {

@@ -39,24 +39,34 @@ TEST(RomLayout, MappingsAreInversesOverTheRomArea) {
     }
 }
 
+// The same block in a file with the copier header and in one without: every field and both
+// streams 512 bytes earlier in the second.
 TEST(RomLayout, PointerBlockWritesFiveBytesAndReadsBack) {
-    std::vector<uint8_t> Image(0x30000, 0xEE);
-    std::vector<uint8_t> Before = Image;
-    WritePointerBlock(Image, 0x80200, 0x80200 + 0x123);
-    EXPECT_EQ(Image[0x25E79], 0x10);
-    EXPECT_EQ(Image[0x25E72], 0x00);
-    EXPECT_EQ(Image[0x25E73], 0x80);
-    EXPECT_EQ(Image[0x25E8D], 0x23);
-    EXPECT_EQ(Image[0x25E8E], 0x81);
-    int Changed = 0;
-    for (size_t i = 0; i < Image.size(); ++i) Changed += Image[i] != Before[i];
-    EXPECT_EQ(Changed, 5);
+    struct TCase {
+        size_t Size;
+        int32_t Shift;  // how much earlier than in a headered file
+    };
+    for (const TCase& C : {TCase{0x30200, 0}, TCase{0x30000, 0x200}}) {
+        SCOPED_TRACE(C.Size);
+        std::vector<uint8_t> Image(C.Size, 0xEE);
+        std::vector<uint8_t> Before = Image;
+        WritePointerBlock(Image, 0x80200 - C.Shift, 0x80200 + 0x123 - C.Shift);
+        EXPECT_EQ(Image[0x25E79 - C.Shift], 0x10);
+        EXPECT_EQ(Image[0x25E72 - C.Shift], 0x00);
+        EXPECT_EQ(Image[0x25E73 - C.Shift], 0x80);
+        EXPECT_EQ(Image[0x25E8D - C.Shift], 0x23);
+        EXPECT_EQ(Image[0x25E8E - C.Shift], 0x81);
+        int Changed = 0;
+        for (size_t i = 0; i < Image.size(); ++i) Changed += Image[i] != Before[i];
+        EXPECT_EQ(Changed, 5);
 
-    TRomStream Stream{Image};
-    TPointerBlock Block = ReadPointerBlock(Stream);
-    EXPECT_TRUE(Block.Complete);
-    EXPECT_EQ(Block.LowOffset, 0x80200);
-    EXPECT_EQ(Block.HighOffset, 0x80200 + 0x123);
+        TRomStream Stream{Image};
+        TPointerBlock Block = ReadPointerBlock(Stream);
+        EXPECT_TRUE(Block.Complete);
+        EXPECT_EQ(Block.Form.Headerless(), C.Shift != 0);
+        EXPECT_EQ(Block.LowOffset, 0x80200 - C.Shift);
+        EXPECT_EQ(Block.HighOffset, 0x80200 + 0x123 - C.Shift);
+    }
 }
 
 TEST(RomLayout, ShortFileReadsAnIncompleteBlock) {
@@ -65,12 +75,14 @@ TEST(RomLayout, ShortFileReadsAnIncompleteBlock) {
     EXPECT_FALSE(ReadPointerBlock(Stream).Complete);
 }
 
+// The same ROM sizes with and without the copier header; a file grows in its own form.
 TEST(RomLayout, SizeClassesGrowOneStep) {
-    EXPECT_EQ(NextSizeClass(0x80200), 0x100200);
-    EXPECT_EQ(NextSizeClass(0x100200), 0x200200);
-    EXPECT_EQ(NextSizeClass(0x200200), 0x300200);
-    EXPECT_EQ(NextSizeClass(0x300200), 0x300200);
-    EXPECT_EQ(NextSizeClass(0x80000), 0x80000);
+    const int64_t Cases[][2] = {
+        {0x80200, 0x100200}, {0x100200, 0x200200}, {0x200200, 0x300200}, {0x300200, 0x300200},
+        {0x80000, 0x100000}, {0x100000, 0x200000}, {0x200000, 0x300000}, {0x300000, 0x300000},
+        {0x40000, 0x40000},  {0x40200, 0x40200},   {0x80100, 0x80100},   {0x7FE00, 0x7FE00},
+    };
+    for (const auto& [Size, Next] : Cases) EXPECT_EQ(NextSizeClass(Size), Next) << std::hex << Size;
 }
 
 }  // namespace

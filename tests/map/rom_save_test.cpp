@@ -176,7 +176,8 @@ TEST(ExpandRom, GrowsOnlyTheThreeSizeClassesByOneStep) {
     };
     const Case Cases[] = {
         {0x80200, 0x100200}, {0x100200, 0x200200}, {0x200200, 0x300200}, {0x300200, 0x300200},
-        {0x80000, 0x80000},  {0x80201, 0x80201},   {0x1001FF, 0x1001FF}, {0, 0},
+        {0x80000, 0x100000}, {0x100000, 0x200000}, {0x200000, 0x300000}, {0x300000, 0x300000},
+        {0x40000, 0x40000},  {0x80201, 0x80201},   {0x1001FF, 0x1001FF}, {0, 0},
     };
     for (const Case& C : Cases) {
         std::vector<uint8_t> Image(static_cast<size_t>(C.Before), 0x5A);
@@ -472,7 +473,10 @@ TEST(PlanSave, RefusesWithTheFileNameAndTheReason) {
         {"room only past bank 0xFF", PastBankFF,
          "from file offset 0x80200 up to 0x800200 (bank $FF is the last bank the pointers can "
          "name), and a file of 8,454,656 bytes cannot grow"},
-        {"shorter than the search start", Full(0x40000), "cannot grow"},
+        {"shorter than the search start", Full(0x40200), "cannot grow"},
+        {"3 MiB full without the copier header", test::WithoutCopierHeader(Full(0x300200)),
+         "from file offset 0x80000 on, and a file of 3,145,728 bytes cannot grow (only files of "
+         "0x80000, 0x100000 and 0x200000 bytes grow"},
     };
     for (const Case& C : Cases) {
         Result<TSavePlan> Plan = Save(C.Image, MakeVariedPlanes());

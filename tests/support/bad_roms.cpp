@@ -165,7 +165,7 @@ void AddPointersAroundBoundaries(std::vector<TBadRom>& List) {
     }
 
     // The same kind of pointers in ROMs without the stream at the header's end, and in a file
-    // of 0x30000 bytes, whose bank 5 ends at address 0xFDFF.
+    // of 0x30100 bytes (neither form's size), whose bank 5 ends at address 0xFEFF.
     struct TPlainCase {
         const char* Name;
         int64_t Size;
@@ -182,8 +182,8 @@ void AddPointersAroundBoundaries(std::vector<TBadRom>& List) {
         {"bank 0x10, one past the end", 0x80200, 0x10, 0x8000, 0x8000, PastTheEnd},
         {"bank 0x80", 0x80200, 0x80, 0x8000, 0x8000, PastTheEnd},
         {"bank 0xFF, address 0xFFFF", 0x80200, 0xFF, 0xFFFF, 0xFFFF, PastTheEnd},
-        {"odd size, offset of the last byte", 0x30000, 0x05, 0x8000, 0xFDFF, IntoTheEnd},
-        {"odd size, offset one past the end", 0x30000, 0x05, 0x8000, 0xFE00, PastTheEnd},
+        {"odd size, offset of the last byte", 0x30100, 0x05, 0x8000, 0xFEFF, IntoTheEnd},
+        {"odd size, offset one past the end", 0x30100, 0x05, 0x8000, 0xFF00, PastTheEnd},
     };
     for (const TPlainCase& C : Plain) {
         // A 0x80200-byte file that loads grows when the map is written into it.
@@ -193,8 +193,9 @@ void AddPointersAroundBoundaries(std::vector<TBadRom>& List) {
 }
 
 void AddOffsetsInAFileOfOddSize(std::vector<TBadRom>& List) {
-    // 0x30000 bytes: bank 5 is cut short; its last byte is file offset 0x2FFFF.
-    constexpr int64_t Size = 0x30000;
+    // 0x30100 bytes, read as a headered file: bank 5 is cut short; its last byte is file offset
+    // 0x300FF.
+    constexpr int64_t Size = 0x30100;
     constexpr int32_t Last = static_cast<int32_t>(Size - 1);
     struct TOffsetCase {
         const char* Name;

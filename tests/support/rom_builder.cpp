@@ -67,6 +67,10 @@ std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Pla
     return BuildRom(Recipe);
 }
 
+std::vector<uint8_t> WithoutCopierHeader(const std::vector<uint8_t>& Image) {
+    return std::vector<uint8_t>(Image.begin() + CopierHeaderSize, Image.end());
+}
+
 std::vector<uint8_t> BuildSaveTestRom(int64_t Size, uint8_t Filler) {
     TRomRecipe Recipe;
     Recipe.Size = Size;

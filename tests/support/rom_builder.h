@@ -34,6 +34,9 @@ std::vector<uint8_t> BuildRomWithPlanes(TRomRecipe Recipe, const TMapPlanes& Pla
 // MakeVariedPlanes: the target of the save tests.
 std::vector<uint8_t> BuildSaveTestRom(int64_t Size, uint8_t Filler);
 
+// The same ROM without its copier header: Image from its 513th byte on.
+std::vector<uint8_t> WithoutCopierHeader(const std::vector<uint8_t>& Image);
+
 // SaveMapToRomFile of MakeVariedPlanes into the file Name.
 Result<TSavePlan> SaveVariedPlanes(const std::string& Name);
 

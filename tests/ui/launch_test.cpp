@@ -1,8 +1,8 @@
 // The editor started with a ROM on its command line from a file manager or the desktop entry,
 // that is, from any folder: the ROM's folder becomes the current folder and graphics.bin is read
-// from beside the ROM. What the messages tell a user who has no graphics.bin, or a dump without
-// its copier header; and the README's whole road for a new user, from a headerless dump and a
-// VRAM dump to the editor open on the map.
+// from beside the ROM. What the messages tell a user who has no graphics.bin; a dump without its
+// copier header, opened and saved as it is; and the README's whole road for a new user, from a
+// headerless dump and a VRAM dump to the editor open on the map.
 
 #include <QAction>
 #include <QDir>
@@ -76,6 +76,7 @@ private slots:
         WriteFile(Editor->File("short tiles/game.smc"), Rom);
         WriteFile(Editor->File("short tiles/graphics.bin"), std::vector<uint8_t>(65535, 1));
         WriteFile(Editor->File("dumps/game.sfc"), std::vector<uint8_t>(0x80000, 0x11));
+        WriteFile(Editor->File("dumps/real.sfc"), WithoutCopierHeader(Rom));
         WriteFile(Editor->File("dumps/odd.bin"), std::vector<uint8_t>(0x80100, 0x11));
         WriteFile(Editor->File("dumps/graphics.bin"), MakeTestGraphics(2));
         WriteFile(Editor->File("my roms/game.smc"), Rom);
@@ -122,25 +123,25 @@ private slots:
         QCOMPARE(Session().RomLoaded(), uint8_t{0});
     }
 
-    // A size that is a multiple of 1,024 gets the sentence with the command that makes a
-    // headered copy; any other size does not.
-    void headerlessDumpGetsTheHint() {
-        const QString Folder = Canonical(Editor->File("dumps"));
-        const QString Dump = QDir::toNativeSeparators(Folder + "/game.sfc");
-        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/game.sfc")));
-        QCOMPARE(Editor->Errors.size(), 1);
-        const QString& Message = Editor->Errors[0];
-        QVERIFY2(Message.contains(Dump + " looks like a dump without its 512-byte copier header"),
-                 qPrintable(Message));
-        QVERIFY2(Message.endsWith("vormel-map add-header " + Dump + " -o " +
-                                  QDir::toNativeSeparators(Folder + "/game.smc")),
-                 qPrintable(Message));
+    // A dump without its copier header opens as the ROM it is; one whose pointers lead nowhere
+    // is refused for that, as a file of any other size is, with no word of a header.
+    void headerlessDumpLoadsAsItIs() {
+        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/real.sfc")));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        QCOMPARE(Session().RomLoaded(), uint8_t{1});
+        QVERIFY(std::memcmp(&Session().MapPlanes(), &Loaded().Planes,
+                            sizeof Session().MapPlanes()) == 0);
+        QVERIFY(std::memcmp(&Session().PaletteTable(), &Loaded().Palette,
+                            sizeof Session().PaletteTable()) == 0);
 
-        Editor->Errors.clear();
-        Form1()->OpenRomOnStart(QString::fromStdString(Editor->File("dumps/odd.bin")));
-        QCOMPARE(Editor->Errors.size(), 1);
-        QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
-        QCOMPARE(Session().RomLoaded(), uint8_t{0});
+        for (const char* Refused : {"dumps/game.sfc", "dumps/odd.bin"}) {
+            Editor->Errors.clear();
+            Form1()->OpenRomOnStart(QString::fromStdString(Editor->File(Refused)));
+            QCOMPARE(Editor->Errors.size(), 1);
+            QVERIFY2(Editor->Errors[0].contains("$11:1111 is not a ROM address"),
+                     qPrintable(Editor->Errors[0]));
+            QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
+        }
     }
 
     // "vormel-editor DIR/rom.smc" started in another folder.
@@ -217,16 +218,25 @@ private slots:
                             sizeof Session().MapPlanes()) == 0);
     }
 
-    // A save refused for a dump without its header tells the same.
-    void refusedSaveIntoAHeaderlessDumpGetsTheHint() {
+    // A save into a dump without its header writes the map there in the dump's own form; one
+    // refused is refused for the file's own fault and leaves it as it was.
+    void saveIntoAHeaderlessDump() {
+        const std::vector<uint8_t> Before = ReadFile(Editor->File("dumps/real.sfc"));
+        Editor->SaveInto(Editor->File("dumps/real.sfc"));
+        QVERIFY2(Editor->Errors.isEmpty(), qPrintable(Editor->Errors.join('\n')));
+        const std::vector<uint8_t> After = ReadFile(Editor->File("dumps/real.sfc"));
+        QCOMPARE(After.size() % 1024, size_t{0});
+        const Result<TLoadedMap> Saved = LoadFirstMapFromRom(After, "real.sfc");
+        QVERIFY2(Saved, Saved ? "" : Saved.error().c_str());
+        QVERIFY(std::memcmp(&Saved.value().Planes, &Session().MapPlanes(),
+                            sizeof Session().MapPlanes()) == 0);
+        QVERIFY(Before.size() == After.size() || After.size() == 2 * Before.size());
+
+        Editor->Errors.clear();
         Editor->SaveInto(Editor->File("dumps/game.sfc"));
         QCOMPARE(Editor->Errors.size(), 1);
-        QVERIFY2(Editor->Errors[0].contains("looks like a dump without its 512-byte copier header"),
-                 qPrintable(Editor->Errors[0]));
-        // The hint comes before the closing sentence, which is said once, last.
-        QVERIFY2(Editor->Errors[0].endsWith(" -o " +
-                                            QString::fromStdString(Editor->File("dumps/game.smc")) +
-                                            " makes a headered copy. Nothing was written."),
+        QVERIFY2(!Editor->Errors[0].contains("copier header"), qPrintable(Editor->Errors[0]));
+        QVERIFY2(Editor->Errors[0].endsWith(". Nothing was written."),
                  qPrintable(Editor->Errors[0]));
         QCOMPARE(Editor->Errors[0].count("Nothing was written."), 1);
         QVERIFY(ReadFile(Editor->File("dumps/game.sfc")) == std::vector<uint8_t>(0x80000, 0x11));
