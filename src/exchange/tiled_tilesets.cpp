@@ -1,11 +1,15 @@
 #include "exchange/tiled_tilesets.h"
 
+#include <algorithm>
+
 namespace vormel {
 
 namespace {
 
 constexpr std::string_view NamePrefix = "palette";
 constexpr std::string_view PrioritySuffix = "-priority";
+
+int TilesetOfEntry(const TTileEntry& Entry) { return 2 * Entry.Palette + Entry.Priority; }
 
 }  // namespace
 
@@ -27,10 +31,27 @@ std::optional<int> TiledTilesetOfName(std::string_view Name) {
     return std::nullopt;
 }
 
+TTiledTilesetOrder TiledTilesetOrderOf(const TMapPlanes& Planes) {
+    std::array<int, TiledTilesetCount> Cells{};
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        TTileEntry Entry;
+        DecodeTileEntry(Entry, Planes.MapHigh[Cell], Planes.MapLow[Cell]);
+        ++Cells[static_cast<size_t>(TilesetOfEntry(Entry))];
+    }
+    TTiledTilesetOrder Order;
+    for (int Tileset = 0; Tileset < TiledTilesetCount; ++Tileset) {
+        Order[static_cast<size_t>(Tileset)] = Tileset;
+    }
+    std::stable_sort(Order.begin(), Order.end(), [&Cells](int A, int B) {
+        return Cells[static_cast<size_t>(A)] > Cells[static_cast<size_t>(B)];
+    });
+    return Order;
+}
+
 uint32_t TiledGidOfCell(uint8_t High, uint8_t Low) {
     TTileEntry Entry;
     DecodeTileEntry(Entry, High, Low);
-    uint32_t Gid = TiledFirstGid(2 * Entry.Palette + Entry.Priority) + Entry.Tile;
+    uint32_t Gid = TiledFirstGid(TilesetOfEntry(Entry)) + Entry.Tile;
     if (Entry.FlipX) Gid |= TiledFlipXFlag;
     if (Entry.FlipY) Gid |= TiledFlipYFlag;
     return Gid;

@@ -3,6 +3,7 @@
 // and priority bit, and the cell's GID that names its tileset, its tile and its mirroring.
 // Both the writer and the readers of Tiled maps take these rules from here.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ std::optional<int> TiledTilesetOfName(std::string_view Name);
 inline constexpr uint32_t TiledFirstGid(int Tileset) {
     return 1 + static_cast<uint32_t>(TiledTilesetTiles * Tileset);
 }
+
+// The order a map we write lists its tilesets in: the one that most cells of Planes use first,
+// since Tiled opens on the first tileset (the game's map hardly uses palette 0), then the others
+// by how many cells use them, ties by tileset number. Each tileset keeps its own GIDs
+// (TiledFirstGid) whatever its place in the list, so a cell's GID never depends on the order.
+using TTiledTilesetOrder = std::array<int, TiledTilesetCount>;
+TTiledTilesetOrder TiledTilesetOrderOf(const TMapPlanes& Planes);
 
 // The GID of a cell from its two bytes: the first GID of its (palette, priority) tileset plus
 // its tile number, with the flag bits of its mirroring.

@@ -90,7 +90,7 @@ std::string WriteTmxMap(const TMapPlanes& Planes, const std::string& RomName,
     Xml.writeAttribute("nextlayerid", "2");
     Xml.writeAttribute("nextobjectid", "1");
     WriteProperties(Xml, RomName);
-    for (int Tileset = 0; Tileset < TiledTilesetCount; ++Tileset) {
+    for (int Tileset : TiledTilesetOrderOf(Planes)) {
         WriteTileset(Xml, Tileset, Pictures[static_cast<size_t>(Tileset)]);
     }
     Xml.writeStartElement("layer");

@@ -1,7 +1,8 @@
 #pragma once
 // Our map as a Tiled TMX map: orthogonal, 32 x 256 cells of 8 x 8 pixels, one tile layer "map"
 // with CSV data, the sixteen tilesets of tiled_tilesets.h embedded with their pictures named
-// beside the map, and the properties that mark it as ours.
+// beside the map (the one the map uses most first, TiledTilesetOrderOf), and the properties that
+// mark it as ours.
 
 #include <array>
 #include <string>

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "exchange/layer_data.h"
@@ -58,6 +59,76 @@ TEST(TmxMap, EveryAttributeByteComesBack) {
     Result<TTiledImport> Import = ReadTmxMap(BytesOf(Tmx), "map.tmx", NoTilesetFiles());
     ExpectPlanes(Import, Planes);
     EXPECT_EQ(Import.value().RomName, "test.smc");
+}
+
+// The tilesets' names in the order the TMX text lists them.
+std::vector<std::string> TilesetNamesIn(const std::string& Tmx) {
+    std::vector<std::string> Names;
+    for (size_t At = Tmx.find("<tileset "); At != std::string::npos;
+         At = Tmx.find("<tileset ", At + 1)) {
+        const size_t Name = Tmx.find("name=\"", At) + 6;
+        Names.push_back(Tmx.substr(Name, Tmx.find('"', Name) - Name));
+    }
+    return Names;
+}
+
+// Tmx with its tilesets listed in tileset number order, as exports listed them before they put
+// the most used first.
+std::string InNumberOrder(const std::string& Tmx) {
+    const size_t First = Tmx.find("<tileset ");
+    const size_t End = Tmx.rfind("</tileset>") + std::string("</tileset>").size();
+    std::map<int, std::string> Tilesets;
+    for (size_t At = First; At < End;) {
+        const size_t Close = Tmx.find("</tileset>", At) + std::string("</tileset>").size();
+        const std::string Element = Tmx.substr(At, Close - At);
+        const size_t Name = Element.find("name=\"") + 6;
+        Tilesets[*TiledTilesetOfName(Element.substr(Name, Element.find('"', Name) - Name))] =
+            Element;
+        At = Tmx.find("<tileset ", Close);
+        if (At == std::string::npos) At = End;
+    }
+    std::string Listed;
+    for (const auto& [Number, Element] : Tilesets) Listed += Element + "\n ";
+    return Tmx.substr(0, First) + Listed + Tmx.substr(End);
+}
+
+// Tiled opens on the first tileset: the export lists first the one the map uses most, then the
+// others by use, ties in number order; each keeps its GIDs, and the import reads the map back
+// from that order and from number order alike.
+TEST(TmxMap, TilesetsListedByUseAndReadInAnyOrder) {
+    auto Filled = [](uint8_t High, int Cells, uint8_t OtherHigh) {
+        TMapPlanes Planes{};
+        for (int Cell = 0; Cell < MapCells; ++Cell) {
+            Planes.MapHigh[Cell] = Cell < Cells ? High : OtherHigh;
+            Planes.MapLow[Cell] = static_cast<uint8_t>(Cell);
+        }
+        return Planes;
+    };
+    struct TCase {
+        const char* Name;
+        TMapPlanes Planes;
+        std::vector<std::string> First;  // the first tilesets listed
+    };
+    const TCase Cases[] = {
+        // Palette 5 (attribute 0x14) in most cells, palette 0 in the rest.
+        {"palette 5 most", Filled(0x14, 5000, 0x00), {"palette5", "palette0", "palette0-priority"}},
+        // Palette 6 with priority in 3/4 of the cells, palette 4 in the rest.
+        {"priority", Filled(0x38, 6144, 0x10), {"palette6-priority", "palette4", "palette0"}},
+        {"all zero", TMapPlanes{}, {"palette0", "palette0-priority", "palette1"}},
+        {"every attribute", MakeEveryAttributePlanes(), {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Tmx = ExportTmx(C.Planes);
+        const std::vector<std::string> Names = TilesetNamesIn(Tmx);
+        ASSERT_EQ(Names.size(), size_t{TiledTilesetCount});
+        EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()).size(), Names.size());
+        for (size_t I = 0; I < C.First.size(); ++I) EXPECT_EQ(Names[I], C.First[I]) << I;
+        for (const std::string& Text : {Tmx, InNumberOrder(Tmx)}) {
+            ExpectPlanes(ReadTmxMap(BytesOf(Text), "map.tmx", NoTilesetFiles()), C.Planes);
+        }
+        EXPECT_EQ(TilesetNamesIn(InNumberOrder(Tmx))[1], "palette0-priority");
+    }
 }
 
 std::string LittleEndian(const std::vector<uint32_t>& Gids) {
