@@ -129,6 +129,10 @@ TSessionStatus TEditSession::TakeLoad(std::vector<uint8_t> Rom, const std::strin
     LastLoadWarning.clear();
     History.Clear();
     InStroke = false;
+    // The selected cells were the old map's; the brush and the tool stay, so that a block taken
+    // from one ROM can be placed into another.
+    SelectingFrom = false;
+    ReplaceSelection(TCellSelection{});
     ChangedCells = WholeMap;
     ChangedState |= TSessionState::Loaded;
     return {};

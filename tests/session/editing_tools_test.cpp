@@ -525,6 +525,23 @@ TEST_F(EditingToolsTest, TheCellsTextAndTheBrushAsItWillBePlacedComeFromTheSessi
     EXPECT_EQ(Small[3 * 5 + 4], Map.At(1, 1));
 }
 
+TEST_F(EditingToolsTest, ALoadClearsTheSelectionAndKeepsTheBrushAndTheTool) {
+    const TBrush Brush = Numbered(2, 2);
+    Session->SetBrush(Brush);
+    Session->SetTool(TEditTool::RectangleSelect);
+    Session->ToolPress({3, 3}, false);
+    Session->ToolDrag({5, 5}, false);
+    ASSERT_TRUE(Session
+                    ->LoadBytes(test::BuildRomWithPlanes(test::BigRecipe(), Loaded), "other.smc",
+                                test::TestGraphics(1), "graphics.bin")
+                    .Done());
+    EXPECT_TRUE(Session->Selection().Empty());
+    Session->ToolDrag({9, 9}, false);  // the drag of before the load is over
+    EXPECT_TRUE(Session->Selection().Empty());
+    EXPECT_EQ(Session->Brush(), Brush);
+    EXPECT_EQ(Session->Tool(), TEditTool::RectangleSelect);
+}
+
 TEST(EditingTools, NothingIsSelectedOrPlacedBeforeTheFirstLoad) {
     TEditSession Session;
     Session.SelectAll();
