@@ -64,8 +64,9 @@ Result<std::string> ResolveFileName(const std::string& FileName);
 Status CheckWritable(const std::string& FileName);
 Status CheckWritable(const std::string& FileName, const std::string& ShownName);
 
-// Whether both names exist and are the same file (links followed), so that a command can refuse
-// to write its output over one of its inputs.
+// Whether both names exist and are the same file (links followed; a standard stream's name, such
+// as /dev/stdout, is the file the stream is open on), so that a command can refuse to write its
+// output over one of its inputs.
 bool IsSameFile(const std::string& First, const std::string& Second);
 
 }  // namespace vormel

@@ -260,6 +260,27 @@ bool HasOtherStreams(const std::string& Name) {
     return Other;
 }
 
+// The bytes of the open file's access control list (empty when it has none or it cannot be read).
+std::vector<uint8_t> AccessListOf(HANDLE File) {
+    PACL Dacl = nullptr;
+    PSECURITY_DESCRIPTOR Descriptor = nullptr;
+    if (::GetSecurityInfo(File, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &Dacl,
+                          nullptr, &Descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::vector<uint8_t> Bytes;
+    ACL_SIZE_INFORMATION Size{};
+    if (Dacl != nullptr && ::GetAclInformation(Dacl, &Size, sizeof Size, AclSizeInformation)) {
+        const uint8_t* Start = reinterpret_cast<const uint8_t*>(Dacl);
+        Bytes.assign(Start, Start + Size.AclBytesInUse);
+    }
+    ::LocalFree(Descriptor);
+    return Bytes;
+}
+
+// Whether both open files have the same access control list.
+bool SameAccessList(HANDLE A, HANDLE B) { return AccessListOf(A) == AccessListOf(B); }
+
 // Gives the new file the target's attributes and access control list. Returns 0 when it has
 // them; -1 when the target keeps its identity only if it is written in place (its list cannot be
 // given, or it has other data streams); otherwise the error that ends the write.
@@ -290,9 +311,10 @@ int GiveIdentity(HANDLE Temp, const TTarget& Target, std::string& Problem) {
                                       : ::SetSecurityInfo(Temp, SE_FILE_OBJECT, Which, nullptr,
                                                           nullptr, Dacl, nullptr);
     ::LocalFree(Descriptor);
-    if (Set == ERROR_SUCCESS || Set == ERROR_NOT_SUPPORTED || Set == ERROR_CALL_NOT_IMPLEMENTED) {
-        return 0;
-    }
+    // A list that was set but reads back otherwise (wine keeps a file's permission bits, not
+    // its list, and gives a new file its own bits) is no identity carried.
+    if (Set == ERROR_SUCCESS) return SameAccessList(Target.Held->Get(), Temp) ? 0 : -1;
+    if (Set == ERROR_NOT_SUPPORTED || Set == ERROR_CALL_NOT_IMPLEMENTED) return 0;
     return -1;
 }
 

@@ -1,7 +1,11 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <io.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "io/descriptor_output.h"
 #include "io/file_read.h"
 #include "io/read_messages.h"
 #include "io/win32_file.h"
@@ -40,6 +44,19 @@ int64_t ReadSome(HANDLE File, uint8_t* Into, size_t Room, DWORD& Code) {
     if (::ReadFile(File, Into, Chunk, &Got, nullptr)) return Got;
     Code = ::GetLastError();
     return Code == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+// The identity of the file Name stands for: for a standard stream's name, of the file the stream
+// itself is open on (a redirect to a file opens one), asked of its handle. The identity by
+// FileIdInfo, which wine answers for a stream's handle too.
+bool IdentityOfName(const std::string& Name, FILE_ID_INFO& Id) {
+    if (std::optional<int> Fd = OutputDescriptorOf(Name)) {
+        const HANDLE Stream = reinterpret_cast<HANDLE>(::_get_osfhandle(*Fd));
+        return Stream != INVALID_HANDLE_VALUE && ::GetFileType(Stream) == FILE_TYPE_DISK &&
+               ::GetFileInformationByHandleEx(Stream, FileIdInfo, &Id, sizeof Id);
+    }
+    THandle File = io::OpenExisting(Name, 0);
+    return File.IsOpen() && ::GetFileInformationByHandleEx(File.Get(), FileIdInfo, &Id, sizeof Id);
 }
 
 }  // namespace
@@ -138,15 +155,13 @@ Status CheckWritable(const std::string& FileName, const std::string& ShownName) 
 }
 
 bool IsSameFile(const std::string& First, const std::string& Second) {
-    THandle A = io::OpenExisting(First, 0), B = io::OpenExisting(Second, 0);
-    BY_HANDLE_FILE_INFORMATION InfoA, InfoB;
-    if (!A.IsOpen() || !B.IsOpen() || !::GetFileInformationByHandle(A.Get(), &InfoA) ||
-        !::GetFileInformationByHandle(B.Get(), &InfoB)) {
-        return false;
-    }
-    return InfoA.dwVolumeSerialNumber == InfoB.dwVolumeSerialNumber &&
-           InfoA.nFileIndexHigh == InfoB.nFileIndexHigh &&
-           InfoA.nFileIndexLow == InfoB.nFileIndexLow;
+    FILE_ID_INFO A, B;
+    if (!IdentityOfName(First, A) || !IdentityOfName(Second, B)) return false;
+    // Wine knows no volume for a stream it was handed open (it gives 0): the file's number then
+    // decides alone, and at worst an output is refused that was another volume's file.
+    const bool SameVolume = A.VolumeSerialNumber == B.VolumeSerialNumber ||
+                            A.VolumeSerialNumber == 0 || B.VolumeSerialNumber == 0;
+    return SameVolume && std::memcmp(&A.FileId, &B.FileId, sizeof A.FileId) == 0;
 }
 
 }  // namespace vormel
