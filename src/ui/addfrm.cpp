@@ -118,6 +118,12 @@ void TForm2::FormShow() {
     CheckBox1Click(Edit1);
 }
 
+void TForm2::TilesChanged() {
+    Image1->SetPicture(MakeTileSheet(Session.TileStore()));
+    SheetDrawn = true;
+    CheckBox1Click(Edit1);
+}
+
 bool TForm2::FormCloseQuery() { return false; }
 
 void TForm2::Image1MouseDown(Qt::MouseButton, QPoint Point) {

@@ -89,6 +89,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     View1 = Menus.at("View1");
     LoadRom1 = MenuAction("LoadRom1");
     OpenDemo1 = MenuAction("OpenDemo1");
+    TilesFromState1 = MenuAction("TilesFromState1");
     SaveRom1 = MenuAction("SaveRom1");
     SaveRomAs1 = MenuAction("SaveRomAs1");
     Quit1 = MenuAction("Quit1");
@@ -99,11 +100,17 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     ActualSize1 = MenuAction("ActualSize1");
     Grid1 = MenuAction("Grid1");
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
-        {LoadRom1, &TForm1::LoadRom1Click}, {OpenDemo1, &TForm1::OpenDemo1Click},
-        {SaveRom1, &TForm1::SaveRom1Click}, {SaveRomAs1, &TForm1::SaveRomAs1Click},
-        {Quit1, &TForm1::Quit1Click},       {Undo1, &TForm1::Undo1Click},
-        {Redo1, &TForm1::Redo1Click},       {ZoomIn1, &TForm1::ZoomIn1Click},
-        {ZoomOut1, &TForm1::ZoomOut1Click}, {ActualSize1, &TForm1::ActualSize1Click},
+        {LoadRom1, &TForm1::LoadRom1Click},
+        {OpenDemo1, &TForm1::OpenDemo1Click},
+        {TilesFromState1, &TForm1::TilesFromState1Click},
+        {SaveRom1, &TForm1::SaveRom1Click},
+        {SaveRomAs1, &TForm1::SaveRomAs1Click},
+        {Quit1, &TForm1::Quit1Click},
+        {Undo1, &TForm1::Undo1Click},
+        {Redo1, &TForm1::Redo1Click},
+        {ZoomIn1, &TForm1::ZoomIn1Click},
+        {ZoomOut1, &TForm1::ZoomOut1Click},
+        {ActualSize1, &TForm1::ActualSize1Click},
         {Grid1, &TForm1::Grid1Click},
     };
     for (const auto& [Action, Handler] : Handlers) {
@@ -113,6 +120,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
     ApplyDialogProperties(SaveAsDialog1, form1::Dialogs[1]);
+    ApplyDialogProperties(StateDialog1, form1::Dialogs[2]);
     RomWatch = new TFileWatch(this);
     connect(RomWatch, &TFileWatch::Changed, this,
             [this] { RunHandler(this, [this] { LoadedRomChanged(); }); });
@@ -191,6 +199,41 @@ void TForm1::OpenDemo1Click() {
         return;
     }
     OpenRomOnStart(QtFileName(Rom.value()));
+}
+
+void TForm1::TilesFromState1Click() {
+    if (Session.RomLoaded() != 1 || !StateDialog1.Execute(this)) return;
+    const TSessionStatus Took = Session.TakeTilesFromStateFile(CoreFileName(StateDialog1.FileName));
+    if (!Took.Done()) {
+        if (Took.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Took.Message));
+        return;
+    }
+    PaintBox1->update();
+    Picker.TilesChanged();
+    ShowStatus(QtFileName(Took.Message));
+    OfferToWriteTiles(QtFileName(Took.Message));
+}
+
+void TForm1::OfferToWriteTiles(const QString& Took) {
+    const std::string Target = Session.GraphicsBesideRom();
+    const QString Shown = QtFileName(Target);
+    const QFileInfo There(Shown);
+    QString Question = QStringLiteral(
+                           "Write these tiles to %1, so that the next load of %2 "
+                           "reads them?")
+                           .arg(Shown, QtFileName(Session.RomShownName()));
+    QString Accept = QStringLiteral("Write");
+    if (There.exists()) {
+        Question += QStringLiteral(" A file of that name is there: it is replaced.");
+        Accept = QStringLiteral("Replace");
+    }
+    if (!AskToGoAhead(this, Question, Accept, QStringLiteral("Not Now"))) return;
+    const TSessionStatus Written = Session.WriteTiles(Target);
+    if (!Written.Done()) {
+        ShowErrorBox(this, QtFileName(Written.Message));
+        return;
+    }
+    ShowStatus(Took + QLatin1Char(' ') + QtFileName(Written.Message));
 }
 
 void TForm1::OpenRecentRom(const QString& FileName) {
@@ -373,6 +416,7 @@ void TForm1::RefreshState() {
     Redo1->setEnabled(Session.CanRedo());
     SaveRom1->setEnabled(Session.RomLoaded() == 1);
     SaveRomAs1->setEnabled(Session.RomLoaded() == 1);
+    TilesFromState1->setEnabled(Session.RomLoaded() == 1);
     ZoomIn1->setEnabled(MapZoom < form1::MaxZoom);
     ZoomOut1->setEnabled(MapZoom > form1::MinZoom);
 }

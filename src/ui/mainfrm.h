@@ -36,6 +36,7 @@ public:
     QMenu* File1 = nullptr;
     QAction* LoadRom1 = nullptr;
     QAction* OpenDemo1 = nullptr;
+    QAction* TilesFromState1 = nullptr;
     QMenu* OpenRecent1 = nullptr;
     QAction* SaveRom1 = nullptr;
     QAction* SaveRomAs1 = nullptr;
@@ -50,6 +51,7 @@ public:
     QAction* Grid1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveAsDialog1;
+    TFileDialog StateDialog1;
     TPaintBox* PaintBox1 = nullptr;
 
     // The window's automatic scrolling and its two bars.
@@ -65,6 +67,11 @@ public:
     // are written into "Vormel demo" in the user's documents (session/demo_folder.h: never over
     // a file of the user's) and loaded from there.
     void OpenDemo1Click();
+    // File, Tiles From Save State: the tiles of the video memory in the chosen emulator's save
+    // state replace the loaded ones at once (the map and the picker are drawn with them; the map
+    // and its edits stay), then the offer to write them as graphics.bin beside the ROM, which
+    // asks again before it replaces one that is there. A refusal changes nothing.
+    void TilesFromState1Click();
     // File, Open Recent: the same load of a ROM of the list, without the dialog.
     void OpenRecentRom(const QString& FileName);
     // The ROMs of Open Recent, most recent first (kept with QSettings).
@@ -135,6 +142,10 @@ private:
     // With unsaved edits, asks whether to save them: true when the work may go on (saved, or
     // discarded), false for Cancel or a failed save.
     bool MayDiscardEdits();
+    // After tiles were taken from a save state: the question whether to write them as the
+    // graphics.bin beside the ROM (saying so when it replaces one), and the write, said after
+    // Took, what the status line said of the tiles.
+    void OfferToWriteTiles(const QString& Took);
     // Saves into FileName, with the question when it is the loaded ROM and another program
     // changed it; the outcome in the status line or the error box. True when it was written.
     bool SaveInto(const std::string& FileName);

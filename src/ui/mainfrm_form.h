@@ -54,6 +54,7 @@ inline constexpr TMenuItemProperties MenuItems[] = {
     {"File1",       nullptr, "&File",           "",                     false, false},
     {"LoadRom1",    "File1", "&Load Rom",       "Ctrl+O",               false, false},
     {"OpenDemo1",   "File1", "Open &Demo",      "",                     false, false},
+    {"TilesFromState1", "File1", "&Tiles From Save State...", "",           false, false},
     {"OpenRecent1", "File1", "Open &Recent",    "",                     true,  false},
     {"SaveRom1",    "File1", "&Save Rom",       "Ctrl+S",               false, false},
     {"SaveRomAs1",  "File1", "Save Rom &As...", "Ctrl+Shift+S",         false, false},
@@ -69,12 +70,18 @@ inline constexpr TMenuItemProperties MenuItems[] = {
 };
 
 inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
+// snes9x's slots .000 to .009 and its snapshots, RetroArch's .state to .state9, Mednafen's .mc0
+// to .mc9, bsnes-mercury's own.
+inline constexpr const char* StateFilter =
+    "Save States|*.0??;*.s9xsnp;*.state*;*.rastate;*.mc?;*.serialize|All Files (*.*)|*.*";
 
 inline constexpr TFileDialogProperties Dialogs[] = {
     // Name         Save   DefaultExt Filter     MustExist HideReadOnly Title
     {"OpenDialog1", false, "smc",     RomFilter, true,     true,        "Select Rom"},
     // Save Rom As: a new name, or an existing ROM after the question about writing into it.
     {"SaveAsDialog1", true, "smc",    RomFilter, false,    true,        "Save Rom As"},
+    // Tiles From Save State: an emulator's state file, whatever its name.
+    {"StateDialog1", false, "",       StateFilter, true,   true,        "Tiles From Save State"},
 };
 
 // The ROMs of File > Open Recent, most recent first.

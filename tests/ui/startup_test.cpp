@@ -106,7 +106,7 @@ private slots:
         QVERIFY(!Form1()->Undo1->isEnabled());
         QVERIFY(!Form1()->Redo1->isEnabled());
         QCOMPARE(Form1()->File1->actions(),
-                 (QList<QAction*>{Form1()->LoadRom1, Form1()->OpenDemo1,
+                 (QList<QAction*>{Form1()->LoadRom1, Form1()->OpenDemo1, Form1()->TilesFromState1,
                                   Form1()->OpenRecent1->menuAction(), Form1()->SaveRom1,
                                   Form1()->SaveRomAs1, Form1()->Quit1}));
         QCOMPARE(Form1()->LoadRom1->text(), QString("&Load Rom"));
