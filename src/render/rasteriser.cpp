@@ -8,7 +8,15 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define VORMEL_RENDER_X86 1
+#define VORMEL_RENDER_SSSE3 1
+#define VORMEL_RENDER_AVX2 1
+#define VORMEL_TARGET_SSSE3 __attribute__((target("ssse3")))
+#elif defined(__EMSCRIPTEN__) && defined(__SSSE3__)
+// The web build's SIMD module (-msimd128 -mssse3): emscripten's tmmintrin.h turns the SSSE3
+// kernel's intrinsics into wasm SIMD, which that module needs the browser to have throughout.
+#include <tmmintrin.h>
+#define VORMEL_RENDER_SSSE3 1
+#define VORMEL_TARGET_SSSE3
 #endif
 
 namespace vormel {
@@ -220,7 +228,7 @@ int RenderCellsPortable(const TMapJob Job) {
     return LastMirrored;
 }
 
-#ifdef VORMEL_RENDER_X86
+#ifdef VORMEL_RENDER_SSSE3
 
 // The vector kernels: the colour numbers of tile rows pick the blue, green and red bytes of
 // their palette row's 16 colours with byte shuffles, and interleaving the three with a zero byte
@@ -250,9 +258,8 @@ struct TChannelTables128 {
     __m128i Blue, Green, Red;
 };
 
-__attribute__((target("ssse3"))) inline void WriteTwoRows(const TChannelTables128& Tables,
-                                                          __m128i Rows, uint32_t* Dest,
-                                                          ptrdiff_t Step) {
+VORMEL_TARGET_SSSE3 inline void WriteTwoRows(const TChannelTables128& Tables, __m128i Rows,
+                                             uint32_t* Dest, ptrdiff_t Step) {
     const __m128i Zero = _mm_setzero_si128();
     const __m128i Blue = _mm_shuffle_epi8(Tables.Blue, Rows);
     const __m128i Green = _mm_shuffle_epi8(Tables.Green, Rows);
@@ -269,7 +276,7 @@ __attribute__((target("ssse3"))) inline void WriteTwoRows(const TChannelTables12
     _mm_storeu_si128(Second + 1, _mm_unpackhi_epi16(BlueGreenSecond, RedSecond));
 }
 
-__attribute__((target("ssse3"))) int RenderCellsSsse3(const TMapJob Job) {
+VORMEL_TARGET_SSSE3 int RenderCellsSsse3(const TMapJob Job) {
     const std::array<TChannelBytes, CellPalettes> Bytes = SplitChannels(Job);
     std::array<TChannelTables128, CellPalettes> Tables;
     for (size_t P = 0; P < Bytes.size(); ++P) {
@@ -319,6 +326,10 @@ __attribute__((target("ssse3"))) int RenderCellsSsse3(const TMapJob Job) {
     }
     return LastMirrored;
 }
+
+#endif
+
+#ifdef VORMEL_RENDER_AVX2
 
 // Thirty-two pixels at a time with AVX2: four tile rows per shuffle.
 struct TChannelTables {
@@ -401,17 +412,43 @@ __attribute__((target("avx2"))) int RenderCellsAvx2(const TMapJob Job) {
     return LastMirrored;
 }
 
-bool HasAvx2() {
-    static const bool Has = __builtin_cpu_supports("avx2");
-    return Has;
-}
+#endif
 
+// Whether the kernels can run: x86 processors are asked; the web build's SIMD module is only
+// started where the browser has wasm SIMD.
 bool HasSsse3() {
+#if defined(VORMEL_RENDER_SSSE3) && defined(__x86_64__)
     static const bool Has = __builtin_cpu_supports("ssse3");
     return Has;
+#elif defined(VORMEL_RENDER_SSSE3)
+    return true;
+#else
+    return false;
+#endif
 }
 
+bool HasAvx2() {
+#ifdef VORMEL_RENDER_AVX2
+    static const bool Has = __builtin_cpu_supports("avx2");
+    return Has;
+#else
+    return false;
 #endif
+}
+
+// The kernel RenderMap fills the map with: the one asked for where it runs, else the portable
+// one. Returns the last cell drawn mirrored, or -1.
+int RenderCells(const TMapJob& Job, TRenderKernel Kernel) {
+    const bool Automatic = Kernel == TRenderKernel::Automatic;
+#ifdef VORMEL_RENDER_AVX2
+    if ((Automatic || Kernel == TRenderKernel::Avx2) && HasAvx2()) return RenderCellsAvx2(Job);
+#endif
+#ifdef VORMEL_RENDER_SSSE3
+    if ((Automatic || Kernel == TRenderKernel::Ssse3) && HasSsse3()) return RenderCellsSsse3(Job);
+#endif
+    (void)Automatic;
+    return RenderCellsPortable(Job);
+}
 
 }  // namespace
 
@@ -443,17 +480,9 @@ bool RenderKernelAvailable(TRenderKernel Kernel) {
         case TRenderKernel::Portable:
             return true;
         case TRenderKernel::Ssse3:
-#ifdef VORMEL_RENDER_X86
             return HasSsse3();
-#else
-            return false;
-#endif
         case TRenderKernel::Avx2:
-#ifdef VORMEL_RENDER_X86
             return HasAvx2();
-#else
-            return false;
-#endif
     }
     return false;
 }
@@ -491,20 +520,7 @@ void RenderMap(const TDrawContext& Context, const TMapPlanes& Planes, TTileEntry
     const TMapJob Job{
         Planes,         Context.TileStore.Bytes, Looks.data(),
         Colours.data(), MapSurface.Pixels,       static_cast<size_t>(MapSurface.Width)};
-    int LastMirrored = -1;
-#ifdef VORMEL_RENDER_X86
-    const bool Automatic = Kernel == TRenderKernel::Automatic;
-    if ((Automatic || Kernel == TRenderKernel::Avx2) && HasAvx2()) {
-        LastMirrored = RenderCellsAvx2(Job);
-    } else if ((Automatic || Kernel == TRenderKernel::Ssse3) && HasSsse3()) {
-        LastMirrored = RenderCellsSsse3(Job);
-    } else {
-        LastMirrored = RenderCellsPortable(Job);
-    }
-#else
-    (void)Kernel;
-    LastMirrored = RenderCellsPortable(Job);
-#endif
+    const int LastMirrored = RenderCells(Job, Kernel);
 
     TTileEntry Entry;
     if (LastMirrored >= 0 && LastMirrored != MapCells - 1) {

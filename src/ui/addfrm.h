@@ -9,7 +9,7 @@
 
 #include "map/tile_entry.h"
 #include "session/edit_session.h"
-#include "ui/palette_number.h"
+#include "session/palette_number.h"
 #include "ui/platform/bitmap_surface.h"
 #include "ui/platform/controls.h"
 

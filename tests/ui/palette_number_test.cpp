@@ -1,6 +1,6 @@
 // The palette box's text-to-number rule, by its table of examples and the edges around it.
 
-#include "ui/palette_number.h"
+#include "session/palette_number.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/palette_number.h"
+#include "session/palette_number.h"
 
 namespace vormel {
 
