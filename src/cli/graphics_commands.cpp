@@ -305,7 +305,9 @@ int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
 
 // The video memory inside a save state, with a line saying what the state was found to be.
 Result<std::vector<uint8_t>> ReadStateVideoMemory(const std::string& FileName, std::ostream& Out) {
-    Result<TStateVideoMemory> Read = ReadSaveStateFile(FileName);
+    Result<std::vector<uint8_t>> State = ReadWholeFile(FileName, SaveStateCap);
+    if (!State) return State.failure();
+    Result<TStateVideoMemory> Read = VideoMemoryFromSaveState(State.value(), FileName);
     if (!Read) return Read.failure().Leaving(TRefusalKind::NothingWritten);
     Out << "Read the video memory of " << FileName << ": " << Read.value().Found << "\n";
     return std::move(Read.value().Vram);

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "formats/bounded_inflate.h"
-#include "io/file_read.h"
 #include "text/count_format.h"
 
 namespace vormel {
@@ -326,16 +325,6 @@ Result<TStateVideoMemory> ReadState(TBytes Bytes, TReading R) {
 Result<TStateVideoMemory> VideoMemoryFromSaveState(std::span<const uint8_t> File,
                                                    const std::string& FileName) {
     return ReadState(File, TReading{FileName, std::string(), 0});
-}
-
-}  // namespace vormel
-
-namespace vormel {
-
-Result<TStateVideoMemory> ReadSaveStateFile(const std::string& FileName) {
-    Result<std::vector<uint8_t>> Bytes = ReadWholeFile(FileName, SaveStateCap);
-    if (!Bytes) return Bytes.failure();
-    return VideoMemoryFromSaveState(Bytes.value(), FileName);
 }
 
 }  // namespace vormel

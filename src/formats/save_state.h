@@ -30,8 +30,4 @@ struct TStateVideoMemory {
 Result<TStateVideoMemory> VideoMemoryFromSaveState(std::span<const uint8_t> File,
                                                    const std::string& FileName);
 
-// The video memory of the state file FileName, read whole (at most SaveStateCap bytes): the
-// refusals above, and the read errors ("Cannot open file NAME: reason").
-Result<TStateVideoMemory> ReadSaveStateFile(const std::string& FileName);
-
 }  // namespace vormel
