@@ -84,7 +84,7 @@ int FixChecksum(const std::string& RomName, std::ostream& Out, std::ostream& Err
     if (!Written) return Refuse(Err, Written.failure());
     if (AlreadyRight) {
         Out << "Nothing to fix: " << RomName << " was not written.\n";
-        return ExitDone;
+        return DoneWritingNothing;
     }
     Out << "Fixed: wrote the ROM-size byte, the complement and the checksum (5 bytes) into "
         << RomName << "\n";

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "cli/utf8_text.h"
 #include "formats/copier_header.h"
 #include "io/core_path.h"
 #include "io/file_read.h"
@@ -34,19 +35,27 @@ Result<TGraphicsFile> ReadTilesFile(const std::string& FileName) {
 void NoteUnusedTileBytes(std::ostream& Err, const std::string& FileName,
                          const TGraphicsFile& Graphics) {
     if (!Graphics.HasUnusedBytes()) return;
-    Err << "vormel-map: note: " << FileName << " is "
-        << FormatCount(static_cast<uint64_t>(Graphics.FileSize))
-        << " bytes long; only its first 65,536 bytes are used, as in the editor.\n";
+    Note(Err, FileName + " is " + FormatCount(static_cast<uint64_t>(Graphics.FileSize)) +
+                  " bytes long; only its first 65,536 bytes are used, as in the editor.");
 }
 
 int UsageError(std::ostream& Err, const std::string& Problem) {
-    Err << "vormel-map: " << Problem << "\nTry 'vormel-map --help' for more information.\n";
+    Err << "vormel-map: " << TerminalText(Problem)
+        << "\nTry 'vormel-map --help' for more information.\n";
     return ExitUsage;
 }
 
 int Refuse(std::ostream& Err, const Error& Refusal) {
-    Err << "vormel-map: " << RefusalText(Refusal) << "\n";
+    Err << "vormel-map: " << TerminalText(RefusalText(Refusal)) << "\n";
     return ExitRefused;
+}
+
+void Note(std::ostream& Err, const std::string& Text) {
+    Err << "vormel-map: note: " << TerminalText(Text) << "\n";
+}
+
+void Warn(std::ostream& Err, const std::string& Text) {
+    Err << "vormel-map: warning: " << TerminalText(Text) << "\n";
 }
 
 int Refuse(std::ostream& Err, const std::string& Message) { return Refuse(Err, Error{Message}); }

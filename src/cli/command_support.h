@@ -20,12 +20,20 @@ namespace vormel {
 // Text built by appending; GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + a string.
 std::string Join(std::initializer_list<std::string_view> Parts);
 
+// Every message of ours on standard error is shown as TerminalText: names and strings taken from
+// files and from the command line (a ROM name stored in a Tiled map, a tileset's name, a
+// picture's name) reach the terminal without a control character.
+
 // Prints "vormel-map: PROBLEM" and the hint to --help on Err; returns ExitUsage.
 int UsageError(std::ostream& Err, const std::string& Problem);
 
 // Prints "vormel-map: PROBLEM HINT CLOSING-SENTENCE" (RefusalText) on Err; returns ExitRefused.
 int Refuse(std::ostream& Err, const Error& Refusal);
 int Refuse(std::ostream& Err, const std::string& Message);
+
+// Prints "vormel-map: note: TEXT" or "vormel-map: warning: TEXT" on Err.
+void Note(std::ostream& Err, const std::string& Text);
+void Warn(std::ostream& Err, const std::string& Text);
 
 // Every file a command has read: those named on its command line and those found while reading
 // (the external tilesets of a Tiled map), so that no output of the command is written over one

@@ -36,7 +36,13 @@ private:
     std::vector<std::pair<std::string, std::string>> Given;
 };
 
+// What a command's run returns: an exit status, or DoneWritingNothing.
 using TRunCommand = int (*)(const TCommandLine& Line, std::ostream& Out, std::ostream& Err);
+
+// The run of a command that writes files succeeded without writing any (recover with nothing to
+// recover, checksum --fix with nothing to fix): it exits ExitDone, and when its report cannot be
+// printed, ExitRefused as a command that never writes does, never ExitWrittenUnreported.
+inline constexpr int DoneWritingNothing = -1;
 
 struct TCommand {
     std::string_view Name;      // the command's words: "info", "graphics from-4bpp"

@@ -132,8 +132,10 @@ int RunGuarded(const TCommand& Command, const TCommandLine& Line, std::ostream& 
 // they were.
 int ReportStatus(const TCommand& Command, const TCommandLine& Line, int Status, std::ostream& Out,
                  std::ostream& Err) {
+    const bool Wrote = Status == ExitDone && Command.WritesFiles && Command.WritesFiles(Line);
+    if (Status == DoneWritingNothing) Status = ExitDone;
     if (Status != ExitDone || Out.flush()) return Status;
-    if (Command.WritesFiles && Command.WritesFiles(Line)) {
+    if (Wrote) {
         Err << "vormel-map: the files were written, but the report could not be printed to "
                "standard output\n";
         return ExitWrittenUnreported;
@@ -157,7 +159,7 @@ std::ostream& ReportStream(const TCommand& Command, const TCommandLine& Line, st
 std::ostream* SaveWarnings = nullptr;
 
 void ShowSaveWarning(const std::string& Warning) {
-    if (SaveWarnings != nullptr) *SaveWarnings << "vormel-map: warning: " << Warning << "\n";
+    if (SaveWarnings != nullptr) Warn(*SaveWarnings, Warning);
 }
 
 // Sends the warnings of saves to Err while it lives.

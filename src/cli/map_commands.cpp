@@ -64,7 +64,7 @@ int RunInfo(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     // First: a torn file is likely to be refused below.
     if (std::string Warning = InterruptedSaveWarning(RomName, Image.value(), MaxRomFileSize);
         !Warning.empty()) {
-        Err << "vormel-map: warning: " << Warning << "\n";
+        Warn(Err, Warning);
     }
     Result<TRomInfo> Info = DescribeRom(Image.value(), RomName);
     if (!Info) return Refuse(Err, Info.failure());

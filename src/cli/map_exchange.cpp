@@ -209,9 +209,9 @@ Result<TMapPlanes> ImportTiledMap(const std::string& FileName, TMapFileKind Kind
     }
     const std::string RomFile = CoreName(CorePath(ForRom).filename());
     if (!ForRom.empty() && Import.value().RomName != RomFile) {
-        Err << "vormel-map: note: " << FileName << " was exported from "
-            << (Import.value().RomName.empty() ? "an unnamed ROM" : Import.value().RomName)
-            << ", not from " << RomFile << "; its cells are written as they are.\n";
+        Note(Err, FileName + " was exported from " +
+                      (Import.value().RomName.empty() ? "an unnamed ROM" : Import.value().RomName) +
+                      ", not from " + RomFile + "; its cells are written as they are.");
     }
     return Import.value().Planes;
 }

@@ -146,7 +146,7 @@ int RunPatch(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     }
     const std::string Warning = HeaderDifferenceWarning(OriginalName, OriginalSize, EditedName,
                                                         EditedSize, *Format, WholeFile);
-    if (!Warning.empty()) Err << "vormel-map: warning: " << Warning << "\n";
+    if (!Warning.empty()) Warn(Err, Warning);
     if (Status Written = WriteOutputFile(PatchName, Patch); !Written) {
         return Refuse(Err, Written.failure());
     }

@@ -129,7 +129,7 @@ int RunRecover(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     const std::vector<std::string>& Used = Done.Used;
     if (Used.empty()) {
         Out << "Nothing to recover: no backup of an interrupted save of " << Name << " is left.\n";
-        return ExitDone;
+        return DoneWritingNothing;
     }
     if (Discard) {
         for (const std::string& Backup : Used) Out << "Removed " << Backup << "\n";

@@ -229,6 +229,21 @@ TEST_F(StreamOutput, AClosedPipeGivesTheDocumentedExitStatus) {
     }
     EXPECT_FALSE(ReadFile(Rom) == Before) << "the save was not written";
     EXPECT_EQ(ReadFile(Dir.File("dump.bin")).size(), 16384u);
+
+    // Commands that write files but found nothing to write this time.
+    ASSERT_EQ(RunVormelMap({"checksum", Rom, "--fix"}).Code, ExitDone);
+    const std::vector<uint8_t> Fixed = ReadFile(Rom);
+    const Case NothingToWrite[] = {
+        {{"checksum", Rom, "--fix"}, 1, "cannot write to standard output"},
+        {{"recover", Rom}, 1, "cannot write to standard output"},
+    };
+    for (const Case& C : NothingToWrite) {
+        SCOPED_TRACE(C.Arguments[0]);
+        EXPECT_EQ(RunIntoClosedPipe(C.Arguments, Dir.File("err.txt")), C.Code);
+        EXPECT_EQ(ReadTextFile(Dir.File("err.txt")), std::string("vormel-map: ") + C.InErr + "\n");
+        EXPECT_EQ(RunVormelMap(C.Arguments).Code, ExitDone);
+    }
+    EXPECT_TRUE(ReadFile(Rom) == Fixed);
 }
 
 // An output descriptor that cannot take the bytes is refused with its number and the reason.

@@ -207,6 +207,75 @@ TEST_F(CliTiled, WriteOfAMapExportedFromAnotherRomSaysSo) {
     EXPECT_EQ(Dumped("copy.smc"), Dumped("demo.smc"));
 }
 
+// Tmx with Inserted after "palette" in the name of every tileset: none of them is ours then.
+std::string EveryTilesetRenamed(std::string Tmx, const std::string& Inserted) {
+    const std::string Name = "name=\"palette";
+    for (size_t At = Tmx.find(Name); At != std::string::npos; At = Tmx.find(Name, At + 1)) {
+        Tmx.insert(At + Name.size(), Inserted);
+    }
+    return Tmx;
+}
+
+// Text a Tiled map holds (a property's value, a tileset's name, a picture's name) reaches the
+// terminal as the note of a patch does: without escape sequences, C1 controls or bidi controls,
+// each shown as '?', the rest of the message as it was.
+TEST_F(CliTiled, TextFromAMapReachesTheTerminalWithoutControls) {
+    Export("demo.smc", "graphics.bin", "map.tmx");
+    std::filesystem::copy_file(Dir.File("demo.smc"), Dir.File("copy.smc"));
+    const std::string Tmx = ReadTextFile(Dir.File("map.tmx"));
+    // A C1 control sequence introducer and a right-to-left override: what XML can carry.
+    const std::string Steering =
+        "\xC2\x9B"
+        "2J\xE2\x80\xAE";
+    const std::string Picture = "map-palette0" + Steering + ".png";
+    test::WriteFile(Dir.File(Picture), test::ReadFile(Dir.File("map-palette0.png")));
+    const struct {
+        const char* What;
+        const char* File;
+        std::string Text;
+        std::vector<std::string> Line;
+        int Code;
+        std::string Shown;
+    } Cases[] = {
+        {"the ROM's name in a TMX",
+         "rom.tmx",
+         test::Replaced(Tmx, "value=\"demo.smc\"", "value=\"demo" + Steering + ".smc\""),
+         {"write", Dir.File("copy.smc"), Dir.File("rom.tmx")},
+         ExitDone,
+         " was exported from demo?2J?.smc, not from copy.smc"},
+        {"a tileset's name in a TMX",
+         "named.tmx",
+         EveryTilesetRenamed(Tmx, Steering),
+         {"write", Dir.File("copy.smc"), Dir.File("named.tmx")},
+         ExitRefused,
+         "of the tileset \"palette?2J?"},
+        {"a picture's name in a TMX",
+         "pictured.tmx",
+         test::Replaced(Tmx, "source=\"map-palette0.png\"", "source=\"" + Picture + "\""),
+         {"import", Dir.File("pictured.tmx"), "-o", Dir.File(Picture)},
+         ExitRefused,
+         " is the input file " + Dir.File("map-palette0?2J?.png") + ". Nothing was written."},
+        {"a property's value in a TMJ",
+         "escaped.tmj",
+         "{\"properties\": [{\"name\": \"vormel-format\", \"type\": \"string\", \"value\": "
+         "\"\\u001b]0;title\\u0007\\u001b[2J\\u009b1m\\u202e\\u2066x\"}]}",
+         {"import", Dir.File("escaped.tmj"), "-o", Dir.File("planes.bin")},
+         ExitRefused,
+         "\"vormel-format\" is \"?]0;title??[2J?1m??x\""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        test::WriteFile(Dir.File(Case.File),
+                        std::vector<uint8_t>(Case.Text.begin(), Case.Text.end()));
+        TCommandRun Run = RunVormelMap(Case.Line);
+        EXPECT_EQ(Run.Code, Case.Code) << Run.Err;
+        EXPECT_NE(Run.Err.find(Case.Shown), std::string::npos) << Run.Err;
+        for (const char* Control : {"\x1B", "\x07", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6"}) {
+            EXPECT_EQ(Run.Err.find(Control), std::string::npos) << Run.Err;
+        }
+    }
+}
+
 // GIDs as Tiled's stamp brush leaves them: cells changed, one mirrored, one on a priority tileset.
 std::string PaintCells(std::string Tmx, const std::vector<std::pair<int, uint32_t>>& Cells) {
     const std::string Begin = "<data encoding=\"csv\">";
