@@ -71,14 +71,17 @@ protected:
         }
         Loaded = Session->MapPlanes();
     }
-    // The edit was one step: one undo gives the map before it back.
+    // The edit was one step on the map as loaded: one undo gives that map back, unmodified.
     void ExpectOneStep(const TMapPlanes& Before) {
         const TMapPlanes After = Session->MapPlanes();
+        EXPECT_TRUE(Session->Modified());
         ASSERT_TRUE(Session->Undo().Done());
         EXPECT_TRUE(SamePlanes(Session->MapPlanes(), Before));
         EXPECT_FALSE(Session->CanUndo());
+        EXPECT_FALSE(Session->Modified());
         ASSERT_TRUE(Session->Redo().Done());
         EXPECT_TRUE(SamePlanes(Session->MapPlanes(), After));
+        EXPECT_TRUE(Session->Modified());
     }
 };
 
