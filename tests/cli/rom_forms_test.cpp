@@ -15,6 +15,7 @@
 #include "map/rom_form.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "support/vram_fixture.h"
 
 namespace vormel {
 namespace {
@@ -37,6 +38,8 @@ protected:
         // An edit of the map: a band of cells of another tile.
         std::vector<uint8_t> Edited = ReadFile(Source.File("planes.bin"));
         for (size_t Cell = 300; Cell < 900; ++Cell) Edited[Cell] ^= 0x25;
+        const std::vector<uint8_t> Vram =
+            test::VramWithTilesAt(ReadFile(Source.File("graphics.bin")), 0x6000, 7);
         for (test::TTempDir* Dir : {&Headered, &Headerless}) {
             const std::vector<uint8_t> Image =
                 Dir == &Headered ? Rom : test::WithoutCopierHeader(Rom);
@@ -44,6 +47,7 @@ protected:
             WriteFile(Dir->File("original.rom"), Image);
             WriteFile(Dir->File("graphics.bin"), ReadFile(Source.File("graphics.bin")));
             WriteFile(Dir->File("edited.bin"), Edited);
+            WriteFile(Dir->File("vram.bin"), Vram);
         }
     }
 
@@ -84,6 +88,12 @@ TEST_F(CliRomForms, EveryRomCommandGivesTheSameResultForBothForms) {
         {{"graphics", "to-png", "@graphics.bin", "-o", "@sheet.png", "--rom", "@game.rom"},
          ExitDone},
         {{"graphics", "from-4bpp", "@game.rom", "--at", "$01:8000", "-o", "@tiles.bin"}, ExitDone},
+        {{"graphics", "from-vram", "@vram.bin", "--base", "auto", "--rom", "@game.rom", "-o",
+          "@vram-tiles.bin"},
+         ExitDone},
+        {{"graphics", "from-state", std::string(VORMEL_STATE_FIXTURES) + "/snes9x.s9xsnp", "--rom",
+          "@game.rom", "-o", "@state-tiles.bin"},
+         ExitDone},
         {{"import", "@map.png", "--graphics", "@graphics.bin", "--rom", "@game.rom", "-o",
           "@imported.bin"},
          ExitDone},
@@ -121,7 +131,11 @@ TEST_F(CliRomForms, EveryRomCommandGivesTheSameResultForBothForms) {
             }
         }
     }
-    // The edit went in, the checksum was set, and the map came back from Tiled and the picture.
+    // The tiles were found, the edit went in, and the map came back from Tiled and the picture.
+    for (const char* Tiles : {"tiles.bin", "vram-tiles.bin", "state-tiles.bin"}) {
+        EXPECT_TRUE(ReadFile(Headerless.File(Tiles)) == ReadFile(Headerless.File("graphics.bin")))
+            << Tiles;
+    }
     EXPECT_TRUE(ReadFile(Headerless.File("after.bin")) == ReadFile(Headerless.File("planes.bin")));
     EXPECT_FALSE(ReadFile(Headerless.File("game.rom")) ==
                  ReadFile(Headerless.File("original.rom")));
