@@ -29,8 +29,9 @@ namespace {
 // makes one.
 std::string GraphicsHelp(const TGraphicsLocation& Location) {
     return "\n" + GraphicsSearchLine(Location) +
-           "\nMake one from the game's tiles with vormel-map graphics (from-vram, from-4bpp or "
-           "from-png), see \"Using your own ROM\" in the README, and put it beside the ROM.";
+           "\nMake one from an emulator's save state taken while the map is on screen: vormel-map "
+           "graphics from-state STATE --rom ROM -o graphics.bin beside the ROM (or from-vram, "
+           "from-4bpp, from-png), see \"Using your own ROM\" in the README.";
 }
 
 // graphics.bin of the load of RomName, or the refusal. One shorter than the tile store would

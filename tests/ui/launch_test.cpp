@@ -103,7 +103,8 @@ private slots:
                  qPrintable(Lines[0]));
         QVERIFY2(Lines[1].contains(ShownCanonical(Editor->File("no tiles"))), qPrintable(Lines[1]));
         QVERIFY2(
-            Lines[2].contains("vormel-map graphics") && Lines[2].contains("Using your own ROM"),
+            Lines[2].contains("vormel-map graphics from-state STATE --rom ROM -o graphics.bin") &&
+                Lines[2].contains("Using your own ROM"),
             qPrintable(Lines[2]));
         QCOMPARE(Session().RomLoaded(), uint8_t{0});
         QVERIFY(!Form2()->isVisible());
