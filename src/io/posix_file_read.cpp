@@ -10,6 +10,7 @@
 #include "io/file_read.h"
 #include "io/posix_file.h"
 #include "io/read_messages.h"
+#include "io/readable_file.h"
 
 namespace vormel {
 
@@ -45,84 +46,46 @@ Result<TFd> OpenRegular(const std::string& FileName, int Flags, const std::strin
 
 }  // namespace
 
-Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
-                                            const std::string& ShownName, int64_t MaxBytes) {
+namespace io {
+
+Result<TReadableFile> TReadableFile::Open(const std::string& FileName, const std::string& ShownName,
+                                          bool Writable) {
     struct stat Info;
-    Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
+    Result<TFd> Opened = OpenRegular(FileName, Writable ? O_RDWR : O_RDONLY, ShownName, Info);
     if (!Opened) return Opened.failure();
-    const TFd& File = Opened.value();
-    if (Info.st_size > MaxBytes) return io::TooLarge(ShownName, Info.st_size, MaxBytes);
-    std::vector<uint8_t> Bytes(static_cast<size_t>(Info.st_size));
-    size_t Done = 0;
-    // Reads up to the size fstat gave, then on into a side buffer until the end: the file may
-    // have grown since, and the common case then costs one more read, not a reallocation.
-    uint8_t Tail[65536];
-    for (;;) {
-        const bool Inside = Done < Bytes.size();
-        uint8_t* Into = Inside ? Bytes.data() + Done : Tail;
-        size_t Room = Inside ? Bytes.size() - Done : sizeof Tail;
-        ssize_t Got = ::read(File.Get(), Into, Room);
-        if (Got < 0) {
-            if (errno == EINTR) continue;
-            return io::CannotRead(ShownName, SystemReason(errno));
-        }
-        if (Got == 0) break;
-        if (!Inside) {
-            if (Bytes.size() + static_cast<size_t>(Got) > static_cast<size_t>(MaxBytes)) {
-                return io::GrewPastCap(ShownName, MaxBytes);
-            }
-            Bytes.insert(Bytes.end(), Tail, Tail + Got);
-        }
-        Done += static_cast<size_t>(Got);
-    }
-    Bytes.resize(Done);
-    // Written while it was read, the bytes may be half old and half new.
-    struct stat After;
-    if (::fstat(File.Get(), &After) != 0) {
-        return io::CannotRead(ShownName, SystemReason(errno));
-    }
-    const TFileIdentity Identity = IdentityOf(After);
-    if (!(Identity == IdentityOf(Info))) {
-        return io::CannotRead(ShownName, "it changed while it was read.");
-    }
-    return TFileRead{std::move(Bytes), Identity};
+    return TReadableFile(Opened.value().Release());
 }
 
-Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
-                                 size_t Count) {
-    struct stat Info;
-    Result<TFd> Opened = OpenRegular(FileName, O_RDONLY, ShownName, Info);
-    if (!Opened) return Opened.failure();
-    TFileStart Start;
-    Start.Bytes.resize(Count);
-    size_t Done = 0;
-    while (Done < Count) {
-        ssize_t Got = ::read(Opened.value().Get(), Start.Bytes.data() + Done, Count - Done);
-        if (Got < 0) {
-            if (errno == EINTR) continue;
-            return io::CannotRead(ShownName, SystemReason(errno));
-        }
-        if (Got == 0) break;
-        Done += static_cast<size_t>(Got);
-    }
-    Start.Bytes.resize(Done);
-    // A file that shrank or grew while it was read is as long as what could be read of it.
-    Start.FileSize = Done < Count ? static_cast<int64_t>(Done)
-                                  : std::max<int64_t>(Info.st_size, static_cast<int64_t>(Done));
-    return Start;
+TReadableFile::~TReadableFile() {
+    if (Handle != Closed) ::close(static_cast<int>(Handle));
 }
+
+bool TReadableFile::IdentityNow(TFileIdentity& Identity, std::string& Reason) const {
+    struct stat Info;
+    if (::fstat(static_cast<int>(Handle), &Info) != 0) {
+        Reason = SystemReason(errno);
+        return false;
+    }
+    Identity = IdentityOf(Info);
+    return true;
+}
+
+int64_t TReadableFile::ReadSome(uint8_t* Into, size_t Room, std::string& Reason) {
+    for (;;) {
+        const ssize_t Got = ::read(static_cast<int>(Handle), Into, Room);
+        if (Got >= 0) return Got;
+        if (errno == EINTR) continue;
+        Reason = SystemReason(errno);
+        return -1;
+    }
+}
+
+}  // namespace io
 
 Result<std::string> ResolveFileName(const std::string& FileName) {
     std::unique_ptr<char, decltype(&::free)> Real(::realpath(FileName.c_str(), nullptr), &::free);
     if (!Real) return OpenFailure(FileName, errno);
     return std::string(Real.get());
-}
-
-Status CheckWritable(const std::string& FileName, const std::string& ShownName) {
-    struct stat Info;
-    Result<TFd> Opened = OpenRegular(FileName, O_RDWR, ShownName, Info);
-    if (!Opened) return Opened.failure();
-    return Ok{};
 }
 
 bool IsSameFile(const std::string& First, const std::string& Second) {

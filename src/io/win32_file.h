@@ -33,6 +33,12 @@ public:
 
     HANDLE Get() const { return Handle; }
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
+    // Gives the handle up to the caller, who closes it.
+    HANDLE Release() {
+        const HANDLE Value = Handle;
+        Handle = INVALID_HANDLE_VALUE;
+        return Value;
+    }
     void Close();
 
 private:

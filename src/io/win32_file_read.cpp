@@ -8,6 +8,7 @@
 #include "io/descriptor_output.h"
 #include "io/file_read.h"
 #include "io/read_messages.h"
+#include "io/readable_file.h"
 #include "io/win32_file.h"
 #include "io/win32_text.h"
 
@@ -61,68 +62,39 @@ bool IdentityOfName(const std::string& Name, FILE_ID_INFO& Id) {
 
 }  // namespace
 
-Result<TFileRead> ReadWholeFileWithIdentity(const std::string& FileName,
-                                            const std::string& ShownName, int64_t MaxBytes) {
+namespace io {
+
+Result<TReadableFile> TReadableFile::Open(const std::string& FileName, const std::string& ShownName,
+                                          bool Writable) {
     BY_HANDLE_FILE_INFORMATION Info;
-    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
+    Result<THandle> Opened = OpenRegular(
+        FileName, Writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, ShownName, Info);
     if (!Opened) return Opened.failure();
-    const HANDLE File = Opened.value().Get();
-    const TFileIdentity Before = io::IdentityOf(Info);
-    if (Before.Size > MaxBytes) return io::TooLarge(ShownName, Before.Size, MaxBytes);
-    std::vector<uint8_t> Bytes(static_cast<size_t>(Before.Size));
-    size_t Done = 0;
-    // Reads up to the size the system gave, then on into a side buffer until the end: the file
-    // may have grown since.
-    uint8_t Tail[65536];
-    for (;;) {
-        const bool Inside = Done < Bytes.size();
-        uint8_t* Into = Inside ? Bytes.data() + Done : Tail;
-        const size_t Room = Inside ? Bytes.size() - Done : sizeof Tail;
-        DWORD Code = 0;
-        const int64_t Got = ReadSome(File, Into, Room, Code);
-        if (Got < 0) return io::CannotRead(ShownName, SystemReason(Code));
-        if (Got == 0) break;
-        if (!Inside) {
-            if (Bytes.size() + static_cast<size_t>(Got) > static_cast<size_t>(MaxBytes)) {
-                return io::GrewPastCap(ShownName, MaxBytes);
-            }
-            Bytes.insert(Bytes.end(), Tail, Tail + Got);
-        }
-        Done += static_cast<size_t>(Got);
-    }
-    Bytes.resize(Done);
-    // Written while it was read, the bytes may be half old and half new.
-    BY_HANDLE_FILE_INFORMATION After;
-    if (!::GetFileInformationByHandle(File, &After)) {
-        return io::CannotRead(ShownName, SystemReason(::GetLastError()));
-    }
-    const TFileIdentity Identity = io::IdentityOf(After);
-    if (!(Identity == Before)) return io::CannotRead(ShownName, "it changed while it was read.");
-    return TFileRead{std::move(Bytes), Identity};
+    return TReadableFile(reinterpret_cast<intptr_t>(Opened.value().Release()));
 }
 
-Result<TFileStart> ReadFileStart(const std::string& FileName, const std::string& ShownName,
-                                 size_t Count) {
-    BY_HANDLE_FILE_INFORMATION Info;
-    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ, ShownName, Info);
-    if (!Opened) return Opened.failure();
-    TFileStart Start;
-    Start.Bytes.resize(Count);
-    size_t Done = 0;
-    while (Done < Count) {
-        DWORD Code = 0;
-        const int64_t Got =
-            ReadSome(Opened.value().Get(), Start.Bytes.data() + Done, Count - Done, Code);
-        if (Got < 0) return io::CannotRead(ShownName, SystemReason(Code));
-        if (Got == 0) break;
-        Done += static_cast<size_t>(Got);
-    }
-    Start.Bytes.resize(Done);
-    const int64_t Size = io::IdentityOf(Info).Size;
-    Start.FileSize = Done < Count ? static_cast<int64_t>(Done)
-                                  : std::max<int64_t>(Size, static_cast<int64_t>(Done));
-    return Start;
+TReadableFile::~TReadableFile() {
+    if (Handle != Closed) ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
 }
+
+bool TReadableFile::IdentityNow(TFileIdentity& Identity, std::string& Reason) const {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(Handle), &Info)) {
+        Reason = SystemReason(::GetLastError());
+        return false;
+    }
+    Identity = IdentityOf(Info);
+    return true;
+}
+
+int64_t TReadableFile::ReadSome(uint8_t* Into, size_t Room, std::string& Reason) {
+    DWORD Code = 0;
+    const int64_t Got = vormel::ReadSome(reinterpret_cast<HANDLE>(Handle), Into, Room, Code);
+    if (Got < 0) Reason = SystemReason(Code);
+    return Got;
+}
+
+}  // namespace io
 
 Result<std::string> ResolveFileName(const std::string& FileName) {
     THandle File = io::OpenExisting(FileName, 0);
@@ -145,13 +117,6 @@ Result<std::string> ResolveFileName(const std::string& FileName) {
         Final = Final.substr(4);
     }
     return io::Utf8(Final);
-}
-
-Status CheckWritable(const std::string& FileName, const std::string& ShownName) {
-    BY_HANDLE_FILE_INFORMATION Info;
-    Result<THandle> Opened = OpenRegular(FileName, GENERIC_READ | GENERIC_WRITE, ShownName, Info);
-    if (!Opened) return Opened.failure();
-    return Ok{};
 }
 
 bool IsSameFile(const std::string& First, const std::string& Second) {
