@@ -552,12 +552,20 @@ std::string TEditSession::DescribeCell(TCellPosition Cell) const {
     return vormel::DescribeCell(Cell, CellBytes(Cell).Entry());
 }
 
-void TEditSession::DrawBrush(TSurface Target, int Scale) {
+TCellPosition TEditSession::BrushCells(bool Block2x2) const {
+    if (Block2x2 && FBrush.Width() == 1 && FBrush.Height() == 1) return {2, 2};
+    return {FBrush.Width(), FBrush.Height()};
+}
+
+void TEditSession::DrawBrush(TSurface Target, int Scale, bool Block2x2) {
     std::array<uint32_t, 64> TilePixels{};
     const TSurface Tile{TilePixels.data(), 8, 8};
-    for (int Row = 0; Row < FBrush.Height(); ++Row) {
-        for (int Col = 0; Col < FBrush.Width(); ++Col) {
-            DrawTile(DrawContext(), FBrush.At(Col, Row).Entry(), Tile, 0, 0);
+    const TCellPosition Cells = BrushCells(Block2x2);
+    for (int Row = 0; Row < Cells.Row; ++Row) {
+        for (int Col = 0; Col < Cells.Col; ++Col) {
+            // The further cells of a 2 x 2 block differ from the first in the priority bit
+            // alone, which draws the same.
+            DrawTile(DrawContext(), FBrush.PatternAt(Col, Row).Entry(), Tile, 0, 0);
             for (int y = 0; y < 8 * Scale; ++y) {
                 const int Y = 8 * Scale * Row + y;
                 if (Y >= Target.Height) break;

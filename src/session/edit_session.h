@@ -218,9 +218,11 @@ public:
     // outside the map.
     std::string DescribeCell(TCellPosition Cell) const;
     // The brush as it will be placed, each map pixel as a Scale x Scale block, its top-left at
-    // Target's; 8 Width x 8 Height map pixels, of which those on Target are written. The picker's
-    // preview.
-    void DrawBrush(TSurface Target, int Scale);
+    // Target's; 8 Width x 8 Height map pixels, of which those on Target are written. With
+    // Block2x2 a 1 x 1 brush is drawn as the 2 x 2 block it places. The picker's preview.
+    void DrawBrush(TSurface Target, int Scale, bool Block2x2 = false);
+    // The cells DrawBrush draws across and down.
+    TCellPosition BrushCells(bool Block2x2) const;
 
     // Writes Cell's two bytes as they are and redraws it, outside the history: a map set up as
     // if it had been loaded so (by a test or a tool), not an edit. Ignored outside the map.

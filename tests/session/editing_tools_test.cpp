@@ -545,6 +545,22 @@ TEST_F(EditingToolsTest, ALoadClearsTheSelectionAndKeepsTheBrushAndTheTool) {
     EXPECT_EQ(Session->Tool(), TEditTool::RectangleSelect);
 }
 
+TEST_F(EditingToolsTest, APreviewWithPaint2x2ShowsTheBlockAOneCellBrushPlaces) {
+    Session->SetBrush(TBrush::Single(Entry(0x95, 13, 1, 0)));
+    EXPECT_EQ(Session->BrushCells(true), (TCellPosition{2, 2}));
+    EXPECT_EQ(Session->BrushCells(false), (TCellPosition{1, 1}));
+    Session->Stamp({0, 0}, true);
+    std::vector<uint32_t> Pixels(16 * 16);
+    Session->DrawBrush(TSurface{Pixels.data(), 16, 16}, 1, true);
+    const TSurface Map = Session->MapSurface().Pixels();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(Pixels[y * 16 + x], Map.At(x, y)) << x << ", " << y;
+    }
+    // A larger brush is drawn as it is.
+    Session->SetBrush(Numbered(3, 1));
+    EXPECT_EQ(Session->BrushCells(true), (TCellPosition{3, 1}));
+}
+
 TEST(EditingTools, NothingIsSelectedOrPlacedBeforeTheFirstLoad) {
     TEditSession Session;
     Session.SelectAll();
