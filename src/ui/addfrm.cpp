@@ -2,9 +2,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <iterator>
 
@@ -43,6 +47,12 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     Image1->OnMouseDown = [this](Qt::MouseButton Button, QPoint Point) {
         Image1MouseDown(Button, Point);
     };
+    Image1->OnMouseMove = [this](Qt::MouseButtons Buttons, QPoint Point) {
+        Image1MouseMove(Buttons, Point);
+    };
+    Image1->OnMouseUp = [this](Qt::MouseButton Button, QPoint Point) {
+        Image1MouseUp(Button, Point);
+    };
     CheckBox1 = Build<QCheckBox>(this, form2::CheckBox1);
     CheckBox1->setText(CaptionOf(form2::CheckBox1));
     PaintBox1 = Build<TPaintBox>(this, form2::PaintBox1);
@@ -55,8 +65,11 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     if (form2::Components[form2::Label1].AutoSize) Label1->adjustSize();
     CheckBox3 = Build<QCheckBox>(this, form2::CheckBox3);
     CheckBox3->setText(CaptionOf(form2::CheckBox3));
-    Edit1 = Build<QLineEdit>(this, form2::Edit1);
+    Edit1 = Build<TNumberBox>(this, form2::Edit1);
     Edit1->setText(CaptionOf(form2::Edit1));
+    // Only 0 to 15 can be typed, so a stray key never paints palette 0.
+    Edit1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]|1[0-5]")), Edit1));
 
     // toggled and textChanged come only on a real change, programmatic or by the user, and are
     // delivered directly, inside the call that made the change; clicked would miss setChecked.
@@ -79,13 +92,21 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
 
     SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     FormCreate();
+    Session.AddObserver(*this);
 }
 
-TForm2::~TForm2() { FormDestroy(); }
+TForm2::~TForm2() {
+    Session.RemoveObserver(*this);
+    FormDestroy();
+}
+
+void TForm2::StateChanged(TSessionChanges Changes) {
+    if (Changes.Has(TSessionState::Brush)) ShowBrush();
+}
 
 void TForm2::FormCreate() {
     Session.SelectTile(InitialSelectedTile);
-    PreviewSurface.Create(PreviewSurfaceSize, PreviewSurfaceSize);
+    PreviewSurface.Create(PreviewSize, PreviewSize);
 }
 
 void TForm2::FormDestroy() { PreviewSurface.Release(); }
@@ -126,17 +147,46 @@ void TForm2::TilesChanged() {
 
 bool TForm2::FormCloseQuery() { return false; }
 
-void TForm2::Image1MouseDown(Qt::MouseButton, QPoint Point) {
-    // A press can only land inside the picture, which fills Image1 exactly.
-    int Col = std::clamp(Point.x(), 0, Image1->width() - 1) / 8;
-    int Row = std::clamp(Point.y(), 0, Image1->height() - 1) / 8;
-    Session.SelectTile(Col + form2::SheetColumns * Row);
+TCellPosition TForm2::SheetCellAt(QPoint Point) const {
+    // Points past the picture (a drag that left it) count as its edge.
+    return {std::clamp(Point.x(), 0, Image1->width() - 1) / 8,
+            std::clamp(Point.y(), 0, Image1->height() - 1) / 8};
+}
+
+void TForm2::Image1MouseDown(Qt::MouseButton Button, QPoint Point) {
+    const TCellPosition Cell = SheetCellAt(Point);
+    SheetFrom = SheetTo = Cell;
+    SheetDragging = Button == Qt::LeftButton;
+    Session.SelectTile(Cell.Col + form2::SheetColumns * Cell.Row);
     CheckBox1Click(Image1);
+}
+
+void TForm2::Image1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
+    if (!SheetDragging) return;
+    if (!(Buttons & Qt::LeftButton)) {
+        SheetDragging = false;
+        return;
+    }
+    const TCellPosition Cell = SheetCellAt(Point);
+    if (Cell == SheetTo) return;
+    SheetTo = Cell;
+    CheckBox1Click(Image1);
+}
+
+void TForm2::Image1MouseUp(Qt::MouseButton Button, QPoint) {
+    if (Button == Qt::LeftButton) SheetDragging = false;
 }
 
 void TForm2::CheckBox1Click(QObject*) {
     PickerEntry = EntryFromControls();
-    DrawPreview(PickerEntry);
+    if (SheetFrom == SheetTo) {
+        // A single tile is the chosen one, wherever it was chosen (a pick included).
+        SheetFrom = SheetTo = {Session.SelectedTile() % form2::SheetColumns,
+                               Session.SelectedTile() / form2::SheetColumns};
+    }
+    Session.TakeSheetStamp(SheetFrom, SheetTo, PickerEntry.Palette, PickerEntry.FlipX == 1,
+                           PickerEntry.FlipY == 1);
+    ShowBrush();
     emit PreviewRebuilt();
 }
 
@@ -155,22 +205,35 @@ bool TForm2::Paint2x2() const { return CheckBox3->isChecked(); }
 // Each control change raises the rebuild synchronously, inside the call that made it, so the
 // preview passes through the previous tile, then palette 0, before the final DrawPreview.
 void TForm2::ShowPickedEntry(const TTileEntry& Entry) {
+    SheetTo = SheetFrom;
     CheckBox1->setChecked(Entry.FlipX == 1);
     CheckBox2->setChecked(Entry.FlipY == 1);
     Session.SelectTile(Entry.Tile);
     Edit1->setText(QStringLiteral("0"));
     Edit1->setText(QString::number(PaletteNumberOf(Entry)));
-    DrawPreview(Entry);
+    ShowBrush();
 }
 
-void TForm2::DrawPreview(const TTileEntry& Entry) {
-    // As the map will show it once placed: a palette number of 8 or more lands in the cell as
-    // its value modulo 8 with the priority bit.
-    DrawTile(Session.DrawContext(), AsPlaced(Entry), PreviewSurface.Pixels(), 0, 0);
+void TForm2::ShowBrush() {
+    const TBrush& Brush = Session.Brush();
+    const int Largest = std::max(Brush.Width(), Brush.Height());
+    const int Scale = std::clamp(PreviewSize / (8 * Largest), 1, PreviewScale);
+    const TSurface Preview = PreviewSurface.Pixels();
+    std::fill(Preview.Pixels, Preview.Pixels + Preview.Width * Preview.Height, 0u);
+    Session.DrawBrush(Preview, Scale);
     PaintBox1->update();
-    const int Tile = Entry.Tile % TileCount;
-    Image1->SetOutline(
-        QRect(8 * (Tile % form2::SheetColumns), 8 * (Tile / form2::SheetColumns), 8, 8));
+    const TCellRect Block = RectBetween(SheetFrom, SheetTo);
+    Image1->SetOutline(QRect(8 * Block.Col, 8 * Block.Row, 8 * Block.Width, 8 * Block.Height));
+}
+
+void TForm2::ShowBrushMirroring() {
+    const TBrush& Brush = Session.Brush();
+    if (Brush.Width() != 1 || Brush.Height() != 1) return;
+    // The brush is already what the boxes will say: no rebuild follows.
+    const TTileEntry Cell = Brush.At(0, 0).Entry();
+    const QSignalBlocker KeepX(CheckBox1), KeepY(CheckBox2);
+    CheckBox1->setChecked(Cell.FlipX == 1);
+    CheckBox2->setChecked(Cell.FlipY == 1);
 }
 
 void TForm2::PaintBox1Paint(QPainter& Canvas) { PreviewSurface.Paint(Canvas); }
@@ -179,15 +242,18 @@ void TForm2::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     KeepOuterSize(*this, KnownFrame);
     // A window coming back from the task bar is shown by the system, not by the program.
-    if (!Event->spontaneous()) RunHandler(this, [this] { FormShow(); });
+    // Shown again after its close button hid it, it keeps the brush as it is.
+    if (!Event->spontaneous() && !SheetDrawn) RunHandler(this, [this] { FormShow(); });
 }
 
 void TForm2::closeEvent(QCloseEvent* Event) {
     if (FormCloseQuery()) {
         Event->accept();
-    } else {
-        Event->ignore();
+        return;
     }
+    // The close button hides the picker; View > Tiles brings it back.
+    Event->ignore();
+    hide();
 }
 
 void TForm2::moveEvent(QMoveEvent* Event) {

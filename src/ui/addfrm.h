@@ -1,8 +1,10 @@
 #pragma once
 // The tile picker TForm2 (instance Form2): the tile sheet Image1, the mirroring and 2 x 2 check
-// boxes, the palette box Edit1 and the 8 x 8 preview PaintBox1. Created hidden, shown by the
-// first completed load, never closed by the user. A view over the editing session: the chosen
-// tile is the session's SelectedTile, the preview is drawn with its tiles and palette.
+// boxes, the palette box Edit1 and the preview PaintBox1 of the brush. Created hidden, shown by
+// the first completed load and by View > Tiles; its close button hides it. A view over the
+// editing session: the chosen tile is the session's SelectedTile, the controls and a press or
+// drag on the sheet make the session's brush, and the preview shows the brush as the session
+// draws it, at 4x.
 
 #include <QWidget>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "map/tile_entry.h"
 #include "session/edit_session.h"
 #include "session/palette_number.h"
+#include "session/session_observer.h"
 #include "ui/platform/bitmap_surface.h"
 #include "ui/platform/controls.h"
 
@@ -19,7 +22,7 @@ class QLineEdit;
 
 namespace vormel {
 
-class TForm2 : public QWidget {
+class TForm2 : public QWidget, private TSessionObserver {
     Q_OBJECT
 
 public:
@@ -42,11 +45,16 @@ public:
     // The tiles of the session were replaced: the sheet is drawn from them again, and the
     // preview rebuilt.
     void TilesChanged();
-    // Always false: the window closes only with the application.
+    // Always false: the window closes only with the application (its close button hides it).
     bool FormCloseQuery();
     void FormDestroy();
+    // A press chooses the tile under it and begins a block; a drag with the left button held
+    // makes the block of tiles between the press and the pointer the brush.
     void Image1MouseDown(Qt::MouseButton Button, QPoint Point);
-    // The rebuild: PickerEntry from the controls and SelectedTile, then DrawPreview.
+    void Image1MouseMove(Qt::MouseButtons Buttons, QPoint Point);
+    void Image1MouseUp(Qt::MouseButton Button, QPoint Point);
+    // The rebuild: PickerEntry from the controls and SelectedTile, and the brush from the
+    // controls and the sheet's block (the chosen tile alone after a click or a pick).
     void CheckBox1Click(QObject* Sender);
     // The entry the controls and SelectedTile give: mirroring from the two boxes, no priority,
     // the palette number as ParsePaletteNumber reads the palette box (low 8 bits). What a press
@@ -59,9 +67,12 @@ public:
     void ShowPickedEntry(const TTileEntry& Entry);
     void PaintBox1Paint(QPainter& Canvas);
 
-    // Draws Entry as a placed cell shows it (AsPlaced) into PreviewSurface, invalidates the
-    // preview and outlines Entry's tile on the sheet.
-    void DrawPreview(const TTileEntry& Entry);
+    // Draws the session's brush as it will be placed into PreviewSurface, at 4x or, for a brush
+    // of more than one cell, at the largest scale that shows it whole (its top-left part when
+    // even 1x is too large); invalidates the preview and outlines the sheet's block.
+    void ShowBrush();
+    // After the brush was mirrored (X, Y): the two boxes show a 1 x 1 brush's mirroring.
+    void ShowBrushMirroring();
 
     // The sheet picture: 128 x 512 pixels at 8 bits, tile 16 r + c in column c, row r, each
     // colour number v shown in grey level 17 v (numbers above 15 as 15). Fixed colours: the
@@ -69,7 +80,9 @@ public:
     static QImage MakeTileSheet(const TTileStore& TileStore);
 
     TTileEntry PickerEntry{};       // as the last rebuild built it
-    TBitmapSurface PreviewSurface;  // 8 x 8, created in FormCreate
+    TBitmapSurface PreviewSurface;  // PreviewSize x PreviewSize, created in FormCreate
+    static constexpr int PreviewSize = 32;
+    static constexpr int PreviewScale = 4;  // a 1 x 1 brush's pixels
 
 signals:
     // Emitted at the end of every CheckBox1Click, with PickerEntry as the preview now shows it.
@@ -82,7 +95,15 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    void CellsChanged(const TCellRect&) override {}
+    void StateChanged(TSessionChanges Changes) override;
+    // The sheet's tile cell (column, row) under a point of Image1.
+    TCellPosition SheetCellAt(QPoint Point) const;
+
     TEditSession& Session;
+    TCellPosition SheetFrom{0, 0};  // the block of the sheet the brush was last made of; a
+    TCellPosition SheetTo{0, 0};    // single cell: the chosen tile
+    bool SheetDragging = false;
     bool SheetDrawn = false;
     QSize KnownFrame{0, 0};  // the window manager's frame, as last seen
 };

@@ -38,7 +38,7 @@ inline constexpr TComponentProperties Components[] = {
     // Name        Left  Top  Width Height Caption or text  TabOrder AutoSize
     {"Image1",      5,    5,  128,  512,  nullptr,         -1,      true},  // the tile sheet
     {"CheckBox1",   7,  525,   97,   17,  "Flip X",         0,      false},
-    {"PaintBox1", 120,  542,    8,    8,  nullptr,         -1,      false},  // the preview
+    {"PaintBox1", 106,  525,   32,   32,  nullptr,         -1,      false},  // the preview, 4x
     {"CheckBox2",   7,  549,   97,   17,  "Flip Y",         1,      false},
     {"Label1",      7,  573,   33,   13,  "Palette",       -1,      true},
     {"CheckBox3",   7,  594,   97,   17,  "Paint 2 x 2",    3,      false},

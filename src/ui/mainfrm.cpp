@@ -1,11 +1,14 @@
 #include "ui/mainfrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,13 +20,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QToolBar>
 #include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 
-#include "session/cell_description.h"
 #include "session/demo_folder.h"
+#include "session/edit_tool.h"
 #include "text/refusal_text.h"
 #include "ui/addfrm.h"
 #include "ui/mainfrm_form.h"
@@ -81,11 +85,14 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         QAction* Action = Menus.at(Item.Parent)->addAction(Caption);
         Action->setObjectName(QString::fromUtf8(Item.Name));
         Action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(Item.Shortcuts)));
+        // One keyboard for both windows: the picker is active right after a load.
+        Action->setShortcutContext(Qt::ApplicationShortcut);
         Action->setCheckable(Item.Checkable);
     }
     File1 = Menus.at("File1");
     OpenRecent1 = Menus.at("OpenRecent1");
     Edit1 = Menus.at("Edit1");
+    Tool1 = Menus.at("Tool1");
     View1 = Menus.at("View1");
     LoadRom1 = MenuAction("LoadRom1");
     OpenDemo1 = MenuAction("OpenDemo1");
@@ -99,6 +106,15 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     ZoomOut1 = MenuAction("ZoomOut1");
     ActualSize1 = MenuAction("ActualSize1");
     Grid1 = MenuAction("Grid1");
+    Tiles1 = MenuAction("Tiles1");
+    SelectAll1 = MenuAction("SelectAll1");
+    SelectNone1 = MenuAction("SelectNone1");
+    Copy1 = MenuAction("Copy1");
+    Paste1 = MenuAction("Paste1");
+    FillSelection1 = MenuAction("FillSelection1");
+    MirrorX1 = MenuAction("MirrorX1");
+    MirrorY1 = MenuAction("MirrorY1");
+    BuildTools();
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
         {LoadRom1, &TForm1::LoadRom1Click},
         {OpenDemo1, &TForm1::OpenDemo1Click},
@@ -112,11 +128,32 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         {ZoomOut1, &TForm1::ZoomOut1Click},
         {ActualSize1, &TForm1::ActualSize1Click},
         {Grid1, &TForm1::Grid1Click},
+        {Tiles1, &TForm1::Tiles1Click},
+        {Copy1, &TForm1::Copy1Click},
+        {Paste1, &TForm1::Paste1Click},
     };
     for (const auto& [Action, Handler] : Handlers) {
         connect(Action, &QAction::triggered, this,
                 [this, Handler] { RunHandler(this, [this, Handler] { (this->*Handler)(); }); });
     }
+    // The commands that are the session's alone.
+    const std::pair<QAction*, void (TEditSession::*)()> SessionCommands[] = {
+        {SelectAll1, &TEditSession::SelectAll},
+        {SelectNone1, &TEditSession::ClearSelection},
+        {MirrorX1, &TEditSession::MirrorBrushX},
+        {MirrorY1, &TEditSession::MirrorBrushY},
+    };
+    for (const auto& [Action, Command] : SessionCommands) {
+        connect(Action, &QAction::triggered, this, [this, Command] {
+            RunHandler(this, [this, Command] { (this->Session.*Command)(); });
+        });
+    }
+    // After the mirror itself, connected above.
+    for (QAction* Mirror : {MirrorX1, MirrorY1}) {
+        connect(Mirror, &QAction::triggered, this, [this] { this->Picker.ShowBrushMirroring(); });
+    }
+    connect(FillSelection1, &QAction::triggered, this,
+            [this] { RunHandler(this, [this] { ShowRefusal(this->Session.FillSelection()); }); });
 
     ApplyDialogProperties(OpenDialog1, form1::Dialogs[0]);
     ApplyDialogProperties(SaveAsDialog1, form1::Dialogs[1]);
@@ -170,10 +207,40 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     StatusLine->setMinimumHeight(2 * StatusLine->fontMetrics().lineSpacing());
     statusBar()->addWidget(StatusLine, 1);
     FillOpenRecent();
+    Session.AddObserver(*this);
     RefreshState();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    Session.RemoveObserver(*this);
+    FormDestroy();
+}
+
+void TForm1::BuildTools() {
+    ToolBar1 = addToolBar(QStringLiteral("Tools"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* Tools = new QActionGroup(this);
+    for (size_t i = 0; i < EditTools.size(); ++i) {
+        const TEditToolInfo& Info = EditTools[i];
+        QAction* Action = Tool1->addAction(QString::fromUtf8(Info.Name));
+        Action->setObjectName(QString::fromUtf8(Info.Name).remove(QLatin1Char(' ')) + "1");
+        Action->setIconText(QString::fromUtf8(form1::ToolButtonNames[i]));
+        Action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(QString::fromUtf8(Info.Name)).arg(Info.Key));
+        Action->setShortcut(QKeySequence(QString(QLatin1Char(Info.Key))));
+        Action->setShortcutContext(Qt::ApplicationShortcut);
+        Action->setCheckable(true);
+        Tools->addAction(Action);
+        ToolBar1->addAction(Action);
+        ToolActions << Action;
+        const TEditTool Tool = Info.Tool;
+        connect(Action, &QAction::triggered, this,
+                [this, Tool] { RunHandler(this, [this, Tool] { Session.SetTool(Tool); }); });
+    }
+}
 
 QScrollBar* TForm1::HorzScrollBar() const { return Scroller->horizontalScrollBar(); }
 QScrollBar* TForm1::VertScrollBar() const { return Scroller->verticalScrollBar(); }
@@ -260,7 +327,6 @@ void TForm1::LoadRomFile(const std::string& RomName) {
     }
     // Runs FormShow only when the picker was hidden, that is, at the first load.
     Picker.show();
-    PaintBox1->update();
     RememberRecent(Session.RomName());
     RomWatch->Watch(QtFileName(Session.RomName()));
     RefreshState();
@@ -388,15 +454,57 @@ void TForm1::FillOpenRecent() {
 }
 
 void TForm1::Undo1Click() {
-    if (Session.Undo().Done()) PaintBox1->update();
+    Session.Undo();
     if (StatusShowsCell) ShowCellStatus(StatusCell, true);
-    RefreshState();
 }
 
 void TForm1::Redo1Click() {
-    if (Session.Redo().Done()) PaintBox1->update();
+    Session.Redo();
     if (StatusShowsCell) ShowCellStatus(StatusCell, true);
+}
+
+void TForm1::Copy1Click() {
+    std::string Text;
+    if (Session.Copy(Text).Done())
+        QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+}
+
+void TForm1::Paste1Click() {
+    const QString Text = QGuiApplication::clipboard()->text();
+    ShowRefusal(Session.Paste(Text.toStdString()));
+}
+
+void TForm1::Tiles1Click() {
+    if (Session.RomLoaded() != 1) return;
+    Picker.show();
+    Picker.raise();
+    Picker.activateWindow();
+}
+
+void TForm1::ShowRefusal(const TSessionStatus& Status) {
+    if (Status.Outcome == TSessionOutcome::Refused) ShowStatus(QtFileName(Status.Message));
+}
+
+void TForm1::CellsChanged(const TCellRect& Cells) {
+    PaintBox1->update(PixelsOf(Cells));
+    if (StatusShowsCell && Cells.Contains(StatusCell)) ShowCellStatus(StatusCell, true);
+}
+
+void TForm1::StateChanged(TSessionChanges Changes) {
+    if (Changes.Has(TSessionState::Selection)) {
+        // The outline is drawn around the cells: the old one goes, the new one comes.
+        PaintBox1->update(PixelsOf(OutlinedCells));
+        OutlinedCells = Session.Selection().Bounds();
+        PaintBox1->update(PixelsOf(OutlinedCells));
+    }
     RefreshState();
+}
+
+QRect TForm1::PixelsOf(const TCellRect& Cells) const {
+    if (Cells.Empty()) return {};
+    const int Cell = 8 * MapZoom;
+    return QRect(Cells.Col * Cell, Cells.Row * Cell, Cells.Width * Cell, Cells.Height * Cell)
+        .adjusted(-1, -1, 1, 1);
 }
 
 QAction* TForm1::MenuAction(const char* Name) const {
@@ -414,6 +522,14 @@ void TForm1::RefreshState() {
     }
     Undo1->setEnabled(Session.CanUndo());
     Redo1->setEnabled(Session.CanRedo());
+    const bool Loaded = Session.RomLoaded() == 1;
+    const bool Selected = !Session.Selection().Empty();
+    for (QAction* Action : {SelectAll1, Paste1, MirrorX1, MirrorY1, Tiles1})
+        Action->setEnabled(Loaded);
+    for (QAction* Action : {SelectNone1, Copy1, FillSelection1}) Action->setEnabled(Selected);
+    for (size_t i = 0; i < EditTools.size(); ++i) {
+        ToolActions[static_cast<qsizetype>(i)]->setChecked(EditTools[i].Tool == Session.Tool());
+    }
     SaveRom1->setEnabled(Session.RomLoaded() == 1);
     SaveRomAs1->setEnabled(Session.RomLoaded() == 1);
     TilesFromState1->setEnabled(Session.RomLoaded() == 1);
@@ -457,9 +573,7 @@ QString TForm1::StatusText() const { return StatusLine->text(); }
 void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
     if (Session.RomLoaded() != 1 || !IsMapCell(Cell)) return;
     if (!Force && Cell == StatusCell) return;
-    TTileEntry Entry;
-    PickEntry(Session.MapPlanes(), Cell, Entry);
-    SetStatusLine(QString::fromUtf8(DescribeCell(Cell, Entry)));
+    SetStatusLine(QString::fromStdString(Session.DescribeCell(Cell)));
     StatusCell = Cell;
     StatusShowsCell = true;
 }
@@ -488,6 +602,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
         for (int x = Step; x < Area.width(); x += Step) Canvas.drawLine(x, 0, x, Area.height() - 1);
         for (int y = Step; y < Area.height(); y += Step) Canvas.drawLine(0, y, Area.width() - 1, y);
     }
+    PaintSelection(Canvas, Canvas.clipBoundingRect().toAlignedRect());
     if (Session.RomLoaded() != 1) {
         Canvas.setPen(QColor(192, 192, 192));
         // Wrapped within the map's width at 1x, with a margin on each side.
@@ -496,40 +611,75 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
     }
 }
 
+// The outline runs along every edge between a selected cell and one that is not, so a selection
+// of scattered cells (all of one tile) shows each of them.
+void TForm1::PaintSelection(QPainter& Canvas, const QRect& Dirty) {
+    const TCellSelection& Selection = Session.Selection();
+    if (Selection.Empty()) return;
+    const int Size = 8 * MapZoom;
+    const QRect Area = Dirty.isEmpty() ? PaintBox1->rect() : Dirty;
+    const TCellRect Cells =
+        Intersected(Selection.Bounds(), RectBetween(CellAt(Area.topLeft() - QPoint(1, 1)),
+                                                    CellAt(Area.bottomRight() + QPoint(1, 1))));
+    Canvas.setPen(QColor::fromRgb(SelectionColour));
+    for (int Row = Cells.Row; Row < Cells.Row + Cells.Height; ++Row) {
+        for (int Col = Cells.Col; Col < Cells.Col + Cells.Width; ++Col) {
+            if (!Selection.Contains({Col, Row})) continue;
+            const int X = Col * Size, Y = Row * Size;
+            if (!Selection.Contains({Col, Row - 1})) Canvas.drawLine(X, Y, X + Size - 1, Y);
+            if (!Selection.Contains({Col, Row + 1}))
+                Canvas.drawLine(X, Y + Size - 1, X + Size - 1, Y + Size - 1);
+            if (!Selection.Contains({Col - 1, Row})) Canvas.drawLine(X, Y, X, Y + Size - 1);
+            if (!Selection.Contains({Col + 1, Row}))
+                Canvas.drawLine(X + Size - 1, Y, X + Size - 1, Y + Size - 1);
+        }
+    }
+}
+
 void TForm1::PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point) {
     if (Session.RomLoaded() != 1) return;
     const TCellPosition Cell = CellAt(Point);
     if (!IsMapCell(Cell)) return;
     if (Button == Qt::LeftButton) {
-        Session.BeginStroke();
-        Session.StrokeTo(Cell, Picker.EntryFromControls(), Picker.Paint2x2());
-        PaintBox1->update();
-        RefreshState();
+        LeftHeld = true;
+        ShowRefusal(Session.ToolPress(Cell, Picker.Paint2x2()));
         ShowCellStatus(Cell, true);
-    } else if (Button == Qt::RightButton || Button == Qt::MiddleButton) {
-        if (Session.Pick(Cell).Done()) Picker.ShowPickedEntry(Session.CurrentEntry());
+    } else if (Button == Qt::RightButton) {
+        StampHeld = true;
+        StampFrom = Cell;
+    } else if (Button == Qt::MiddleButton) {
+        TakeStamp(Cell, Cell);
     }
+}
+
+void TForm1::TakeStamp(TCellPosition From, TCellPosition To) {
+    if (!Session.TakeStamp(From, To).Done()) return;
+    // A pick: the picker's controls take the cell's entry.
+    if (From == To) Picker.ShowPickedEntry(Session.CurrentEntry());
 }
 
 void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
     ShowCellStatus(CellAt(Point), false);
-    if (!Session.Stroking()) return;
+    if (StampHeld && !(Buttons & Qt::RightButton)) StampHeld = false;
+    if (!LeftHeld) return;
     if (!(Buttons & Qt::LeftButton)) {
-        // The release went elsewhere (a window that took the pointer): the stroke ends here.
-        Session.EndStroke();
-        RefreshState();
+        // The release went elsewhere (a window that took the pointer): the drag ends here.
+        LeftHeld = false;
+        Session.ToolRelease();
         return;
     }
-    if (Session.StrokeTo(CellAt(Point), Picker.EntryFromControls(), Picker.Paint2x2()).Done()) {
-        PaintBox1->update();
-        ShowCellStatus(CellAt(Point), true);
-    }
+    Session.ToolDrag(CellAt(Point), Picker.Paint2x2());
 }
 
-void TForm1::PaintBox1MouseUp(Qt::MouseButton Button, QPoint) {
-    if (Button != Qt::LeftButton || !Session.Stroking()) return;
-    Session.EndStroke();
-    RefreshState();
+void TForm1::PaintBox1MouseUp(Qt::MouseButton Button, QPoint Point) {
+    if (Button == Qt::RightButton && StampHeld) {
+        StampHeld = false;
+        TakeStamp(StampFrom, CellAt(Point));
+        return;
+    }
+    if (Button != Qt::LeftButton || !LeftHeld) return;
+    LeftHeld = false;
+    Session.ToolRelease();
 }
 
 bool TForm1::WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect) {

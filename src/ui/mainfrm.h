@@ -1,13 +1,16 @@
 #pragma once
-// The main window TForm1 (instance Form1): the File menu with Load Rom and Save Rom, the two
-// file dialogs and the scrolling map area PaintBox1 that shows the session's MapSurface. A view
-// over the editing session: presses on the map go to the session with the entry the picker's
-// controls give, and its refusals are shown in the error box.
+// The main window TForm1 (instance Form1): the File, Edit and View menus, the tool bar, the file
+// dialogs and the scrolling map area PaintBox1 that shows the session's MapSurface with the
+// selection's outline over it. A view over the editing session: the pointer's buttons go to the
+// session's tools and stamps, its refusals are shown in the error box or the status line, and
+// what the session tells its observers is repainted, exactly the cells that changed. Every menu
+// shortcut works whichever of the editor's two windows is active.
 
 #include <QMainWindow>
 #include <cstdint>
 
 #include "session/edit_session.h"
+#include "session/session_observer.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/file_watch.h"
@@ -17,12 +20,13 @@ class QMenu;
 class QLabel;
 class QMenuBar;
 class QScrollBar;
+class QToolBar;
 
 namespace vormel {
 
 class TForm2;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private TSessionObserver {
     Q_OBJECT
 
 public:
@@ -44,11 +48,22 @@ public:
     QMenu* Edit1 = nullptr;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
+    QMenu* Tool1 = nullptr;  // the tools, also on ToolBar1, in the session's order
+    QList<QAction*> ToolActions;
+    QAction* SelectAll1 = nullptr;
+    QAction* SelectNone1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* FillSelection1 = nullptr;
+    QAction* MirrorX1 = nullptr;
+    QAction* MirrorY1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* ActualSize1 = nullptr;
     QAction* Grid1 = nullptr;
+    QAction* Tiles1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveAsDialog1;
     TFileDialog StateDialog1;
@@ -83,16 +98,24 @@ public:
     void FormCreate();
     void FormDestroy();
     void PaintBox1Paint(QPainter& Canvas);
-    // Left button: place the picker's entry (2 x 2 with "Paint 2 x 2") and begin a stroke; right
-    // or middle: pick the cell into the picker. Ignored until the first completed load.
+    // Left button: the session's tool (the stamp places the brush, 2 x 2 with "Paint 2 x 2", and
+    // begins a stroke). Right button: the press begins a stamp, which the release takes from the
+    // rectangle between the two cells; a click without a drag picks the cell into the picker, as
+    // the middle button does. Ignored until the first completed load.
     void PaintBox1MouseDown(Qt::MouseButton Button, QPoint Point);
-    // With the left button held, every cell the pointer reaches is placed as a press there would
-    // place it; the release ends the stroke, which is one undo step.
+    // With the left button held, the tool's drag (a stroke, a rectangle select).
     void PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point);
     void PaintBox1MouseUp(Qt::MouseButton Button, QPoint Point);
     // Edit, Undo and Edit, Redo: one press or stroke each.
     void Undo1Click();
     void Redo1Click();
+    // Edit, Copy: the selection becomes the brush and its text goes to the system clipboard.
+    // Edit, Paste: the clipboard's block becomes the brush; other text is refused in the status
+    // line.
+    void Copy1Click();
+    void Paste1Click();
+    // View, Tiles: shows the picker and raises it.
+    void Tiles1Click();
     // View: the map drawn at 1x to 4x in whole pixels, and the grid between the cells over it
     // (on the screen only, never in MapSurface).
     void ZoomIn1Click();
@@ -121,6 +144,8 @@ public:
     // The size limits: always the form's width, at most PaintBox1's height + 8 tall.
     void WMGetMinMaxInfo();
 
+    static constexpr QRgb SelectionColour = 0xFFFFFF00;
+
     uint8_t EraseOnce = 1;  // the next background erase is performed while this is non-zero
 
 protected:
@@ -132,6 +157,17 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // What the session tells: the changed cells are repainted, and the state shown anew.
+    void CellsChanged(const TCellRect& Cells) override;
+    void StateChanged(TSessionChanges Changes) override;
+    // The pixels of PaintBox1 that show Cells, with a margin for the outline drawn around them.
+    QRect PixelsOf(const TCellRect& Cells) const;
+    void PaintSelection(QPainter& Canvas, const QRect& Dirty);
+    void BuildTools();
+    // A right-button stamp, or the pick of a click.
+    void TakeStamp(TCellPosition From, TCellPosition To);
+    // A session command's refusal, if any, in the status line.
+    void ShowRefusal(const TSessionStatus& Status);
     // The load itself, from step 2 on: the ROM file RomName (file system encoding) and
     // graphics.bin.
     void LoadRomFile(const std::string& RomName);
@@ -176,6 +212,10 @@ private:
     TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named
     bool StatusShowsCell = false;
     QLabel* StatusLine = nullptr;    // the status line's text, wrapped onto a second line if long
+    bool LeftHeld = false;           // a left-button press on the map, not yet released
+    bool StampHeld = false;          // a right-button press on the map, not yet released
+    TCellPosition StampFrom{0, 0};   // that press's cell
+    TCellRect OutlinedCells;         // the selection's bounds as last painted
     TFileWatch* RomWatch = nullptr;  // the loaded ROM's file
     bool AskingAboutChange = false;
 };

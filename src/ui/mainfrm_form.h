@@ -62,12 +62,24 @@ inline constexpr TMenuItemProperties MenuItems[] = {
     {"Edit1",       nullptr, "&Edit",           "",                     false, false},
     {"Undo1",       "Edit1", "&Undo",           "Ctrl+Z",               false, false},
     {"Redo1",       "Edit1", "&Redo",           "Ctrl+Y; Ctrl+Shift+Z", false, false},
+    {"Tool1",       "Edit1", "&Tool",           "",                     true,  false},
+    {"SelectAll1",  "Edit1", "Select &All",     "Ctrl+A",               false, false},
+    {"SelectNone1", "Edit1", "Select &None",    "Esc",                  false, false},
+    {"Copy1",       "Edit1", "&Copy",           "Ctrl+C",               false, false},
+    {"Paste1",      "Edit1", "&Paste",          "Ctrl+V",               false, false},
+    {"FillSelection1", "Edit1", "&Fill Selection", "Del",               false, false},
+    {"MirrorX1",    "Edit1", "Mirror Brush &X", "X",                    false, false},
+    {"MirrorY1",    "Edit1", "Mirror Brush &Y", "Y",                    false, false},
     {"View1",       nullptr, "&View",           "",                     false, false},
     {"ZoomIn1",     "View1", "Zoom &In",        "Ctrl++; Ctrl+=",       false, false},
     {"ZoomOut1",    "View1", "Zoom &Out",       "Ctrl+-",               false, false},
     {"ActualSize1", "View1", "&Actual Size",    "Ctrl+0",               false, false},
     {"Grid1",       "View1", "&Grid",           "Ctrl+G",               false, true},
+    {"Tiles1",      "View1", "&Tiles",          "F2",                   false, false},
 };
+
+// The tool bar's short names of the tools, in the session's order (edit_tool.h).
+inline constexpr const char* ToolButtonNames[] = {"Stamp", "Fill", "Select", "Same"};
 
 inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
 // snes9x's slots .000 to .009 and its snapshots, RetroArch's .state to .state9, Mednafen's .mc0

@@ -141,17 +141,25 @@ private slots:
         QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
     }
 
-    // Right and middle buttons pick as before; a move with them held paints nothing.
-    void rightDragPaintsNothing() {
+    // A right-button drag paints nothing: it takes the cells it covers as the brush, which a
+    // left click then places whole, as one step.
+    void rightDragTakesAStampAndPaintsNothing() {
         Form1()->VertScrollBar()->setValue(0);
         QCoreApplication::processEvents();
         QWindow* Window = Form1()->windowHandle();
         QTest::mousePress(Window, Qt::RightButton, {}, WindowPoint(QPoint(4, 4)));
         QTest::mouseMove(Window, WindowPoint(QPoint(60, 4)));
-        QTest::mouseRelease(Window, Qt::RightButton, {}, WindowPoint(QPoint(60, 4)));
+        QTest::mouseRelease(Window, Qt::RightButton, {}, WindowPoint(QPoint(60, 12)));
         QVERIFY(SamePlanes(Session().MapPlanes(), Loaded));
-        QCOMPARE(Session().SelectedTile(), int(Session().MapPlanes().MapLow[0] |
-                                               ((Session().MapPlanes().MapHigh[0] & 3) << 8)));
+        QCOMPARE(Session().Brush().Width(), 8);
+        QCOMPARE(Session().Brush().Height(), 2);
+        Click(Form1()->PaintBox1, Qt::LeftButton, QPoint(8 * 10 + 1, 8 * 30 + 1));
+        for (int Row = 0; Row < 2; ++Row) {
+            for (int Col = 0; Col < 8; ++Col) {
+                QCOMPARE(LowAt(10 + Col, 30 + Row), Loaded.MapLow[CellIndex(Col, Row)]);
+            }
+        }
+        QCOMPARE(Session().UndoHistory().StepCount(), size_t{1});
     }
 
     // A load forgets the history.

@@ -148,6 +148,19 @@ bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEn
     return true;
 }
 
+bool PreviewShows(const TTileEntry& Entry) {
+    const TSurface Preview = Form2()->PreviewSurface.Pixels();
+    for (int y = 0; y < 8 * TForm2::PreviewScale; ++y) {
+        for (int x = 0; x < 8 * TForm2::PreviewScale; ++x) {
+            if (Preview.At(x, y) !=
+                ExpectedPixel(Entry, x / TForm2::PreviewScale, y / TForm2::PreviewScale)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void Click(QWidget* W, Qt::MouseButton Button, QPoint At) {
     if (W == Form1()->PaintBox1) {
         Form1()->ScrollBox()->ensureVisible(At.x(), At.y(), 16, 16);

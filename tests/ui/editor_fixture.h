@@ -116,6 +116,9 @@ uint32_t ExpectedPixel(const TTileEntry& Entry, int x, int y);
 // Whether the 8 x 8 block at (X0, Y0) of a 32-bit surface shows Entry.
 bool ShowsEntry(const uint32_t* Pixels, int Width, int X0, int Y0, const TTileEntry& Entry);
 
+// Whether the picker's preview shows Entry as a 1 x 1 brush: each pixel of it as a 4 x 4 block.
+bool PreviewShows(const TTileEntry& Entry);
+
 // A click as the window system delivers it: on the window of W at the point that shows W's
 // pixel At (the main window is scrolled to show it first). QTest's own widget clicks take a
 // point of (0, 0) for the widget's centre, which would miss the map's first cell.

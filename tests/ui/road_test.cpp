@@ -50,10 +50,6 @@ bool MapShows(int Col, int Row, const TTileEntry& E) {
     return ShowsEntry(Session().MapSurface().Pixels().Pixels, MapSurfaceWidth, 8 * Col, 8 * Row, E);
 }
 
-bool PreviewShows(const TTileEntry& E) {
-    return ShowsEntry(Form2()->PreviewSurface.Pixels().Pixels, 8, 0, 0, E);
-}
-
 bool WholeMapDrawn() {
     for (int Row = 0; Row < MapRows; ++Row) {
         for (int Col = 0; Col < MapColumns; ++Col) {
@@ -389,9 +385,15 @@ private slots:
         Bar->setValue(0);
     }
 
+    // The close button hides the picker without closing it; View > Tiles shows it again as it
+    // was.
     void pickerStaysOpen() {
+        const TBrush Brush = Session().Brush();
         QVERIFY(!Form2()->close());
+        QVERIFY(!Form2()->isVisible());
+        Form1()->Tiles1->trigger();
         QVERIFY(Form2()->isVisible());
+        QVERIFY(Session().Brush() == Brush);
     }
 
     void refusedSaveChangesNothing() {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -82,7 +83,8 @@ private slots:
         QCOMPARE(Form1()->View1->title(), QString("&View"));
         QCOMPARE(Form1()->View1->actions(),
                  (QList<QAction*>{Form1()->ZoomIn1, Form1()->ZoomOut1, Form1()->ActualSize1,
-                                  Form1()->Grid1}));
+                                  Form1()->Grid1, Form1()->Tiles1}));
+        QCOMPARE(Form1()->Tiles1->shortcut(), QKeySequence("F2"));
         QCOMPARE(Form1()->ZoomIn1->text(), QString("Zoom &In"));
         QCOMPARE(Form1()->ZoomIn1->shortcut(), QKeySequence("Ctrl++"));
         QCOMPARE(Form1()->ZoomOut1->text(), QString("Zoom &Out"));
@@ -96,7 +98,13 @@ private slots:
         QCOMPARE(Form1()->Zoom(), 1);
         QCOMPARE(Form1()->File1->title(), QString("&File"));
         QCOMPARE(Form1()->Edit1->title(), QString("&Edit"));
-        QCOMPARE(Form1()->Edit1->actions(), (QList<QAction*>{Form1()->Undo1, Form1()->Redo1}));
+        QCOMPARE(Form1()->Edit1->actions(),
+                 (QList<QAction*>{Form1()->Undo1, Form1()->Redo1, Form1()->Tool1->menuAction(),
+                                  Form1()->SelectAll1, Form1()->SelectNone1, Form1()->Copy1,
+                                  Form1()->Paste1, Form1()->FillSelection1, Form1()->MirrorX1,
+                                  Form1()->MirrorY1}));
+        QCOMPARE(Form1()->Tool1->actions(), Form1()->ToolActions);
+        QCOMPARE(Form1()->ToolBar1->actions(), Form1()->ToolActions);
         QCOMPARE(Form1()->Undo1->text(), QString("&Undo"));
         QCOMPARE(Form1()->Undo1->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
         QCOMPARE(Form1()->Redo1->text(), QString("&Redo"));
@@ -139,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("Image1") << "Image1" << QRect(5, 5, 128, 512) << "";
         QTest::newRow("CheckBox1") << "CheckBox1" << QRect(7, 525, 97, 17) << "Flip X";
-        QTest::newRow("PaintBox1") << "PaintBox1" << QRect(120, 542, 8, 8) << "";
+        QTest::newRow("PaintBox1") << "PaintBox1" << QRect(106, 525, 32, 32) << "";
         QTest::newRow("CheckBox2") << "CheckBox2" << QRect(7, 549, 97, 17) << "Flip Y";
         QTest::newRow("Label1") << "Label1" << QRect(7, 573, 33, 13) << "Palette";
         QTest::newRow("CheckBox3") << "CheckBox3" << QRect(7, 594, 97, 17) << "Paint 2 x 2";

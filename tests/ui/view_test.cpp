@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(Form2()->Image1->Outline(), QRect(8 * 5, 8 * 16, 8, 8));
     }
 
-    // The preview shows the entry as the placed cell shows it, for every palette number.
+    // The preview shows the entry as the placed cell shows it, at 4x, for every palette number.
     void previewShowsWhatAPlaceGives_data() {
         QTest::addColumn<int>("palette");
         for (int P = 0; P < 16; ++P) QTest::addRow("palette %d", P) << P;
@@ -229,13 +229,13 @@ private slots:
         Form2()->CheckBox3->setChecked(false);
         Form2()->Edit1->setText(QString::number(palette));
         QCOMPARE(Form2()->Image1->Outline(), QRect(8 * (300 % 16), 8 * (300 / 16), 8, 8));
-        QVERIFY(ShowsEntry(Form2()->PreviewSurface.Pixels().Pixels, 8, 0, 0,
-                           Entry(300, palette % 8, true)));
+        QVERIFY(PreviewShows(Entry(300, palette % 8, true)));
         Click(Form1()->PaintBox1, Qt::LeftButton, {8 * 6 + 1, 8 * 6 + 1});
         const TSurface Map = Session().MapSurface().Pixels();
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
-                QCOMPARE(Form2()->PreviewSurface.Pixels().At(x, y), Map.At(8 * 6 + x, 8 * 6 + y));
+                QCOMPARE(Form2()->PreviewSurface.Pixels().At(4 * x + 3, 4 * y + 1),
+                         Map.At(8 * 6 + x, 8 * 6 + y));
             }
         }
         QCOMPARE(Session().MapPlanes().MapHigh[CellIndex(6, 6)] & 0x20, palette >= 8 ? 0x20 : 0);

@@ -1,5 +1,6 @@
 #include "ui/platform/controls.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -72,6 +73,36 @@ void TImage::mousePressEvent(QMouseEvent* Event) {
     if (!OnMouseDown) return;
     QPoint Point = Event->position().toPoint();
     RunHandler(window(), [&] { OnMouseDown(Event->button(), Point); });
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* Event) {
+    if (!OnMouseMove) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseMove(Event->buttons(), Point); });
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* Event) {
+    if (!OnMouseUp) return;
+    QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnMouseUp(Event->button(), Point); });
+}
+
+TNumberBox::TNumberBox(QWidget* Parent) : QLineEdit(Parent) {}
+
+bool TNumberBox::event(QEvent* Event) {
+    if (Event->type() == QEvent::ShortcutOverride) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool Digit = Key->key() >= Qt::Key_0 && Key->key() <= Qt::Key_9;
+        const bool Editing = Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete ||
+                             Key->key() == Qt::Key_Left || Key->key() == Qt::Key_Right;
+        const bool Plain = (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!(Plain && (Digit || Editing))) {
+            // Neither taken nor handled: the shortcut, if any, runs.
+            Event->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(Event);
 }
 
 TScrollBox::TScrollBox(QWidget* Parent) : QScrollArea(Parent) {

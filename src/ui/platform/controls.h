@@ -4,6 +4,7 @@
 // that leaves it ends in the error box and the window runs on.
 
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QWidget>
 #include <functional>
@@ -32,8 +33,8 @@ protected:
     void leaveEvent(QEvent* Event) override;
 };
 
-// A fixed picture that sizes itself to the picture (AutoSize) and reports presses like
-// TPaintBox.
+// A fixed picture that sizes itself to the picture (AutoSize) and reports presses, releases and
+// moves with a button held like TPaintBox.
 class TImage : public QWidget {
 public:
     explicit TImage(QWidget* Parent);
@@ -47,14 +48,29 @@ public:
     static constexpr QRgb OutlineColour = 0xFFFF3030;
 
     std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseDown;
+    std::function<void(Qt::MouseButtons Buttons, QPoint Point)> OnMouseMove;
+    std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseUp;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
     QImage Contents;
     QRect Framed;
+};
+
+// A box for a small number: it keeps the keys that edit the number (digits, Backspace, Delete,
+// the arrows left and right, without modifiers); every other key with a shortcut in the editor
+// (Ctrl+Z, the tool keys, Escape...) goes to that shortcut, as it would with the box unfocused.
+class TNumberBox : public QLineEdit {
+public:
+    explicit TNumberBox(QWidget* Parent);
+
+protected:
+    bool event(QEvent* Event) override;
 };
 
 // The main window's automatic scrolling: a scroll area without a frame whose viewport Qt never
