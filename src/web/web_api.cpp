@@ -199,6 +199,11 @@ const char* vormel_cell_status(int col, int row) {
     return Guarded([&] { return Handed(Editor().CellStatus(TCellPosition{col, row})); }, "");
 }
 
+const uint8_t* vormel_selection(void) {
+    return Guarded([] { return Bytes(Editor().SelectionMask()); },
+                   static_cast<const uint8_t*>(nullptr));
+}
+
 const char* vormel_copy(void) {
     return Guarded([] { return Handed(Editor().Copy()); }, "");
 }

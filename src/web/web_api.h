@@ -23,7 +23,8 @@
 //
 // Differences from the first sketch of these calls: vormel_load takes the graphics file's name
 // as a sixth argument (NULL or missing: "graphics.bin"); vormel_patch_bps takes fix_checksum as
-// vormel_save does (missing: 0).
+// vormel_save does (missing: 0); vormel_selection, vormel_map_rgba_rect, vormel_loaded,
+// vormel_palette_number, vormel_changed_question and vormel_simd are added.
 
 #include <stdint.h>
 
@@ -151,6 +152,11 @@ VORMEL_EXPORT int vormel_redo(void);
 // The desktop's status text for map cell (col, row): "Cell 14, 60 · tile 0x095 · palette 5"
 // and its mirror and priority parts; "" before a load or outside the map.
 VORMEL_EXPORT const char* vormel_cell_status(int col, int row);
+
+// The selected cells: 8,192 bytes, one a cell in cell order (cell col + 32 row), 1 when it is
+// selected and 0 when not. The page draws the selection from it after a call that reports
+// VORMEL_STATE_CHANGED.
+VORMEL_EXPORT const uint8_t* vormel_selection(void);
 
 // ---- Clipboard ----
 

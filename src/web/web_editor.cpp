@@ -372,6 +372,16 @@ std::string TWebEditor::CellStatus(TCellPosition Cell) const {
     return EditSession.DescribeCell(Cell);
 }
 
+const std::vector<uint8_t>& TWebEditor::SelectionMask() {
+    Mask.assign(MapCells, 0);
+    const TCellSelection& Selection = EditSession.Selection();
+    for (int Cell = 0; Cell < MapCells; ++Cell) {
+        Mask[static_cast<size_t>(Cell)] =
+            Selection.Contains({Cell % MapColumns, Cell / MapColumns}) ? 1 : 0;
+    }
+    return Mask;
+}
+
 std::string TWebEditor::Copy() {
     std::string Text;
     if (!EditSession.Copy(Text).Done()) return {};

@@ -80,6 +80,8 @@ public:
     int Undo();
     int Redo();
     std::string CellStatus(TCellPosition Cell) const;
+    // One byte a cell, 1 where selected.
+    const std::vector<uint8_t>& SelectionMask();
     std::string Copy();
     int Paste(const std::string& Text);
 
@@ -109,7 +111,8 @@ private:
     std::vector<uint8_t> DemoRomBytes;
     std::vector<uint8_t> DemoGraphicsBytes;
     std::vector<uint8_t> Rgba;  // the last picture handed out
-    TPixelRect Pending;         // pixels changed since the last MapRgba or TakeChanged
+    std::vector<uint8_t> Mask;
+    TPixelRect Pending;  // pixels changed since the last MapRgba or TakeChanged
     bool CellsTold = false;
     bool StateTold = false;
     bool PickerTold = false;  // the tool changed

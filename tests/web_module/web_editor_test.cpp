@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,11 @@ TEST_F(WebEditorTest, CopyAndPasteGoThroughTheClipboardsText) {
     Editor.Press(0, {0, 0});
     Editor.Drag({1, 2});
     Editor.Release();
+    const std::vector<uint8_t> Mask = Editor.SelectionMask();
+    ASSERT_EQ(Mask.size(), size_t{MapCells});
+    EXPECT_EQ(std::count(Mask.begin(), Mask.end(), 1), 6);
+    EXPECT_EQ(Mask[CellIndex(1, 2)], 1);
+    EXPECT_EQ(Mask[CellIndex(2, 2)], 0);
     const std::string Text = Editor.Copy();
     EXPECT_EQ(Text.rfind("vormel-cells 2 3", 0), 0u) << Text;
     EXPECT_EQ(Editor.Paste("no cells here"), 0);
