@@ -234,7 +234,7 @@ uint32_t BigEndian32(const uint8_t* Bytes) {
 bool StatedSize(std::span<const uint8_t> Bytes, uint32_t& Width, uint32_t& Height) {
     constexpr uint8_t Start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                    0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    if (Bytes.size() < 24 || std::memcmp(Bytes.data(), Start, sizeof Start) != 0) return false;
+    if (Bytes.size() < 26 || std::memcmp(Bytes.data(), Start, sizeof Start) != 0) return false;
     Width = BigEndian32(Bytes.data() + 16);
     Height = BigEndian32(Bytes.data() + 20);
     return true;
