@@ -243,17 +243,39 @@ async function ctrlKey(key, code, keyCode, shift = false) {
 
 // The next download the page starts: its suggested name and bytes.
 async function nextDownload(start) {
-  const begun = browser.waitForEvent('Browser.downloadWillBegin');
-  await start();
-  const { guid, suggestedFilename } = await begun;
-  await browser.waitForEvent('Browser.downloadProgress',
-    (params) => params.guid === guid && params.state === 'completed');
-  return { name: suggestedFilename, bytes: readFileSync(join(downloads, guid)) };
+  let guid = null;
+  const completed = new Set();
+  let finished = null;
+  const done = new Promise((resolve) => { finished = resolve; });
+  const stop = browser.listen((message) => {
+    if (message.method !== 'Browser.downloadProgress') return;
+    if (message.params.state === 'completed') completed.add(message.params.guid);
+    if (guid !== null && completed.has(guid)) finished();
+  });
+  try {
+    const begun = browser.waitForEvent('Browser.downloadWillBegin');
+    await start();
+    const { guid: started, suggestedFilename } = await begun;
+    guid = started;
+    if (completed.has(guid)) finished();
+    await Promise.race([done, new Promise((resolve, reject) => setTimeout(
+      () => reject(new Error(`the download of ${suggestedFilename} did not finish`)), 10000))]);
+    return { name: suggestedFilename, bytes: readFileSync(join(downloads, guid)) };
+  } finally {
+    stop();
+  }
+}
+
+// Chooses files in an input and waits until the page has taken them (a load done or refused).
+async function choose(selector, path) {
+  const taken = await page.evaluate('Number(document.body.dataset.taken || 0)');
+  await page.setFiles(selector, [path]);
+  await page.waitFor(`Number(document.body.dataset.taken || 0) > ${taken}`, `the page to take ${path}`);
 }
 
 async function openFiles(romPath) {
-  await page.setFiles('#graphics-file', [graphics]);
-  await page.setFiles('#rom-file', [romPath]);
+  await choose('#graphics-file', graphics);
+  await choose('#rom-file', romPath);
 }
 
 async function openDemo() {
@@ -424,41 +446,58 @@ await check('a rectangle selected, copied as the desktop\'s text, pasted and sta
     await openFiles(at('my map.smc'));
     await page.waitFor('document.title === "my map.smc — Vormel Overworld Editor"', 'a fresh load');
     await page.key('r', 'KeyR', 82);
-    await stroke([{ col: 2, row: 2 }, { col: 4, row: 3 }]);
-    const washed = await page.evaluate('Array.from(document.getElementById("map-selection")' +
-      '.getContext("2d").getImageData(0, 0, 48, 40).data.filter((v, i) => i % 4 === 3 && v > 0))' +
-      '.length');
-    expectEqual(washed, 3 * 8 * 2 * 8, 'selection pixels drawn over cells 2-4, 2-3');
-    await page.key('c', 'KeyC', 67, 2, ['copy']);
-    const lines = ['vormel-cells 3 2'];
-    for (const row of [2, 3]) {
-      lines.push([2, 3, 4].map((col) => {
-        const i = 32 * row + col;
-        return ((original[8192 + i] << 8) | original[i]).toString(16).toUpperCase()
-          .padStart(4, '0');
-      }).join(' '));
+    try {
+      await selectCopyPasteAndStamp();
+    } finally {
+      await page.key('b', 'KeyB', 66);
     }
-    await page.send('Browser.grantPermissions', {
-      permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
-    });
-    expectEqual(await page.evaluate('navigator.clipboard.readText()'), lines.join('\n') + '\n',
-      'clipboard text');
-    await page.key('Escape', 'Escape', 27);
-    await page.key('v', 'KeyV', 86, 2, ['paste']);
-    await stroke([{ col: 10, row: 12 }]);
-    const saved = await nextDownload(() => click('#save-rom'));
-    writeFileSync(at('pasted.smc'), saved.bytes);
-    const pasted = planesOf(at('pasted.smc'));
-    const cells = changedCells(original, pasted).map((cell) => `${cell.col},${cell.row}`);
-    for (const [dc, dr] of [[0, 0], [1, 0], [2, 0], [0, 1], [1, 1], [2, 1]]) {
-      const from = 32 * (2 + dr) + 2 + dc;
-      const to = 32 * (12 + dr) + 10 + dc;
-      expectEqual(`${pasted[to]},${pasted[8192 + to]}`, `${original[from]},${original[8192 + from]}`,
-        `cell ${10 + dc}, ${12 + dr}`);
-    }
-    expect(cells.every((cell) => /^1[0-2],1[23]$/.test(cell)), `cells changed: ${cells}`);
-    await page.key('b', 'KeyB', 66);
   });
+
+// The first 3 x 2 block of the demo's map whose six cells all differ, so that the copied text
+// tells every cell from its neighbours.
+function variedBlock() {
+  const code = (col, row) => (original[8192 + 32 * row + col] << 8) | original[32 * row + col];
+  for (let row = 0; row < 255; ++row) {
+    for (let col = 0; col < 30; ++col) {
+      const codes = [0, 1, 2].flatMap((dc) => [0, 1].map((dr) => code(col + dc, row + dr)));
+      if (new Set(codes).size === 6) return { col, row, code };
+    }
+  }
+  throw new Error('the demo map has no 3 x 2 block of six different cells');
+}
+
+async function selectCopyPasteAndStamp() {
+  const { col, row, code } = variedBlock();
+  await stroke([{ col, row }, { col: col + 2, row: row + 1 }]);
+  const washed = await page.evaluate(`Array.from(document.getElementById("map-selection")
+    .getContext("2d").getImageData(${8 * col}, ${8 * row}, 24, 16).data
+    .filter((v, i) => i % 4 === 3 && v > 0)).length`);
+  expectEqual(washed, 24 * 16, 'selection pixels drawn over the block');
+  await page.key('c', 'KeyC', 67, 2, ['copy']);
+  const lines = ['vormel-cells 3 2'];
+  for (const dr of [0, 1]) {
+    lines.push([0, 1, 2].map((dc) => code(col + dc, row + dr).toString(16).toUpperCase()
+      .padStart(4, '0')).join(' '));
+  }
+  await page.send('Browser.grantPermissions', {
+    permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+  });
+  expectEqual(await page.evaluate('navigator.clipboard.readText()'), lines.join('\n') + '\n',
+    'clipboard text');
+  await page.key('Escape', 'Escape', 27);
+  await page.key('v', 'KeyV', 86, 2, ['paste']);
+  await stroke([{ col: 10, row: 200 }]);
+  const saved = await nextDownload(() => click('#save-rom'));
+  writeFileSync(at('pasted.smc'), saved.bytes);
+  const pasted = planesOf(at('pasted.smc'));
+  for (const [dc, dr] of [[0, 0], [1, 0], [2, 0], [0, 1], [1, 1], [2, 1]]) {
+    const to = 32 * (200 + dr) + 10 + dc;
+    expectEqual((pasted[8192 + to] << 8) | pasted[to], code(col + dc, row + dr),
+      `cell ${10 + dc}, ${200 + dr}`);
+  }
+  const cells = changedCells(original, pasted).map((cell) => `${cell.col},${cell.row}`);
+  expect(cells.every((cell) => /^1[0-2],20[01]$/.test(cell)), `cells changed: ${cells}`);
+}
 
 await check('zoom 2x to 4x and below 1x: the map\'s size, and presses land in their cells',
   async () => {
@@ -482,7 +521,7 @@ await check('a file that is no ROM is refused, naming it; map, title and history
     const pixels = await mapPixels();
     const before = { title: await title(), undo: await page.evaluate(
       '!document.getElementById("undo").disabled') };
-    await page.setFiles('#rom-file', [at('notes.txt')]);
+    await choose('#rom-file', at('notes.txt'));
     await page.waitFor('document.getElementById("message").textContent.includes("notes.txt")',
       'the refusal naming notes.txt');
     expectEqual(await title(), before.title, 'title');
@@ -496,7 +535,7 @@ await check('a file that is no ROM is refused, naming it; map, title and history
 await check('a headerless image opens and saves headerless: vormel-map write\'s bytes less 512',
   async () => {
     tool('strip-header', demoRom, '-o', at('headerless.sfc'));
-    await page.setFiles('#rom-file', [at('headerless.sfc')]);
+    await choose('#rom-file', at('headerless.sfc'));
     await page.waitFor('document.title.startsWith("headerless.sfc")', 'the headerless load');
     expectSameBytes(await mapPixels(), demoPixels, 'map pixels of the headerless image');
     await stroke([{ col: 1, row: 1 }, { col: 2, row: 1 }]);
@@ -566,6 +605,7 @@ await check('Save writes back into a file opened with a handle, asking when it c
       };
       await window.vormelEditor.files.openRomHandle(handle);
     })()`);
+    await choose('#graphics-file', graphics);
     await page.waitFor('document.title.startsWith("handle.smc")', 'the load through the handle');
     await stroke([{ col: 3, row: 5 }, { col: 20, row: 9 }]);
     await page.evaluate('window.vormelEditor.files.saveRom()');

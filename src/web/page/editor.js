@@ -90,6 +90,13 @@ class Editor {
     this.status.textContent = text;
   }
 
+  // Every choice or drop of files, once the page has taken it (loaded, refused or kept for the
+  // other file), is counted on the page (body's data-taken), so that whoever drives the page
+  // can tell when the files it chose have been read.
+  filesTaken() {
+    document.body.dataset.taken = String(Number(document.body.dataset.taken || 0) + 1);
+  }
+
   loadFinished(loaded) {
     if (!loaded) {
       this.showRefusal(this.session.message());

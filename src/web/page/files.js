@@ -87,10 +87,14 @@ class Files {
     // The same file chosen again must fire change again.
     input.value = '';
     if (!file) return;
-    if (kind === 'rom') {
-      await this.openRom({ name: file.name, bytes: await bytesOf(file), handle: null });
-    } else {
-      await this.openGraphics({ name: file.name, bytes: await bytesOf(file) });
+    try {
+      if (kind === 'rom') {
+        await this.openRom({ name: file.name, bytes: await bytesOf(file), handle: null });
+      } else {
+        await this.openGraphics({ name: file.name, bytes: await bytesOf(file) });
+      }
+    } finally {
+      this.editor.filesTaken();
     }
   }
 
@@ -188,7 +192,7 @@ class Files {
     body.addEventListener('drop', (event) => {
       event.preventDefault();
       body.classList.remove('dragging');
-      this.dropped(event.dataTransfer);
+      this.dropped(event.dataTransfer).finally(() => this.editor.filesTaken());
     });
   }
 

@@ -120,6 +120,7 @@ class Picker {
   sheetDown(event) {
     if (event.button !== 0) return;
     event.preventDefault();
+    this.sheet.focus({ preventScroll: true });
     const { col, row } = this.tileAt(event);
     this.pressed = true;
     this.sheet.setPointerCapture(event.pointerId);
