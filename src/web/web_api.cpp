@@ -237,6 +237,15 @@ const char* vormel_changed_question(void) {
     return Guarded([] { return Handed(Editor().ChangedQuestion()); }, "");
 }
 
+int vormel_redraw(void) {
+    return Guarded(
+        [] {
+            Editor().Redraw();
+            return 1;
+        },
+        0);
+}
+
 int vormel_simd(void) {
     return vormel::RenderKernelAvailable(vormel::TRenderKernel::Ssse3) ? 1 : 0;
 }

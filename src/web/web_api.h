@@ -104,6 +104,10 @@ VORMEL_EXPORT const uint8_t* vormel_sheet_rgba(int palette, int grey);
 // tile for a single tile, 16 x 16 with paint_2x2, larger for a stamp.
 VORMEL_EXPORT const uint8_t* vormel_preview_rgba(int scale, int32_t* w_h);
 
+// Draws the whole map again from its cells, as a load draws it, into a surface of the module's
+// own (the map shown is left alone): the render the page's benchmark times. Returns 1.
+VORMEL_EXPORT int vormel_redraw(void);
+
 // ---- The picker ----
 
 // Sets the picker's controls: the chosen tile (0-1,023), the two mirror boxes, the palette box's

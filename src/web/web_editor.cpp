@@ -171,6 +171,13 @@ const std::vector<uint8_t>& TWebEditor::MapRgbaRect(TPixelRect Rect) {
     return Rgba;
 }
 
+TSurface TWebEditor::Redraw() {
+    if (Redrawn.Pixels().Pixels == nullptr) Redrawn.Create(MapSurfaceWidth, MapSurfaceHeight);
+    TTileEntry Entry;
+    RenderMap(EditSession.DrawContext(), EditSession.MapPlanes(), Entry, Redrawn.Pixels());
+    return Redrawn.Pixels();
+}
+
 const std::vector<uint8_t>& TWebEditor::SheetRgba(int PaletteNumber, bool Grey) {
     TPixelSurface Sheet;
     Sheet.Create(8 * TileSheetColumns, 8 * TileSheetRows);

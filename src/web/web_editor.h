@@ -11,6 +11,7 @@
 #include "map/tile_entry.h"
 #include "session/cell_rect.h"
 #include "session/edit_session.h"
+#include "session/pixel_surface.h"
 #include "session/session_observer.h"
 
 namespace vormel {
@@ -65,6 +66,10 @@ public:
     const std::vector<uint8_t>& SheetRgba(int PaletteNumber, bool Grey);
     const std::vector<uint8_t>& PreviewRgba(int Scale, int& Width, int& Height);
 
+    // The whole map drawn again from its cells as a load draws it, into a surface of its own
+    // (the map shown is left alone), which it returns: the render the page's benchmark times.
+    TSurface Redraw();
+
     void SetPicker(const TWebPicker& Controls);
     const TWebPicker& Picker() const { return Controls; }
     std::string PickerJson() const;
@@ -112,6 +117,7 @@ private:
     std::vector<uint8_t> DemoGraphicsBytes;
     std::vector<uint8_t> Rgba;  // the last picture handed out
     std::vector<uint8_t> Mask;
+    TPixelSurface Redrawn;
     TPixelRect Pending;  // pixels changed since the last MapRgba or TakeChanged
     bool CellsTold = false;
     bool StateTold = false;

@@ -202,6 +202,41 @@ TEST_F(WebEditorTest, KeysChooseToolsMirrorTheBrushAndActOnTheSelection) {
     EXPECT_EQ(Editor.Copy(), "");  // nothing selected any more
 }
 
+TEST_F(WebEditorTest, TheSelectionMaskHoldsTheSelectedCellsAndNoOthers) {
+    const auto Selected = [this] {
+        std::vector<TCellPosition> Cells;
+        const std::vector<uint8_t>& Mask = Editor.SelectionMask();
+        EXPECT_EQ(Mask.size(), size_t{MapCells});
+        for (int i = 0; i < MapCells; ++i) {
+            if (Mask[i] != 0) Cells.push_back({i % MapColumns, i / MapColumns});
+        }
+        return Cells;
+    };
+    EXPECT_TRUE(Selected().empty());
+    Editor.Key("r");
+    Editor.Press(0, {30, 254});
+    Editor.Drag({31, 255});
+    Editor.Release();
+    EXPECT_EQ(Selected(), (std::vector<TCellPosition>{{30, 254}, {31, 254}, {30, 255}, {31, 255}}));
+    Editor.Key("SelectAll");
+    EXPECT_EQ(Selected().size(), size_t{MapCells});
+    Editor.Key("Escape");
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(WebEditorTest, TheRedrawDrawsTheMapsPixelsAgainAndLeavesTheMapAlone) {
+    Editor.Press(0, {3, 4});
+    Editor.Release();
+    TPixelRect Changed;
+    while (Editor.TakeChanged(Changed)) {
+    }
+    const TSurface Map = Editor.Session().MapSurface().Pixels();
+    const TSurface Redrawn = Editor.Redraw();
+    ASSERT_NE(Redrawn.Pixels, Map.Pixels);
+    EXPECT_TRUE(std::equal(Map.Pixels, Map.Pixels + Map.Width * Map.Height, Redrawn.Pixels));
+    EXPECT_FALSE(Editor.TakeChanged(Changed));
+}
+
 TEST_F(WebEditorTest, CopyAndPasteGoThroughTheClipboardsText) {
     Editor.Key("r");
     Editor.Press(0, {0, 0});
