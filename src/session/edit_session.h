@@ -6,9 +6,9 @@
 // repaints what changed.
 //
 // A load reads the ROM and graphics.bin whole and checks them before anything changes, so a
-// refusal leaves the session exactly as it was. Every press or drag stroke that changes cells is
-// one undo step holding only those cells. A save writes through the durable writer and never
-// changes the map in memory.
+// refusal leaves the session exactly as it was. Every press, drag stroke, fill or Delete that
+// changes cells is one undo step holding only those cells. A save writes through the durable
+// writer and never changes the map in memory.
 //
 // Loads and saves come in two kinds: of files (edit_session_files.cpp) and of bytes, for a host
 // that has no files, the web page. Both go through the same checks, plan and words.
@@ -130,11 +130,13 @@ public:
     void MarkBytesSaved(std::vector<uint8_t> Image);
 
     // A press that places Entry at Cell, and the three further cells of a 2 x 2 block: one
-    // step. Ignored before the first load and outside the map.
+    // step. Entry alone becomes the brush (TBrush::Single); then as Stamp. Ignored before the
+    // first load and outside the map.
     TSessionStatus Place(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
 
     // A drag stroke: every cell the pointer reaches is placed as a press there would place it,
     // the cells on the line from the previous one included, and the whole stroke is one step.
+    // StrokeTo makes Entry alone the brush, then goes on as StampTo.
     void BeginStroke();
     TSessionStatus StrokeTo(TCellPosition Cell, const TTileEntry& Entry, bool Block2x2);
     void EndStroke();
