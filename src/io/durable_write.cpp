@@ -1,8 +1,10 @@
 #include "io/durable_write.h"
 
 #include "io/beside_names.h"
+#include "io/descriptor_output.h"
 #include "io/file_read.h"
 #include "io/interrupted_saves.h"
+#include "io/save_backend.h"
 #include "io/save_wording.h"
 #include "text/nothing_written.h"
 
@@ -77,6 +79,82 @@ std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std
 }
 
 }  // namespace io
+
+namespace {
+
+// Both ways of a write, and the choice between them: every link of a file with several sees the
+// new contents only when it is written in place; a new file that cannot take the file's
+// identity is not used either.
+Status WriteDurably(const io::TSaveTarget& Target, std::span<const uint8_t> Bytes,
+                    const io::TWording& Say) {
+    if (std::string Refusal = io::WriteRefusal(Target, Say); !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    io::TSignalGuard Guard;
+    io::RemoveLeftovers(Target.Parts.Folder, io::TemporaryPatternOf(Target));
+    if (Target.Exists && Target.Links > 1) return io::WriteInPlace(Target, Bytes, Say, Guard);
+    bool UseInPlace = false;
+    Status Renamed = io::WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
+    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say, Guard);
+    return Renamed;
+}
+
+Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, bool Restoring) {
+    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
+    // Replacing the file behind a redirect would lose what it held and bypass a pipe.
+    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
+        return WriteToDescriptor(*Fd, FileName, Bytes);
+    }
+    const io::TWording Say{"Cannot write file " + FileName + ": ",
+                           std::string(NothingWrittenEnding)};
+    io::TSaveTarget Target;
+    // Held until the new contents are on disk.
+    if (Status Locked = io::LockForOutput(FileName, Target, Say); !Locked) {
+        return Locked.failure();
+    }
+    if (std::string Refusal = Restoring ? std::string()
+                                        : io::CheckInterruptedSavesOfOutput(
+                                              Target.RealName, FileName, Say, Target.Exists);
+        !Refusal.empty()) {
+        return Error{Refusal};
+    }
+    return WriteDurably(Target, Bytes, Say);
+}
+
+}  // namespace
+
+Status RewriteFile(const std::string& RealName, const std::string& ShownName,
+                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
+    const io::TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
+    io::TSaveTarget Target;
+    Target.RealName = RealName;
+    Target.ShownName = ShownName;
+    Target.Parts = io::SplitName(RealName);
+    // Held until the new contents are on disk: everything below happens under the lock.
+    if (Status Locked = io::LockForRewrite(Target, Say); !Locked) return Locked.failure();
+    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
+    if (!Read) return Read.failure();
+    if (Read.value().Identity.Device != Target.Locked.Device ||
+        Read.value().Identity.Inode != Target.Locked.Inode) {
+        return Error{io::ChangedWhileSaving(Say)};
+    }
+    Result<io::TEditedContents> Contents = io::EditLockedContents(
+        RealName, ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
+    if (!Contents) return Contents.failure();
+    if (Contents.value().Keep) return Ok{};
+    Target.Expected = Contents.value().AsRead;
+    Status Written = WriteDurably(Target, Contents.value().Edited, Say);
+    if (Written && Rules.Written != nullptr) *Rules.Written = std::move(Contents.value().Edited);
+    return Written;
+}
+
+Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, false);
+}
+
+Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
+    return WriteOutput(FileName, Bytes, true);
+}
 
 std::string TemporaryNamePattern(const std::string& Base, long NameMax) {
     return io::BesideNamePattern(Base, io::TemporaryKind, NameMax);

@@ -14,16 +14,16 @@
 
 #include "io/descriptor_output.h"
 #include "io/durable_write.h"
-#include "io/extended_attributes.h"
 #include "io/file_lock.h"
 #include "io/file_read.h"
-#include "io/in_place_write.h"
 #include "io/interrupted_saves.h"
+#include "io/posix_extended_attributes.h"
 #include "io/posix_file.h"
+#include "io/posix_temporary_file.h"
+#include "io/posix_write_target.h"
+#include "io/save_backend.h"
 #include "io/save_signals.h"
-#include "io/temporary_file.h"
 #include "io/write_steps.h"
-#include "io/write_target.h"
 #include "text/nothing_written.h"
 
 namespace vormel {
@@ -32,8 +32,8 @@ namespace {
 
 using io::SystemReason;
 using io::TFd;
+using io::TSaveTarget;
 using io::TWording;
-using io::TWriteTarget;
 
 // Gives the new file the original's owner, permission bits and extended attributes. Returns 0
 // when it has them all; -1 when one of them cannot be given (the original then keeps its
@@ -57,16 +57,16 @@ int GiveMode(int Temp, mode_t Mode) {
     return Code;
 }
 
-int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
+int GiveIdentity(int Temp, const TSaveTarget& Target, std::string& Problem) {
     if (!Target.Exists) {
         // A new file has nothing to lose: where the bits cannot be stored it has the
         // file system's.
-        const int Code = GiveMode(Temp, Target.Mode);
+        const int Code = GiveMode(Temp, Target.Backend->Mode);
         if (Code <= 0) return 0;
         Problem = "setting the permissions of the file";
         return Code;
     }
-    const struct stat& Original = Target.Original;
+    const struct stat& Original = Target.Backend->Original;
     if (Original.st_uid != ::geteuid() || Original.st_gid != ::getegid()) {
         // Only a privileged process may give a file away, and only a member of the group may
         // give a file its group.
@@ -79,7 +79,7 @@ int GiveIdentity(int Temp, const TWriteTarget& Target, std::string& Problem) {
         }
     }
     // The mode after the owner: a change of owner clears the set-user-ID and set-group-ID bits.
-    if (const int Code = GiveMode(Temp, Target.Mode); Code != 0) {
+    if (const int Code = GiveMode(Temp, Target.Backend->Mode); Code != 0) {
         Problem = "keeping the permissions of the file";
         return Code;
     }
@@ -104,8 +104,8 @@ std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason
 
 // The new contents in a new file, renamed over the target: the target always holds its old or
 // its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
-Status WriteByRename(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
-                     const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
+Status ReplaceByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
+                       const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
     const std::string& Folder = Target.Parts.Folder;
     const std::string Pattern = TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
     Result<io::TTemporaryFile> Created = io::TTemporaryFile::Create(Folder, Pattern, Guard);
@@ -157,25 +157,6 @@ std::string FolderRefusal(const std::string& Folder) {
     if ((Flags & FS_IMMUTABLE_FL) != 0) return "it is immutable (chattr +i).";
     if ((Flags & FS_APPEND_FL) != 0) return "it is append-only (chattr +a).";
     return {};
-}
-
-Status WriteDurably(const TWriteTarget& Target, std::span<const uint8_t> Bytes,
-                    const TWording& Say) {
-    const std::string& Folder = Target.Parts.Folder;
-    if (std::string Refusal = FolderRefusal(Folder); !Refusal.empty()) {
-        return Error{Say.Failed + "no temporary file can be created in the folder " + Folder +
-                     ": " + Refusal + Say.Unchanged};
-    }
-    io::TSignalGuard Guard;
-    io::RemoveLeftovers(Folder, TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder)));
-    // Every link of a file with several sees the new contents only when it is written in place.
-    if (Target.Exists && Target.Original.st_nlink > 1) {
-        return io::WriteInPlace(Target, Bytes, Say, Guard);
-    }
-    bool UseInPlace = false;
-    Status Renamed = WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
-    if (UseInPlace) return io::WriteInPlace(Target, Bytes, Say, Guard);
-    return Renamed;
 }
 
 bool SameFile(const struct stat& A, const struct stat& B) {
@@ -256,14 +237,14 @@ bool HoldsExactly(int Fd, std::span<const uint8_t> Contents) {
     }
 }
 
-std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say) {
+std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {
     if (Target.Expected == nullptr) return {};
     // The contents, not only size and time: a same-size write within one tick of a coarse
     // clock leaves both as they were.
     TFd Now(::open(Target.RealName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat Info;
-    if (Now.IsOpen() && ::fstat(Now.Get(), &Info) == 0 && SameFile(Info, Target.Original) &&
-        HoldsExactly(Now.Get(), *Target.Expected)) {
+    if (Now.IsOpen() && ::fstat(Now.Get(), &Info) == 0 &&
+        SameFile(Info, Target.Backend->Original) && HoldsExactly(Now.Get(), *Target.Expected)) {
         return {};
     }
     return io::ChangedWhileSaving(Say);
@@ -276,68 +257,51 @@ int SyncFolder(const std::string& Folder) {
     return 0;
 }
 
-}  // namespace io
-
-Status RewriteFile(const std::string& RealName, const std::string& ShownName,
-                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
-    const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
-    TWriteTarget Target;
-    Target.RealName = RealName;
-    Target.ShownName = ShownName;
-    Target.Parts = io::SplitName(RealName);
-    Target.Exists = true;
-    // Held until the new contents are on disk: everything below happens under the lock.
-    TFd Locked;
-    if (int Code = LockNamedFile(RealName, Target.Original, Locked)) {
-        if (Code == ETIMEDOUT) return Error{io::SavingElsewhere(Say)};
-        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
-    }
-    if (S_ISLNK(Target.Original.st_mode)) {
-        return Error{Say.Failed + RealName + " is a symbolic link, not the file it leads to." +
-                     Say.Unchanged};
-    }
-    if (!S_ISREG(Target.Original.st_mode)) {
-        return Error{CannotOpenMessage(ShownName) + ": it is " +
-                     io::NotRegularKind(Target.Original.st_mode) + ", not a regular file."};
-    }
-    Target.Mode = Target.Original.st_mode & 07777;
-    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
-    if (!Read) return Read.failure();
-    if (Read.value().Identity.Device != Target.Original.st_dev ||
-        Read.value().Identity.Inode != Target.Original.st_ino) {
-        return Error{io::ChangedWhileSaving(Say)};
-    }
-    Result<io::TEditedContents> Contents = io::EditLockedContents(
-        Target.RealName, Target.ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
-    if (!Contents) return Contents.failure();
-    if (Contents.value().Keep) return Ok{};
-    Target.Expected = Contents.value().AsRead;
-    Status Written = WriteDurably(Target, Contents.value().Edited, Say);
-    if (Written && Rules.Written != nullptr) *Rules.Written = std::move(Contents.value().Edited);
-    return Written;
-}
+void TBackendTargetDelete::operator()(TBackendTarget* Target) const { delete Target; }
 
 namespace {
 
-Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, bool Restoring) {
-    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
-    // Replacing the file behind a redirect would lose what it held and bypass a pipe.
-    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
-        return WriteToDescriptor(*Fd, FileName, Bytes);
+// Takes what the lock found into Target: a regular file that exists.
+void TakeExisting(TSaveTarget& Target) {
+    const struct stat& Info = Target.Backend->Original;
+    Target.Exists = true;
+    Target.Links = Info.st_nlink;
+    Target.Locked = IdentityOf(Info);
+    Target.Backend->Mode = Info.st_mode & 07777;
+}
+
+}  // namespace
+
+Status LockForRewrite(TSaveTarget& Target, const TWording& Say) {
+    Target.Backend.reset(new TBackendTarget);
+    const struct stat& Info = Target.Backend->Original;
+    if (int Code = LockNamedFile(Target.RealName, Target.Backend->Original, Target.Backend->Held)) {
+        if (Code == ETIMEDOUT) return Error{SavingElsewhere(Say)};
+        return Error{CannotOpenMessage(Target.ShownName) + ": " + SystemReason(Code)};
     }
-    const TWording Say{"Cannot write file " + FileName + ": ", std::string(NothingWrittenEnding)};
-    TWriteTarget Target;
+    if (S_ISLNK(Info.st_mode)) {
+        return Error{Say.Failed + Target.RealName +
+                     " is a symbolic link, not the file it leads to." + Say.Unchanged};
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        return Error{CannotOpenMessage(Target.ShownName) + ": it is " +
+                     NotRegularKind(Info.st_mode) + ", not a regular file."};
+    }
+    TakeExisting(Target);
+    return Ok{};
+}
+
+Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWording& Say) {
     Target.RealName = FileName;
     Target.ShownName = FileName;
-    struct stat& Info = Target.Original;
+    Target.Backend.reset(new TBackendTarget);
+    struct stat& Info = Target.Backend->Original;
     if (::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
         Result<std::string> Real = ResolveFileName(FileName);
         if (!Real) return Error{Say.Failed + "its link leads nowhere." + Say.Unchanged};
         Target.RealName = Real.value();
     }
-    // Held until the new contents are on disk.
-    TFd Locked;
-    const int Looked = LockNamedFile(Target.RealName, Info, Locked);
+    const int Looked = LockNamedFile(Target.RealName, Info, Target.Backend->Held);
     if (Looked == 0) {
         if (S_ISDIR(Info.st_mode)) {
             return Error{"Cannot create file " + FileName + ": it is a folder."};
@@ -346,33 +310,35 @@ Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, 
             return Error{"Cannot create file " + FileName +
                          ": it exists and is not a regular file (a FIFO, socket or device)."};
         }
-        Target.Exists = true;
-        Target.Mode = Info.st_mode & 07777;
+        TakeExisting(Target);
     } else if (Looked == ENOENT) {
-        Target.Mode = NewFileMode();
+        Target.Backend->Mode = NewFileMode();
     } else if (Looked == ETIMEDOUT) {
-        return Error{io::SavingElsewhere(Say)};
+        return Error{SavingElsewhere(Say)};
     } else {
         return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
-    Target.Parts = io::SplitName(Target.RealName);
-    if (std::string Refusal = Restoring ? std::string()
-                                        : io::CheckInterruptedSavesOfOutput(
-                                              Target.RealName, FileName, Say, Target.Exists);
-        !Refusal.empty()) {
-        return Error{Refusal};
-    }
-    return WriteDurably(Target, Bytes, Say);
+    Target.Parts = SplitName(Target.RealName);
+    return Ok{};
 }
 
-}  // namespace
-
-Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
-    return WriteOutput(FileName, Bytes, false);
+std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
+    const std::string& Folder = Target.Parts.Folder;
+    const std::string Refusal = FolderRefusal(Folder);
+    if (Refusal.empty()) return {};
+    return Say.Failed + "no temporary file can be created in the folder " + Folder + ": " +
+           Refusal + Say.Unchanged;
 }
 
-Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
-    return WriteOutput(FileName, Bytes, true);
+std::string TemporaryPatternOf(const TSaveTarget& Target) {
+    return TemporaryNamePattern(Target.Parts.Base, FolderNameMax(Target.Parts.Folder));
 }
+
+Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                     TSignalGuard& Guard, bool& UseInPlace) {
+    return ReplaceByRename(Target, Bytes, Say, Guard, UseInPlace);
+}
+
+}  // namespace io
 
 }  // namespace vormel

@@ -1,9 +1,10 @@
+#include "io/posix_extended_attributes.h"
+
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "io/extended_attributes.h"
 #include "io/write_steps.h"
 
 namespace vormel::io {

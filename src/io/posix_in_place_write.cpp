@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "io/in_place_write.h"
 #include "io/interrupted_saves.h"
-#include "io/temporary_file.h"
+#include "io/posix_temporary_file.h"
+#include "io/posix_write_target.h"
+#include "io/save_backend.h"
 #include "io/write_steps.h"
 #include "text/count_format.h"
 
@@ -64,14 +65,13 @@ void GiveBackupTheFilesOwner(int Backup, const struct stat& Original) {
 
 // The whole backup, synced: our header, then the file's contents: those read under the lock when
 // there are, otherwise a copy of the file. Returns 0 or the error; HeaderSize is set.
-int WriteBackup(int File, int Backup, const TWriteTarget& Target, off_t& HeaderSize) {
-    GiveBackupTheFilesOwner(Backup, Target.Original);
+int WriteBackup(int File, int Backup, const TSaveTarget& Target, off_t& HeaderSize) {
+    GiveBackupTheFilesOwner(Backup, Target.Backend->Original);
     struct stat Now;
     if (::fstat(File, &Now) != 0) return errno;
     const uint64_t Size =
         Target.Expected != nullptr ? Target.Expected->size() : static_cast<uint64_t>(Now.st_size);
-    const std::vector<uint8_t> Header =
-        BackupHeaderFor(IdentityOf(Target.Original), Target.Parts.Base, Size);
+    const std::vector<uint8_t> Header = BackupHeaderFor(Target.Locked, Target.Parts.Base, Size);
     HeaderSize = static_cast<off_t>(Header.size());
     if (int Code = PwriteAll(Backup, Header, 0)) return Code;
     if (Target.Expected == nullptr) {
@@ -82,7 +82,7 @@ int WriteBackup(int File, int Backup, const TWriteTarget& Target, off_t& HeaderS
         const uint64_t CopiedSize = static_cast<uint64_t>(Copied.st_size - HeaderSize);
         if (CopiedSize == Size) return 0;
         const std::vector<uint8_t> Corrected =
-            BackupHeaderFor(IdentityOf(Target.Original), Target.Parts.Base, CopiedSize);
+            BackupHeaderFor(Target.Locked, Target.Parts.Base, CopiedSize);
         if (int Code = PwriteAll(Backup, Corrected, 0)) return Code;
         return ::fsync(Backup) == 0 ? 0 : errno;
     }
@@ -112,7 +112,7 @@ int Reserve(int File, size_t Size) {
 
 }  // namespace
 
-Status WriteInPlace(const TWriteTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
                     TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
     TFd File(::open(Target.RealName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

@@ -1,3 +1,5 @@
+#include "io/posix_temporary_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,7 +11,6 @@
 
 #include "io/beside_names.h"
 #include "io/file_lock.h"
-#include "io/temporary_file.h"
 #include "io/write_steps.h"
 
 namespace vormel::io {

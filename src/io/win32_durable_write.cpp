@@ -11,6 +11,7 @@
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "io/interrupted_saves.h"
+#include "io/save_backend.h"
 #include "io/save_signals.h"
 #include "io/save_wording.h"
 #include "io/win32_file.h"
@@ -20,7 +21,19 @@
 
 namespace vormel {
 
+namespace io {
+
+struct TBackendTarget {
+    BY_HANDLE_FILE_INFORMATION Original{};  // when the file exists: as it was locked
+    // The target, open and locked, when it exists; closed only just before the rename over it.
+    THandle Held;
+};
+
+}  // namespace io
+
 namespace {
+
+using io::TSaveTarget;
 
 using io::SystemReason;
 using io::THandle;
@@ -34,18 +47,6 @@ constexpr long NameMax = 255;
 // tried again before the save is refused: such a program often holds the file only a moment.
 constexpr int ReplaceTries = 100;
 constexpr DWORD ReplaceRetryMs = 20;
-
-struct TTarget {
-    std::string RealName;  // the file written, links followed
-    std::string ShownName;
-    io::TNameParts Parts;  // of RealName
-    bool Exists = false;
-    BY_HANDLE_FILE_INFORMATION Original{};  // when it exists: the file as it was locked
-    THandle* Held = nullptr;                // the target, open and locked, when it exists
-    // The contents read under the lock, when they were: the file must still hold them when it
-    // is replaced.
-    const std::vector<uint8_t>* Expected = nullptr;
-};
 
 // The absolute name, as ReplaceFileW and MoveFileExW need it (they place their own temporary
 // files in the named file's folder).
@@ -183,14 +184,14 @@ private:
     bool Kept = false;
 };
 
-std::string ChangedSinceRead(const TTarget& Target, const TWording& Say) {
+std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {
     if (Target.Expected == nullptr) return {};
     // The contents, not only size and time: a same-size write within one tick of the clock
     // leaves both as they were.
     THandle Now = io::OpenExisting(Target.RealName, GENERIC_READ);
     BY_HANDLE_FILE_INFORMATION Info;
     if (Now.IsOpen() && ::GetFileInformationByHandle(Now.Get(), &Info) &&
-        SameFile(Info, Target.Original) && io::HoldsExactly(Now.Get(), *Target.Expected)) {
+        SameFile(Info, Target.Backend->Original) && io::HoldsExactly(Now.Get(), *Target.Expected)) {
         return {};
     }
     return io::ChangedWhileSaving(Say);
@@ -208,11 +209,11 @@ bool HeldByAnotherProgram(DWORD Code) {
 // lock's: it is given up here, and each try first checks that the file is still the one read, so
 // that a save that took the lock in between is never overwritten. Tried again a few times while
 // another program's handle blocks it. 0, the error, or Changed set to the refusal.
-DWORD PutInPlace(const TTarget& Target, const std::string& NewName, const TWording& Say,
+DWORD PutInPlace(const TSaveTarget& Target, const std::string& NewName, const TWording& Say,
                  io::TSignalGuard& Guard, std::string& Changed) {
     const std::wstring To = FullName(Target.RealName);
     const std::wstring From = FullName(NewName);
-    if (Target.Held != nullptr) Target.Held->Close();
+    Target.Backend->Held.Close();
     DWORD Code = 0;
     for (int Try = 0; Try < ReplaceTries; ++Try) {
         if (Try > 0) ::Sleep(ReplaceRetryMs);
@@ -284,11 +285,11 @@ bool SameAccessList(HANDLE A, HANDLE B) { return AccessListOf(A) == AccessListOf
 // Gives the new file the target's attributes and access control list. Returns 0 when it has
 // them; -1 when the target keeps its identity only if it is written in place (its list cannot be
 // given, or it has other data streams); otherwise the error that ends the write.
-int GiveIdentity(HANDLE Temp, const TTarget& Target, std::string& Problem) {
+int GiveIdentity(HANDLE Temp, const TSaveTarget& Target, std::string& Problem) {
     if (!Target.Exists) return 0;
     if (HasOtherStreams(Target.RealName)) return -1;
     FILE_BASIC_INFO Basic{};
-    Basic.FileAttributes = Target.Original.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+    Basic.FileAttributes = Target.Backend->Original.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
     if (Basic.FileAttributes == 0) Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!::SetFileInformationByHandle(Temp, FileBasicInfo, &Basic, sizeof Basic)) {
         Problem = "keeping the attributes of the file";
@@ -296,8 +297,8 @@ int GiveIdentity(HANDLE Temp, const TTarget& Target, std::string& Problem) {
     }
     PACL Dacl = nullptr;
     PSECURITY_DESCRIPTOR Descriptor = nullptr;
-    if (::GetSecurityInfo(Target.Held->Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                          nullptr, &Dacl, nullptr, &Descriptor) != ERROR_SUCCESS) {
+    if (::GetSecurityInfo(Target.Backend->Held.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, &Dacl, nullptr, &Descriptor) != ERROR_SUCCESS) {
         return 0;  // a file system without access control lists has none to keep
     }
     SECURITY_DESCRIPTOR_CONTROL Control = 0;
@@ -313,13 +314,13 @@ int GiveIdentity(HANDLE Temp, const TTarget& Target, std::string& Problem) {
     ::LocalFree(Descriptor);
     // A list that was set but reads back otherwise (wine keeps a file's permission bits, not
     // its list, and gives a new file its own bits) is no identity carried.
-    if (Set == ERROR_SUCCESS) return SameAccessList(Target.Held->Get(), Temp) ? 0 : -1;
+    if (Set == ERROR_SUCCESS) return SameAccessList(Target.Backend->Held.Get(), Temp) ? 0 : -1;
     if (Set == ERROR_NOT_SUPPORTED || Set == ERROR_CALL_NOT_IMPLEMENTED) return 0;
     return -1;
 }
 
-Status WriteByRename(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                     io::TSignalGuard& Guard, bool& UseInPlace) {
+Status ReplaceByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
+                       const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
     const std::string& Folder = Target.Parts.Folder;
     TNewFile Temp(Folder, Guard);
     if (DWORD Code = Temp.Create(TemporaryNamePattern(Target.Parts.Base, NameMax))) {
@@ -388,8 +389,8 @@ DWORD CopyWhole(HANDLE From, int64_t FromAt, HANDLE To, int64_t ToAt) {
 
 // The whole backup, synced: our header (interrupted_saves.h), then the file's contents. 0 or the
 // error; HeaderSize is set.
-DWORD WriteBackup(HANDLE File, HANDLE Backup, const TTarget& Target, int64_t& HeaderSize) {
-    const TFileIdentity Of = io::IdentityOf(Target.Original);
+DWORD WriteBackup(HANDLE File, HANDLE Backup, const TSaveTarget& Target, int64_t& HeaderSize) {
+    const TFileIdentity& Of = Target.Locked;
     const std::vector<uint8_t> Header = io::BackupHeaderFor(
         Of, Target.Parts.Base,
         Target.Expected != nullptr ? Target.Expected->size() : static_cast<uint64_t>(Of.Size));
@@ -427,8 +428,8 @@ DWORD Reserve(HANDLE File, size_t Size) {
 
 // Every link of a file with several sees the new contents only when it is written in place,
 // after a whole, synced backup copy of it is beside it (in_place_write.h tells the same way).
-Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                    io::TSignalGuard& Guard) {
+Status OverwriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
+                        const TWording& Say, io::TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
     THandle File = io::OpenExisting(Target.RealName, GENERIC_READ | GENERIC_WRITE);
     if (!File.IsOpen()) {
@@ -487,7 +488,7 @@ Status WriteInPlace(const TTarget& Target, std::span<const uint8_t> Bytes, const
 
 // Removes from Folder the files of Pattern that no running save holds: leftovers of saves that
 // were killed in the instant between naming their file and replacing the target.
-void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
+void RemoveLeftoverFiles(const std::string& Folder, const std::string& Pattern) {
     WIN32_FIND_DATAW Entry;
     HANDLE Search = ::FindFirstFileW(io::SystemPath(io::JoinName(Folder, "*")).c_str(), &Entry);
     if (Search == INVALID_HANDLE_VALUE) return;
@@ -503,24 +504,6 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
         ::DeleteFileW(io::SystemPath(Path).c_str());
     } while (::FindNextFileW(Search, &Entry));
     ::FindClose(Search);
-}
-
-Status WriteDurably(const TTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say) {
-    io::TSignalGuard Guard;
-    RemoveLeftovers(Target.Parts.Folder, TemporaryNamePattern(Target.Parts.Base, NameMax));
-    // What Windows forbids to write is refused, not replaced around.
-    if (Target.Exists && (Target.Original.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return Error{Say.Failed + "it is read-only (its read-only attribute is set)." +
-                     Say.Unchanged};
-    }
-    // Every link of a file with several sees the new contents only when it is written in place.
-    if (Target.Exists && Target.Original.nNumberOfLinks > 1) {
-        return WriteInPlace(Target, Bytes, Say, Guard);
-    }
-    bool UseInPlace = false;
-    Status Renamed = WriteByRename(Target, Bytes, Say, Guard, UseInPlace);
-    if (UseInPlace) return WriteInPlace(Target, Bytes, Say, Guard);
-    return Renamed;
 }
 
 // Whether another save holds a new file beside RealName, which it is about to rename over it
@@ -588,101 +571,99 @@ bool IsPosixSystemName(const std::string& Name) {
 
 }  // namespace
 
-Status RewriteFile(const std::string& RealName, const std::string& ShownName,
-                   const TContentsEdit& Edit, const TRewriteRules& Rules) {
-    const TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
-    TTarget Target;
-    Target.RealName = RealName;
-    Target.ShownName = ShownName;
-    Target.Parts = io::SplitName(RealName);
-    Target.Exists = true;
-    // Held until the new contents are on disk: everything below happens under the lock.
-    THandle Locked;
-    if (DWORD Code = LockNamedFile(RealName, Target.Original, Locked)) {
-        if (Code == WAIT_TIMEOUT) return Error{io::SavingElsewhere(Say)};
-        return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
-    }
-    Target.Held = &Locked;
-    if (std::string Kind = io::NotRegularKind(Locked.Get()); !Kind.empty()) {
-        return Error{CannotOpenMessage(ShownName) + ": it is " + Kind + ", not a regular file."};
-    }
-    Result<TFileRead> Read = ReadWholeFileWithIdentity(RealName, ShownName, Rules.MaxBytes);
-    if (!Read) return Read.failure();
-    const TFileIdentity Held = io::IdentityOf(Target.Original);
-    if (Read.value().Identity.Device != Held.Device || Read.value().Identity.Inode != Held.Inode) {
-        return Error{io::ChangedWhileSaving(Say)};
-    }
-    Result<io::TEditedContents> Contents = io::EditLockedContents(
-        RealName, ShownName, Say, std::move(Read.value().Bytes), Edit, Rules);
-    if (!Contents) return Contents.failure();
-    if (Contents.value().Keep) return Ok{};
-    Target.Expected = Contents.value().AsRead;
-    Status Written = WriteDurably(Target, Contents.value().Edited, Say);
-    if (Written && Rules.Written != nullptr) *Rules.Written = std::move(Contents.value().Edited);
-    return Written;
-}
+namespace io {
+
+void TBackendTargetDelete::operator()(TBackendTarget* Target) const { delete Target; }
 
 namespace {
 
-Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, bool Restoring) {
-    if (FileName.empty()) return Error{"Cannot create a file with an empty name."};
-    if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
-        return WriteToDescriptor(*Fd, FileName, Bytes);
+// Takes what the lock found into Target: a regular file that exists.
+void TakeExisting(TSaveTarget& Target) {
+    const BY_HANDLE_FILE_INFORMATION& Info = Target.Backend->Original;
+    Target.Exists = true;
+    Target.Links = Info.nNumberOfLinks;
+    Target.Locked = IdentityOf(Info);
+}
+
+}  // namespace
+
+Status LockForRewrite(TSaveTarget& Target, const TWording& Say) {
+    Target.Backend.reset(new TBackendTarget);
+    if (DWORD Code =
+            LockNamedFile(Target.RealName, Target.Backend->Original, Target.Backend->Held)) {
+        if (Code == WAIT_TIMEOUT) return Error{SavingElsewhere(Say)};
+        return Error{CannotOpenMessage(Target.ShownName) + ": " + SystemReason(Code)};
     }
+    if (std::string Kind = NotRegularKind(Target.Backend->Held.Get()); !Kind.empty()) {
+        return Error{CannotOpenMessage(Target.ShownName) + ": it is " + Kind +
+                     ", not a regular file."};
+    }
+    TakeExisting(Target);
+    return Ok{};
+}
+
+Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWording& Say) {
     if (IsPosixSystemName(FileName)) {
         return Error{NothingWritten("Cannot write file " + FileName +
                                     ": such names stand for the descriptors of a POSIX system and "
                                     "name nothing on Windows; of them only /dev/stdout and "
                                     "/dev/stderr are known here.")};
     }
-    const TWording Say{"Cannot write file " + FileName + ": ", std::string(NothingWrittenEnding)};
-    TTarget Target;
     Target.RealName = FileName;
     Target.ShownName = FileName;
-    // Held until the new contents are on disk.
-    THandle Locked;
-    const DWORD Looked = LockNamedFile(FileName, Target.Original, Locked);
-    Target.Held = &Locked;
+    Target.Backend.reset(new TBackendTarget);
+    const DWORD Looked = LockNamedFile(FileName, Target.Backend->Original, Target.Backend->Held);
     if (Looked == 0) {
-        if (IsFolder(Target.Original)) {
+        if (IsFolder(Target.Backend->Original)) {
             return Error{"Cannot create file " + FileName + ": it is a folder."};
         }
-        if (!io::NotRegularKind(Locked.Get()).empty()) {
+        if (!NotRegularKind(Target.Backend->Held.Get()).empty()) {
             return Error{"Cannot create file " + FileName +
                          ": it exists and is not a regular file (a pipe or device)."};
         }
         // A link is followed to the file it leads to, which is the one replaced.
         Result<std::string> Real = ResolveFileName(FileName);
         if (Real) Target.RealName = Real.value();
-        Target.Exists = true;
-    } else if (Looked == ERROR_FILE_NOT_FOUND) {
-        Target.Exists = false;
+        TakeExisting(Target);
     } else if (Looked == WAIT_TIMEOUT) {
-        return Error{io::SavingElsewhere(Say)};
+        return Error{SavingElsewhere(Say)};
     } else if (Looked == ERROR_PATH_NOT_FOUND) {
-        return Error{Say.Failed + "the folder " + io::SplitName(FileName).Folder +
-                     " does not exist." + Say.Unchanged};
-    } else {
+        return Error{Say.Failed + "the folder " + SplitName(FileName).Folder + " does not exist." +
+                     Say.Unchanged};
+    } else if (Looked != ERROR_FILE_NOT_FOUND) {
         return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
     }
-    Target.Parts = io::SplitName(Target.RealName);
-    if (std::string Refusal = Restoring ? std::string()
-                                        : io::CheckInterruptedSavesOfOutput(
-                                              Target.RealName, FileName, Say, Target.Exists);
-        !Refusal.empty()) {
-        return Error{Refusal};
+    Target.Parts = SplitName(Target.RealName);
+    return Ok{};
+}
+
+std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
+    // What Windows forbids to write is refused, not replaced around.
+    if (Target.Exists &&
+        (Target.Backend->Original.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return Say.Failed + "it is read-only (its read-only attribute is set)." + Say.Unchanged;
     }
-    return WriteDurably(Target, Bytes, Say);
+    return {};
 }
 
-}  // namespace
-
-Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
-    return WriteOutput(FileName, Bytes, false);
+std::string TemporaryPatternOf(const TSaveTarget& Target) {
+    return TemporaryNamePattern(Target.Parts.Base, NameMax);
 }
 
-Status RestoreOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes) {
-    return WriteOutput(FileName, Bytes, true);
+void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
+    RemoveLeftoverFiles(Folder, Pattern);
 }
+
+Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                     TSignalGuard& Guard, bool& UseInPlace) {
+    return ReplaceByRename(Target, Bytes, Say, Guard, UseInPlace);
+}
+
+Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    TSignalGuard& Guard) {
+    return OverwriteInPlace(Target, Bytes, Say, Guard);
+}
+
+}  // namespace io
 
 }  // namespace vormel

@@ -52,9 +52,4 @@ private:
     bool Owned = true;     // the name, once there is one, is to be removed at the end
 };
 
-// Removes from Folder the files of Pattern (with any six letters or digits for its "XXXXXX")
-// that no running save holds: leftovers of saves that were killed. Failures are not reported:
-// a leftover that cannot be removed harms nothing.
-void RemoveLeftovers(const std::string& Folder, const std::string& Pattern);
-
 }  // namespace vormel::io

@@ -1,6 +1,7 @@
 #pragma once
-// What the two ways of a durable write share: the file written, how failures are worded, the
-// names of the files made beside it, and the sync of its folder. Internal to src/io.
+// What the POSIX backend's two ways of a durable write share (save_backend.h): what it keeps of
+// the locked target, the recheck before the replacement, the folder's name length limit and its
+// sync. Internal to src/io.
 
 #include <sys/stat.h>
 
@@ -11,26 +12,21 @@
 
 #include "io/beside_names.h"
 #include "io/posix_file.h"
+#include "io/save_backend.h"
 #include "io/save_wording.h"
 
 namespace vormel::io {
 
-struct TWriteTarget {
-    std::string RealName;  // the file written, no link
-    std::string ShownName;
-    TNameParts Parts;  // of RealName
-    bool Exists = false;
-    struct stat Original {};  // when it exists: the file as it was locked
+struct TBackendTarget {
+    struct stat Original {};  // when the file exists: as it was locked
     mode_t Mode = 0;          // the permission bits the new contents get
-    // The contents read under the lock, when they were: the file must still hold them when it
-    // is replaced.
-    const std::vector<uint8_t>* Expected = nullptr;
+    TFd Held;                 // the descriptor that holds the lock, until the end of the write
 };
 
 // The refusal when the file is no longer the one locked or no longer holds the contents read
 // ("the file changed while it was being saved; nothing was written."); empty when it is, or when
 // nothing was read.
-std::string ChangedSinceRead(const TWriteTarget& Target, const TWording& Say);
+std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say);
 
 // Whether the open file holds exactly Contents (read from its start).
 bool HoldsExactly(int Fd, std::span<const uint8_t> Contents);

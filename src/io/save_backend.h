@@ -1,0 +1,87 @@
+#pragma once
+// The steps of a durable write that each system takes its own way, below the one save algorithm
+// (durable_write.cpp: lock, read with identity, backup check, edit, write by rename or in place,
+// recheck, replace, sync). Internal to src/io.
+//
+// The two ways to write the new contents:
+// - by rename: into a new file beside the target that is given the target's identity (owner,
+//   group, permission bits, attributes, access list), synced, checked once more against what was
+//   read, renamed over the target, and the folder synced;
+// - in place, where the identity cannot move to a new file (the target has more than one hard
+//   link, its owner or group cannot be given to a new file, or one of its attributes cannot be
+//   set on one): a complete, synced backup copy is made beside it first (".NAME.backup-XXXXXX",
+//   starting with our header, locked as long as this write holds it: interrupted_saves.h) and
+//   the final size reserved; then the new contents are written into the file itself.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "io/file_identity.h"
+#include "io/name_parts.h"
+#include "io/save_signals.h"
+#include "io/save_wording.h"
+
+namespace vormel::io {
+
+// What one backend keeps of the target while it is locked (its descriptor or handle, what the
+// system said of it): defined by each backend.
+struct TBackendTarget;
+struct TBackendTargetDelete {
+    void operator()(TBackendTarget* Target) const;
+};
+
+struct TSaveTarget {
+    std::string RealName;  // the file written, links followed
+    std::string ShownName;
+    TNameParts Parts;  // of RealName
+    bool Exists = false;
+    uint64_t Links = 0;    // when it exists: its hard links
+    TFileIdentity Locked;  // when it exists: the file as it was locked
+    // The contents read under the lock, when they were: the file must still hold them when it
+    // is replaced.
+    const std::vector<uint8_t>* Expected = nullptr;
+    std::unique_ptr<TBackendTarget, TBackendTargetDelete> Backend;
+};
+
+// Looks at the existing file Target.RealName for a rewrite and locks it against our other saves
+// of it (up to the wait of write_steps.h), filling in Target. Refuses a file that is gone, a
+// symbolic link, or no regular file, and a lock that another save held for all of the wait.
+Status LockForRewrite(TSaveTarget& Target, const TWording& Say);
+
+// Looks at FileName for an output (a link followed to the file it leads to, which is the one
+// replaced) and locks it when it exists, filling in Target. Refuses a folder, a FIFO or device,
+// a missing folder, names that name nothing on this system, and a lock held for all of the wait.
+Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWording& Say);
+
+// What this system forbids before anything is made beside the target (a folder that takes no
+// new file, a file marked read-only); empty when nothing does.
+std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say);
+
+// The name pattern of the temporary files beside Target (TemporaryNamePattern, within the
+// folder's name length limit).
+std::string TemporaryPatternOf(const TSaveTarget& Target);
+
+// Removes from Folder the files of Pattern (with any six letters or digits for its "XXXXXX")
+// that no running save holds and that a save of ours can have made: leftovers of saves that
+// were killed. Failures are not reported: a leftover that cannot be removed harms nothing.
+void RemoveLeftovers(const std::string& Folder, const std::string& Pattern);
+
+// The new contents by rename. Sets UseInPlace instead (writing nothing) when the new file cannot
+// take the target's identity.
+Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                     TSignalGuard& Guard, bool& UseInPlace);
+
+// The new contents into the existing target. On success the backup is gone. A failure before the
+// file is touched leaves it as it was and removes the backup; a failure while it is written
+// writes the old contents back from the backup (the message then says the file is unchanged),
+// and when even that fails, keeps the backup and names it in the message. Guard removes the
+// backup when a signal ends the process while it is made, and holds signals back while the file
+// is written.
+Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    TSignalGuard& Guard);
+
+}  // namespace vormel::io
