@@ -35,7 +35,8 @@ TStartOptions ParseStartOptions(const std::vector<std::string>& Args) {
 
 std::string EditorHelpText() {
     return "Usage: vormel-editor [ROM]\n"
-           "Edits the overworld map stored in a headered LoROM file (.smc).\n"
+           "Edits the overworld map stored in a LoROM file, with its copier header (.smc)\n"
+           "or without one (.sfc).\n"
            "\n"
            "  ROM          open this ROM at start: its folder becomes the editor's current\n"
            "               folder first, then it is loaded as File > Load Rom does\n"

@@ -81,7 +81,8 @@ inline constexpr TMenuItemProperties MenuItems[] = {
 // The tool bar's short names of the tools, in the session's order (edit_tool.h).
 inline constexpr const char* ToolButtonNames[] = {"Stamp", "Fill", "Select", "Same"};
 
-inline constexpr const char* RomFilter = "SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*";
+// Dumps without the copier header (.sfc) are ROMs as well.
+inline constexpr const char* RomFilter = "SNES Roms (*.smc *.sfc)|*.smc;*.sfc|All Files (*.*)|*.*";
 // snes9x's slots .000 to .009 and its snapshots, RetroArch's .state to .state9, Mednafen's .mc0
 // to .mc9, bsnes-mercury's own.
 inline constexpr const char* StateFilter =

@@ -195,7 +195,8 @@ private slots:
 
     void dialogsAsBuilt() {
         for (TFileDialog* Dialog : {&Form1()->OpenDialog1, &Form1()->SaveAsDialog1}) {
-            QCOMPARE(Dialog->Filter, QString("SNES Roms (*.smc)|*.smc|All Files (*.*)|*.*"));
+            QCOMPARE(Dialog->Filter,
+                     QString("SNES Roms (*.smc *.sfc)|*.smc;*.sfc|All Files (*.*)|*.*"));
             QCOMPARE(Dialog->FilterIndex, 1);
             QCOMPARE(Dialog->DefaultExt, QString("smc"));
         }
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(Form1()->SaveAsDialog1.Kind, TFileDialogKind::Save);
         // "*.*" would hide every name without a dot from Qt's dialog.
         QCOMPARE(NameFiltersFromFilter(Form1()->OpenDialog1.Filter),
-                 (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
+                 (QStringList{"SNES Roms (*.smc *.sfc)", "All Files (*)"}));
         QCOMPARE(NameFiltersFromFilter("Roms|*.smc;*.sfc"), QStringList{"Roms (*.smc *.sfc)"});
     }
 
@@ -257,8 +258,8 @@ private slots:
         Editor->RestoreDialogHook();
         QVERIFY(Shown.Seen);
         QCOMPARE(Shown.Title, save ? QString("Save Rom As") : QString("Select Rom"));
-        QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc)", "All Files (*)"}));
-        QCOMPARE(Shown.SelectedFilter, QString("SNES Roms (*.smc)"));
+        QCOMPARE(Shown.Filters, (QStringList{"SNES Roms (*.smc *.sfc)", "All Files (*)"}));
+        QCOMPARE(Shown.SelectedFilter, QString("SNES Roms (*.smc *.sfc)"));
         // The extension is added by the dialog itself, only where it is needed (see below).
         QCOMPARE(Shown.Suffix, QString());
         // Any file: the dialog checks that an opened file exists itself, after the extension
