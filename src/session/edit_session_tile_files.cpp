@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formats/save_state.h"
+#include "io/core_path.h"
 #include "io/durable_write.h"
 #include "io/file_read.h"
 #include "render/graphics_file.h"
@@ -24,7 +25,8 @@ TSessionStatus TEditSession::TakeTilesFromStateFile(const std::string& StateName
 
 std::string TEditSession::GraphicsBesideRom() const {
     if (FRomLoaded != 1) return {};
-    return LocateGraphics(LoadedName).RomFolder + "/" + GraphicsFileName;
+    return CoreName(
+        (CorePath(LocateGraphics(LoadedName).RomFolder) / GraphicsFileName).make_preferred());
 }
 
 TSessionStatus TEditSession::WriteTiles(const std::string& FileName) {

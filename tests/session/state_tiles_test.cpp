@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ TEST_F(SessionStateTiles, TheStatesTilesDrawTheMapAsItsGraphicsBinWould) {
     EXPECT_FALSE(Session.CanUndo());
     EXPECT_EQ(test::ReadFile(Dir.File("graphics.bin")), std::vector<uint8_t>(65536, 3));
 
-    EXPECT_EQ(Session.GraphicsBesideRom(), Dir.File("graphics.bin"));
+    EXPECT_TRUE(std::filesystem::equivalent(Session.GraphicsBesideRom(), Dir.File("graphics.bin")))
+        << Session.GraphicsBesideRom();
     ASSERT_TRUE(Session.WriteTiles(Session.GraphicsBesideRom()).Done());
     EXPECT_TRUE(test::ReadFile(Dir.File("graphics.bin")) == MakeDemoGraphics());
 }

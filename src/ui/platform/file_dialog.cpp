@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -63,34 +64,55 @@ private:
     bool MustExist;
 };
 
-// The widest the name column grows to fit its names, in characters; longer names are elided.
+// The name column: at most this wide to fit its names, and at least this wide when the screen
+// leaves too little room for every column; in characters. Longer names are elided.
 constexpr int NameColumnCharacters = 48;
+constexpr int NarrowestNameCharacters = 16;
+
+// How many pixels the shown columns of Details take beyond its viewport.
+int ColumnsPastView(const QTreeView& Details) {
+    const QHeaderView* Header = Details.header();
+    int Needed = 0;
+    for (int Column = 0; Column < Header->count(); ++Column) {
+        if (!Header->isSectionHidden(Column)) Needed += Header->sectionSize(Column);
+    }
+    return Needed - Details.viewport()->width();
+}
 
 // Qt's dialog opens with fixed column widths that cut sizes and types short ("512...KiB"). Each
 // time a folder has been read, every column is fitted to what it shows and the dialog widened,
-// within the screen, until all columns are in view.
+// within the screen, until all columns are in view (the folder list keeps its width); what the
+// screen has no room for comes off the name column, whose names may be elided.
 void FitColumnsToContents(QFileDialog& Dialog) {
     auto* Files = Dialog.findChild<QFileSystemModel*>();
     auto* Details = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!Files || !Details) return;
+    if (auto* Panes = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        Panes->setStretchFactor(0, 0);
+        Panes->setStretchFactor(1, 1);
+    }
     QObject::connect(Files, &QFileSystemModel::directoryLoaded, &Dialog, [&Dialog, Details] {
         QHeaderView* Header = Details->header();
-        int Needed = 0;
+        const int CharWidth = Details->fontMetrics().averageCharWidth();
         for (int Column = 0; Column < Header->count(); ++Column) {
-            if (Header->isSectionHidden(Column)) continue;
-            Details->resizeColumnToContents(Column);
-            if (Column == 0) {
-                const int Widest = NameColumnCharacters * Details->fontMetrics().averageCharWidth();
-                Header->resizeSection(0, std::min(Header->sectionSize(0), Widest));
-            }
-            Needed += Header->sectionSize(Column);
+            if (!Header->isSectionHidden(Column)) Details->resizeColumnToContents(Column);
         }
-        const int Missing = Needed - Details->viewport()->width();
+        Header->resizeSection(0,
+                              std::min(Header->sectionSize(0), NameColumnCharacters * CharWidth));
+        const int Missing = ColumnsPastView(*Details);
         if (Missing <= 0) return;
         const QScreen* Screen =
             Dialog.screen() ? Dialog.screen() : QGuiApplication::primaryScreen();
         const int Room = Screen ? Screen->availableGeometry().width() : Dialog.width() + Missing;
         Dialog.resize(std::min(Dialog.width() + Missing, Room), Dialog.height());
+        // Once the widened dialog is laid out.
+        QTimer::singleShot(0, Details, [Details, CharWidth] {
+            const int StillMissing = ColumnsPastView(*Details);
+            if (StillMissing <= 0) return;
+            QHeaderView* Names = Details->header();
+            Names->resizeSection(0, std::max(Names->sectionSize(0) - StillMissing,
+                                             NarrowestNameCharacters * CharWidth));
+        });
     });
 }
 
