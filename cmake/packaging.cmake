@@ -21,6 +21,17 @@ file(GLOB _doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png ${_doc_pages}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vormel-editor/docs)
 
+# The editor's web page as one file (tools/build-web), which tools/package passes in; a build
+# without it packs no page.
+set(VORMEL_WEB_PAGE "" CACHE FILEPATH "The one-file web page the package carries (tools/build-web)")
+set(VORMEL_WEB_PAGE_DESTINATION ${CMAKE_INSTALL_DATADIR}/vormel-editor)
+if(VORMEL_WEB_PAGE)
+  if(NOT EXISTS "${VORMEL_WEB_PAGE}")
+    message(FATAL_ERROR "VORMEL_WEB_PAGE: ${VORMEL_WEB_PAGE} does not exist (tools/build-web)")
+  endif()
+  install(FILES ${VORMEL_WEB_PAGE} DESTINATION ${VORMEL_WEB_PAGE_DESTINATION})
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vormel-editor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
