@@ -58,25 +58,30 @@ await page.evaluate(`(() => {
   window.benchGraphics = bytes(${JSON.stringify(toBase64(join(demoFolder, 'graphics.bin')))});
 })()`);
 
-// Time of each of count runs of body in the page, in seconds.
-async function timed(body, count) {
+// Seconds per run of body in the page, one sample per batch of runs: the page's clock is coarse
+// (0.1 ms without cross-origin isolation), so each sample times a batch.
+async function timed(body, samples, batch) {
   return page.evaluate(`(() => {
     const editor = window.vormelEditor;
     const times = [];
-    for (let i = 0; i < ${count}; ++i) {
+    for (let i = 0; i < ${samples}; ++i) {
       const start = performance.now();
-      ${body}
-      times.push((performance.now() - start) / 1000);
+      for (let j = 0; j < ${batch}; ++j) {
+        ${body}
+      }
+      times.push((performance.now() - start) / 1000 / ${batch});
     }
     return times;
   })()`);
 }
 
+// Warmed up first: the first runs compile the module's code and grow its memory.
+await timed('editor.session.save(false);', 2, 5);
 const load = summary(await timed(`editor.files.load({ name: 'demo.smc', bytes: benchRom,
-  handle: null }, { name: 'graphics.bin', bytes: benchGraphics });`, 40));
+  handle: null }, { name: 'graphics.bin', bytes: benchGraphics });`, 30, 5));
 const render = await page.evaluate('window.vormelEditor.session.canRedraw()')
-  ? summary(await timed('editor.session.redraw();', 200)) : null;
-const save = summary(await timed('editor.session.save(false);', 60));
+  ? summary(await timed('editor.session.redraw();', 30, 20)) : null;
+const save = summary(await timed('editor.session.save(false);', 30, 10));
 
 // Clicks: from the press event's arrival at the page to the new pixels on the canvas, as the
 // page's own handler (which runs first on the canvas) leaves them.

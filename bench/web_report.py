@@ -16,13 +16,14 @@ from report import cpu_name, load_medians, shown
 # A goal is ("ratio", r): the page's median at most r times the native one; ("p99", seconds): the
 # page's 99th percentile below that time; None: measured for the record.
 ROWS = [
-    ("whole-map render (the module's kernel)", "render", "BM_RenderMap/typical_portable",
-     ("ratio", 3.0)),
-    ("click on the map to its new pixels on the canvas", "click", "BM_PlaceCell",
-     ("p99", 16e-3)),
-    ("load of the demo ROM and graphics.bin to the map on screen", "load",
-     "BM_LoadRom/524800/real_time", None),
-    ("save of the map into the demo ROM's bytes", "save", "BM_PlanSave/524800/real_time", None),
+    ("whole-map render, 256 x 2,048 (native: RenderMap, portable kernel)", "render",
+     "BM_RenderMap/typical_portable", ("ratio", 3.0)),
+    ("click on the map to its new pixels on the canvas (native: place one cell)", "click",
+     "BM_PlaceCell", ("p99", 16e-3)),
+    ("load of the demo ROM and graphics.bin to the map on the canvas (native: read the file, "
+     "decode, render)", "load", "BM_LoadRom/524800/real_time", None),
+    ("save of the map into the demo ROM's bytes (native: PlanSave)", "save",
+     "BM_PlanSave/524800/real_time", None),
 ]
 SIZE_GOAL = 1 << 20
 
@@ -33,7 +34,7 @@ def main(web_path, native_path):
     native, _ = load_medians([native_path])
     kernel = "SIMD" if web.get("simd") else "portable"
     print(f"Measured on {cpu_name()}: the page in headless chromium (the {kernel} module), "
-          "beside the native build (portable kernel), medians of wall-clock time.")
+          "beside the native build (portable kernel), medians of wall-clock time; the page's percentiles are of batches, its clicks one by one.")
     print()
     print("| operation | page median | page 99th percentile | native median | ratio | goal |")
     print("|---|---:|---:|---:|---:|---|")
