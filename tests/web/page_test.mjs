@@ -3,7 +3,7 @@
 // a drop, the map is painted, undone, picked from, saved and patched, and every result is
 // compared with what vormel-map makes of the same files: byte for byte and pixel for pixel.
 // Every request the page and its service worker made is checked to stay inside the page's
-// folder, and the page is started once more with the server gone.
+// folder, the page is started once more with the server gone, and the one-file page from disk.
 //
 //   node tests/web/page_test.mjs PAGE_FOLDER VORMEL_MAP
 //   (environment: VORMEL_CHROMIUM, the browser to run; default chromium)
@@ -12,6 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { Browser } from './cdp.mjs';
 import { decodePng } from './png.mjs';
@@ -655,6 +656,20 @@ await check('every request stayed inside the page\'s folder', async () => {
   expectEqual(JSON.stringify(blocked), '[]', 'attempts the content security policy stopped');
   const served = server.requests.filter((path) => !path.startsWith('/editor/'));
   expectEqual(JSON.stringify(served), '[]', 'paths asked of the server outside the folder');
+});
+
+await check('the one-file page works opened from disk and asks for nothing else', async () => {
+  const first = requests.length;
+  const file = pathToFileURL(join(pageFolder, 'vormel-editor.html')).href;
+  await page.navigate(file);
+  await page.waitFor('document.body.dataset.ready === "true" || ' +
+    'document.getElementById("message").textContent', 'the one-file page to start');
+  expectEqual(await page.evaluate('document.body.dataset.ready'), 'true', 'the editor started');
+  await openDemo();
+  expectSameBytes(await mapPixels(), demoPixels, 'map pixels');
+  const others = requests.slice(first).filter((url) => url !== file &&
+    !url.startsWith('data:') && !url.startsWith('blob:'));
+  expectEqual(JSON.stringify(others), '[]', 'requests besides the page itself');
 });
 
 await browser.close();
