@@ -336,6 +336,38 @@ await check('the status line names the cell under the pointer in the desktop\'s 
       `status ${JSON.stringify(await text('#status'))}, expected it to start ${expected}`);
   });
 
+async function sheetPixels() {
+  const base64 = await page.evaluate(`(() => {
+    const pixels = document.getElementById('tiles').getContext('2d')
+      .getImageData(0, 0, 128, 512).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  })()`);
+  return Buffer.from(base64, 'base64');
+}
+
+await check('the tile sheet is vormel-map graphics to-png\'s, in grey and in a palette',
+  async () => {
+    const box = await boxOf('#tiles');
+    expectEqual(`${box.w} x ${box.h}`, '128 x 512', 'the sheet\'s size on the page');
+    for (const [palette, grey, options] of [
+      ['5', false, ['--rom', at('my map.smc'), '--palette', '5']],
+      ['2', true, []],
+    ]) {
+      await typePalette(palette);
+      if (grey) await click('#grey');
+      tool('graphics', 'to-png', graphics, '-o', at('sheet.png'), ...options);
+      const expected = decodePng(readFileSync(at('sheet.png')));
+      expectEqual(`${expected.width} x ${expected.height}`, '128 x 512', 'to-png\'s sheet');
+      expectSameBytes(await sheetPixels(), expected.rgba,
+        `the sheet ${grey ? 'in grey' : `in palette ${palette}`}`);
+      if (grey) await click('#grey');
+    }
+  });
+
 const paintTile = 0x123;
 let paintedSaved = null;
 await check('a stroke with a fast jump paints every cell of its line, as one undo step',
