@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <iterator>
 
 #include "render/rasteriser.h"
+#include "session/tile_sheet.h"
 #include "ui/addfrm_form.h"
 #include "ui/platform/error_box.h"
 #include "ui/platform/window_frame.h"
@@ -43,7 +46,13 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     Font.setPixelSize(Form.FontPixelHeight);
     setFont(Font);
 
+    SheetBox = Build<QScrollArea>(this, form2::Image1);
+    SheetBox->setObjectName(QStringLiteral("SheetBox"));
+    SheetBox->setFrameShape(QFrame::NoFrame);
+    SheetBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1 = Build<TImage>(this, form2::Image1);
+    Image1->move(0, 0);
+    SheetBox->setWidget(Image1);
     Image1->OnMouseDown = [this](Qt::MouseButton Button, QPoint Point) {
         Image1MouseDown(Button, Point);
     };
@@ -70,6 +79,13 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     // Only 0 to 15 can be typed, so a stray key never paints palette 0.
     Edit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]|1[0-5]")), Edit1));
+    Label2 = Build<QLabel>(this, form2::Label2);
+    Label2->setText(CaptionOf(form2::Label2));
+    Label2->adjustSize();
+    CheckBox4 = Build<QCheckBox>(this, form2::CheckBox4);
+    CheckBox4->setText(CaptionOf(form2::CheckBox4));
+    connect(CheckBox4, &QCheckBox::toggled, this,
+            [this] { RunHandler(this, [this] { DrawSheet(); }); });
 
     // toggled and textChanged come only on a real change, programmatic or by the user, and are
     // delivered directly, inside the call that made the change; clicked would miss setChecked.
@@ -80,18 +96,21 @@ TForm2::TForm2(TEditSession& Session, QWidget* Parent)
     connect(CheckBox2, &QCheckBox::toggled, this, Rebuild(CheckBox2));
     connect(Edit1, &QLineEdit::textChanged, this, Rebuild(Edit1));
 
-    // Tab order 0 to 3: CheckBox1, CheckBox2, Edit1, CheckBox3.
-    QWidget* const Controls[] = {Image1, CheckBox1, PaintBox1, CheckBox2, Label1, CheckBox3, Edit1};
+    // Tab order 0 to 4: CheckBox1, CheckBox2, Edit1, CheckBox3, CheckBox4.
+    QWidget* const Controls[] = {SheetBox,  CheckBox1, PaintBox1, CheckBox2, Label1,
+                                 CheckBox3, Edit1,     Label2,    CheckBox4};
     static_assert(std::size(Controls) == std::size(form2::Components));
-    QWidget* TabOrder[4] = {};
+    constexpr int TabStops = 5;
+    QWidget* TabOrder[TabStops] = {};
     for (size_t i = 0; i < std::size(Controls); ++i) {
         if (form2::Components[i].TabOrder >= 0)
             TabOrder[form2::Components[i].TabOrder] = Controls[i];
     }
-    for (int i = 0; i + 1 < 4; ++i) setTabOrder(TabOrder[i], TabOrder[i + 1]);
+    for (int i = 0; i + 1 < TabStops; ++i) setTabOrder(TabOrder[i], TabOrder[i + 1]);
 
     SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     FormCreate();
+    LayOut();
     Session.AddObserver(*this);
 }
 
@@ -101,47 +120,78 @@ TForm2::~TForm2() {
 }
 
 void TForm2::StateChanged(TSessionChanges Changes) {
-    if (Changes.Has(TSessionState::Brush)) ShowBrush();
+    // A load brings tiles and a palette of its own: the sheet and the brush show them.
+    if (Changes.Has(TSessionState::Loaded) && SheetDrawn) DrawSheet();
+    if (Changes.Has(TSessionState::Brush) || Changes.Has(TSessionState::Loaded)) ShowBrush();
 }
 
 void TForm2::FormCreate() {
     Session.SelectTile(InitialSelectedTile);
     PreviewSurface.Create(PreviewSize, PreviewSize);
+    SheetSurface.Create(TileSheetWidth, TileSheetHeight);
 }
 
-void TForm2::FormDestroy() { PreviewSurface.Release(); }
+void TForm2::FormDestroy() {
+    PreviewSurface.Release();
+    SheetSurface.Release();
+}
 
-QImage TForm2::MakeTileSheet(const TTileStore& TileStore) {
-    QImage Sheet(form2::SheetColumns * 8, form2::SheetRows * 8, QImage::Format_Indexed8);
-    QList<QRgb> Colours(256);
-    for (int v = 0; v < 256; ++v) {
-        int Grey = 17 * std::min(v, 15);
-        Colours[v] = qRgb(Grey, Grey, Grey);
+QImage TForm2::SheetPicture() {
+    DrawTileSheet(Session.DrawContext(), EntryFromControls().Palette, CheckBox4->isChecked(),
+                  SheetSurface.Pixels());
+    return ImageOf(SheetSurface.Pixels()).copy();
+}
+
+void TForm2::DrawSheet() {
+    SheetPalette = EntryFromControls().Palette;
+    Image1->SetPicture(SheetPicture());
+    SheetDrawn = true;
+}
+
+void TForm2::SetTileZoom(int Zoom) {
+    TileZoom = std::clamp(Zoom, 1, form2::MaxTileZoom);
+    Image1->SetZoom(TileZoom);
+    LayOut();
+}
+
+void TForm2::LayOut() {
+    const form2::TComponentProperties& Sheet = form2::Components[form2::Image1];
+    const form2::TFormProperties& Form = form2::Form;
+    const QSize Wanted = QSize(Sheet.Width, Sheet.Height) * TileZoom;
+    const QSize Extent = FrameExtent(*this);
+    // Below the sheet: the controls, as far down as the window reaches under it at 1x.
+    const int Below = Form.Height - Sheet.Top - Sheet.Height;
+    const QRect Area = AvailableScreenArea(frameGeometry().topLeft());
+    const int Room =
+        Area.isEmpty() ? Wanted.height() : Area.height() - Extent.height() - Sheet.Top - Below;
+    // At least a few rows of tiles, however short the screen.
+    const int Shown = std::clamp(Room, 8 * 8, Wanted.height());
+    const int Bar = Shown < Wanted.height() ? SheetBox->verticalScrollBar()->sizeHint().width() : 0;
+    SheetBox->setGeometry(Sheet.Left, Sheet.Top, Wanted.width() + Bar, Shown);
+    const int Down = Shown - Sheet.Height;
+    QWidget* const Lower[] = {CheckBox1, PaintBox1, CheckBox2, Label1,
+                              CheckBox3, Edit1,     Label2,    CheckBox4};
+    const int Rows[] = {form2::CheckBox1, form2::PaintBox1, form2::CheckBox2, form2::Label1,
+                        form2::CheckBox3, form2::Edit1,     form2::Label2,    form2::CheckBox4};
+    for (size_t i = 0; i < std::size(Lower); ++i) {
+        const form2::TComponentProperties& Row = form2::Components[Rows[i]];
+        Lower[i]->move(Row.Left, Row.Top + Down);
     }
-    Sheet.setColorTable(Colours);
-    for (int Tile = 0; Tile < TileCount; ++Tile) {
-        int X0 = 8 * (Tile % form2::SheetColumns);
-        int Y0 = 8 * (Tile / form2::SheetColumns);
-        for (int y = 0; y < 8; ++y) {
-            uchar* Line = Sheet.scanLine(Y0 + y);
-            for (int x = 0; x < 8; ++x)
-                Line[X0 + x] = TileStore.Bytes[TileBytes * Tile + 8 * y + x];
-        }
-    }
-    return Sheet;
+    const QRect Outer = frameGeometry();
+    const int Width = Form.Width + Wanted.width() + Bar - Sheet.Width;
+    // Moved up and left as far as it must to stay on the screen.
+    const QRect Placed =
+        FitIntoArea(QRect(Outer.left(), Outer.top(), Width, Form.Height + Down), Area);
+    SetOuterGeometry(*this, Placed.left(), Placed.top(), Placed.width(), Placed.height());
 }
 
 void TForm2::FormShow() {
-    if (!SheetDrawn) {
-        Image1->SetPicture(MakeTileSheet(Session.TileStore()));
-        SheetDrawn = true;
-    }
+    if (!SheetDrawn) DrawSheet();
     CheckBox1Click(Edit1);
 }
 
 void TForm2::TilesChanged() {
-    Image1->SetPicture(MakeTileSheet(Session.TileStore()));
-    SheetDrawn = true;
+    DrawSheet();
     CheckBox1Click(Edit1);
 }
 
@@ -149,8 +199,8 @@ bool TForm2::FormCloseQuery() { return false; }
 
 TCellPosition TForm2::SheetCellAt(QPoint Point) const {
     // Points past the picture (a drag that left it) count as its edge.
-    return {std::clamp(Point.x(), 0, Image1->width() - 1) / 8,
-            std::clamp(Point.y(), 0, Image1->height() - 1) / 8};
+    return {std::clamp(Point.x(), 0, TileSheetWidth - 1) / 8,
+            std::clamp(Point.y(), 0, TileSheetHeight - 1) / 8};
 }
 
 void TForm2::Image1MouseDown(Qt::MouseButton Button, QPoint Point) {
@@ -179,6 +229,8 @@ void TForm2::Image1MouseUp(Qt::MouseButton Button, QPoint) {
 
 void TForm2::CheckBox1Click(QObject*) {
     PickerEntry = EntryFromControls();
+    // The sheet shows the tiles in the palette of the palette box.
+    if (SheetDrawn && PickerEntry.Palette != SheetPalette) DrawSheet();
     if (SheetFrom == SheetTo) {
         // A single tile is the chosen one, wherever it was chosen (a pick included).
         SheetFrom = SheetTo = {Session.SelectedTile() % form2::SheetColumns,
@@ -222,6 +274,9 @@ void TForm2::ShowBrush() {
     std::fill(Preview.Pixels, Preview.Pixels + Preview.Width * Preview.Height, 0u);
     Session.DrawBrush(Preview, Scale);
     PaintBox1->update();
+    Label2->setText(
+        QStringLiteral("Tile 0x%1").arg(Session.SelectedTile(), 3, 16, QLatin1Char('0')));
+    Label2->adjustSize();
     const TCellRect Block = RectBetween(SheetFrom, SheetTo);
     Image1->SetOutline(QRect(8 * Block.Col, 8 * Block.Row, 8 * Block.Width, 8 * Block.Height));
 }

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace vormel {
 
@@ -38,6 +39,9 @@ public:
     QLabel* Label1 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     QLineEdit* Edit1 = nullptr;
+    QLabel* Label2 = nullptr;         // "Tile 0x075": the chosen tile
+    QCheckBox* CheckBox4 = nullptr;   // Grey: the sheet as the tile set is, without a palette
+    QScrollArea* SheetBox = nullptr;  // scrolls Image1 where the screen is too short for it
 
     void FormCreate();
     // The first showing draws the tile sheet from the tile store, then rebuilds the preview.
@@ -74,10 +78,14 @@ public:
     // After the brush was mirrored (X, Y): the two boxes show a 1 x 1 brush's mirroring.
     void ShowBrushMirroring();
 
-    // The sheet picture: 128 x 512 pixels at 8 bits, tile 16 r + c in column c, row r, each
-    // colour number v shown in grey level 17 v (numbers above 15 as 15). Fixed colours: the
-    // sheet is the tile set, not the ROM's palette.
-    static QImage MakeTileSheet(const TTileStore& TileStore);
+    // The sheet picture as the controls ask for it now: 128 x 512 pixels, tile 16 r + c in
+    // column c, row r, in the palette of the palette box, or in grey with the Grey box
+    // (session/tile_sheet.h).
+    QImage SheetPicture();
+    // View > Tile Zoom: the sheet at 1x to 4x; the window grows (within the screen, the sheet
+    // scrolling where it must) and the controls stay below the sheet.
+    void SetTileZoom(int Zoom);
+    int TileZoomShown() const { return TileZoom; }
 
     TTileEntry PickerEntry{};       // as the last rebuild built it
     TBitmapSurface PreviewSurface;  // PreviewSize x PreviewSize, created in FormCreate
@@ -104,6 +112,12 @@ private:
     TCellPosition SheetFrom{0, 0};  // the block of the sheet the brush was last made of; a
     TCellPosition SheetTo{0, 0};    // single cell: the chosen tile
     bool SheetDragging = false;
+    void DrawSheet();
+    // The sheet's box, the controls below it and the window's size for the tile zoom.
+    void LayOut();
+    TPixelSurface SheetSurface;  // the sheet at 1x, 128 x 512
+    int SheetPalette = -1;       // the palette number the sheet was drawn in
+    int TileZoom = 1;
     bool SheetDrawn = false;
     QSize KnownFrame{0, 0};  // the window manager's frame, as last seen
 };

@@ -30,6 +30,7 @@
 #include "session/edit_tool.h"
 #include "text/refusal_text.h"
 #include "ui/addfrm.h"
+#include "ui/addfrm_form.h"
 #include "ui/mainfrm_form.h"
 #include "ui/platform/bitmap_surface.h"
 #include "ui/platform/error_box.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     OpenRecent1 = Menus.at("OpenRecent1");
     Edit1 = Menus.at("Edit1");
     Tool1 = Menus.at("Tool1");
+    TileZoom1 = Menus.at("TileZoom1");
     View1 = Menus.at("View1");
     LoadRom1 = MenuAction("LoadRom1");
     OpenDemo1 = MenuAction("OpenDemo1");
@@ -115,6 +117,17 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     MirrorX1 = MenuAction("MirrorX1");
     MirrorY1 = MenuAction("MirrorY1");
     BuildTools();
+    auto* TileZooms = new QActionGroup(this);
+    for (int Zoom = 1; Zoom <= form2::MaxTileZoom; ++Zoom) {
+        QAction* Action = TileZoom1->addAction(QStringLiteral("&%1x").arg(Zoom));
+        Action->setCheckable(true);
+        Action->setChecked(Zoom == 1);
+        TileZooms->addAction(Action);
+        TileZoomActions << Action;
+        connect(Action, &QAction::triggered, this, [this, Zoom] {
+            RunHandler(this, [this, Zoom] { this->Picker.SetTileZoom(Zoom); });
+        });
+    }
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
         {LoadRom1, &TForm1::LoadRom1Click},
         {OpenDemo1, &TForm1::OpenDemo1Click},

@@ -63,6 +63,8 @@ public:
     QAction* ActualSize1 = nullptr;
     QAction* Grid1 = nullptr;
     QAction* Tiles1 = nullptr;
+    QMenu* TileZoom1 = nullptr;  // the picker's sheet at 1x to 4x
+    QList<QAction*> TileZoomActions;
     QToolBar* ToolBar1 = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveAsDialog1;

@@ -76,6 +76,7 @@ inline constexpr TMenuItemProperties MenuItems[] = {
     {"ActualSize1", "View1", "&Actual Size",    "Ctrl+0",               false, false},
     {"Grid1",       "View1", "&Grid",           "Ctrl+G",               false, true},
     {"Tiles1",      "View1", "&Tiles",          "F2",                   false, false},
+    {"TileZoom1",   "View1", "Tile &Zoom",      "",                     true,  false},
 };
 
 // The tool bar's short names of the tools, in the session's order (edit_tool.h).

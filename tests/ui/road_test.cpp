@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -124,15 +125,23 @@ private slots:
         QCOMPARE(Rebuilds.size(), size_t{1});
         QCOMPARE(Form2()->PickerEntry, Entry(117, 7));
         QVERIFY(PreviewShows(Entry(117, 7)));
-        // The sheet holds the tile set in grey: tile 16 r + c at column c, row r.
-        const QImage& Sheet = Form2()->Image1->Picture();
-        QCOMPARE(Sheet.size(), QSize(128, 512));
-        QCOMPARE(Form2()->Image1->size(), QSize(128, 512));
-        for (int Tile : {0, 33, 117, 1023}) {
-            int v = Session().TileStore().Bytes[64 * Tile + 8 * 2 + 5];
-            QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2),
-                     qRgb(17 * v, 17 * v, 17 * v));
+        // The sheet holds the tile set in the palette box's palette, tile 16 r + c at column c,
+        // row r; with Grey, in grey as the tile set is, one level per colour number.
+        QCOMPARE(Form2()->Label2->text(), QString("Tile 0x075"));
+        for (bool Grey : {false, true}) {
+            Form2()->CheckBox4->setChecked(Grey);
+            const QImage Sheet = Form2()->Image1->Picture();
+            QCOMPARE(Sheet.size(), QSize(128, 512));
+            QCOMPARE(Form2()->Image1->size(), QSize(128, 512));
+            for (int Tile : {0, 33, 117, 1023}) {
+                int v = Session().TileStore().Bytes[64 * Tile + 8 * 2 + 5];
+                QCOMPARE(Sheet.pixel(8 * (Tile % 16) + 5, 8 * (Tile / 16) + 2) & 0xFFFFFFu,
+                         Grey ? qRgb(17 * v, 17 * v, 17 * v) & 0xFFFFFFu
+                              : ExpectedPixel(Entry(Tile, 7), 5, 2));
+            }
         }
+        Form2()->CheckBox4->setChecked(false);
+        QCOMPARE(Rebuilds.size(), size_t{1});
         // What the screen shows is the surface.
         QCoreApplication::processEvents();
         QImage Screen = ScreenOf(*Form1());
@@ -457,18 +466,23 @@ private slots:
         QVERIFY(ReadFile(Rom) == Saved);
     }
 
-    // A load after the first keeps the picker as it is: no FormShow, the same sheet and preview.
+    // A load after the first keeps the picker's controls and brush (no FormShow, no rebuild);
+    // its sheet and preview show the tiles and palette of the new load.
     void laterLoadLeavesPickerAlone() {
-        std::vector<uint32_t> Preview = SurfaceCopy(Form2()->PreviewSurface);
-        QImage Sheet = Form2()->Image1->Picture();
-        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(5));
+        Form2()->Edit1->setText("7");  // a palette that shows the tiles
+        Rebuilds.clear();
+        const QImage Sheet = Form2()->Image1->Picture();
+        const TBrush Brush = Session().Brush();
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics(9));
         Editor->Load(Rom);
         QVERIFY(std::equal(std::begin(Session().TileStore().Bytes),
-                           std::end(Session().TileStore().Bytes), MakeTestGraphics(5).begin()));
+                           std::end(Session().TileStore().Bytes), MakeTestGraphics(9).begin()));
         QVERIFY(WholeMapDrawn());
         QVERIFY(Rebuilds.empty());
-        QVERIFY(SurfaceCopy(Form2()->PreviewSurface) == Preview);
-        QCOMPARE(Form2()->Image1->Picture(), Sheet);
+        QVERIFY(Session().Brush() == Brush);
+        QVERIFY(Form2()->Image1->Picture() != Sheet);
+        QCOMPARE(Form2()->Image1->Picture(), Form2()->SheetPicture());
+        QVERIFY(PreviewShows(AsPlaced(Form2()->PickerEntry)));
         QVERIFY(Form2()->isVisible());
     }
 

@@ -81,9 +81,12 @@ private slots:
                  (QList<QAction*>{Form1()->File1->menuAction(), Form1()->Edit1->menuAction(),
                                   Form1()->View1->menuAction()}));
         QCOMPARE(Form1()->View1->title(), QString("&View"));
-        QCOMPARE(Form1()->View1->actions(),
-                 (QList<QAction*>{Form1()->ZoomIn1, Form1()->ZoomOut1, Form1()->ActualSize1,
-                                  Form1()->Grid1, Form1()->Tiles1}));
+        QCOMPARE(
+            Form1()->View1->actions(),
+            (QList<QAction*>{Form1()->ZoomIn1, Form1()->ZoomOut1, Form1()->ActualSize1,
+                             Form1()->Grid1, Form1()->Tiles1, Form1()->TileZoom1->menuAction()}));
+        QCOMPARE(Form1()->TileZoomActions.size(), 4);
+        QVERIFY(Form1()->TileZoomActions[0]->isChecked());
         QCOMPARE(Form1()->Tiles1->shortcut(), QKeySequence("F2"));
         QCOMPARE(Form1()->ZoomIn1->text(), QString("Zoom &In"));
         QCOMPARE(Form1()->ZoomIn1->shortcut(), QKeySequence("Ctrl++"));
@@ -145,13 +148,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Image1") << "Image1" << QRect(5, 5, 128, 512) << "";
+        QTest::newRow("SheetBox") << "SheetBox" << QRect(5, 5, 128, 512) << "";
+        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 128, 512) << "";
         QTest::newRow("CheckBox1") << "CheckBox1" << QRect(7, 525, 97, 17) << "Flip X";
         QTest::newRow("PaintBox1") << "PaintBox1" << QRect(106, 525, 32, 32) << "";
         QTest::newRow("CheckBox2") << "CheckBox2" << QRect(7, 549, 97, 17) << "Flip Y";
         QTest::newRow("Label1") << "Label1" << QRect(7, 573, 33, 13) << "Palette";
         QTest::newRow("CheckBox3") << "CheckBox3" << QRect(7, 594, 97, 17) << "Paint 2 x 2";
         QTest::newRow("Edit1") << "Edit1" << QRect(3, 620, 121, 21) << "7";
+        QTest::newRow("Label2") << "Label2" << QRect(7, 648, 60, 13) << "Tile 0x075";
+        QTest::newRow("CheckBox4") << "CheckBox4" << QRect(80, 646, 60, 17) << "Grey";
     }
 
     void pickerAsBuilt() {
@@ -181,7 +187,8 @@ private slots:
         QCOMPARE(Form2()->windowTitle(), QString("Tiles"));
         QCOMPARE(Session().SelectedTile(), 117);
         QVERIFY(Form2()->PreviewSurface.Exists());
-        // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2 (what Tab skips is no stop).
+        // Tab order: Flip X, Flip Y, the palette box, Paint 2 x 2, Grey (what Tab skips is no
+        // stop).
         auto NextTabStop = [](QWidget* From) {
             QWidget* W = From->nextInFocusChain();
             while (!(W->focusPolicy() & Qt::TabFocus)) W = W->nextInFocusChain();
@@ -190,7 +197,8 @@ private slots:
         QCOMPARE(NextTabStop(Form2()->CheckBox1), static_cast<QWidget*>(Form2()->CheckBox2));
         QCOMPARE(NextTabStop(Form2()->CheckBox2), static_cast<QWidget*>(Form2()->Edit1));
         QCOMPARE(NextTabStop(Form2()->Edit1), static_cast<QWidget*>(Form2()->CheckBox3));
-        QCOMPARE(NextTabStop(Form2()->CheckBox3), static_cast<QWidget*>(Form2()->CheckBox1));
+        QCOMPARE(NextTabStop(Form2()->CheckBox3), static_cast<QWidget*>(Form2()->CheckBox4));
+        QCOMPARE(NextTabStop(Form2()->CheckBox4), static_cast<QWidget*>(Form2()->CheckBox1));
     }
 
     void dialogsAsBuilt() {

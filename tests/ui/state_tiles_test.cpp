@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(Editor->Dialogs[0].Title, QString("Tiles From Save State"));
         QVERIFY(TilesOf(Session()) == MakeDemoGraphics());
         // The picker's sheet is drawn from the new tiles, and the map with them.
-        QCOMPARE(Form2()->Image1->Picture(), TForm2::MakeTileSheet(Session().TileStore()));
+        QCOMPARE(Form2()->Image1->Picture(), Form2()->SheetPicture());
         QCoreApplication::processEvents();
         const QImage Screen = ScreenOf(*Form1());
         for (QPoint At : {QPoint(100, 100), QPoint(37, 250), QPoint(200, 20)}) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -241,6 +242,31 @@ private slots:
         QCOMPARE(Session().MapPlanes().MapHigh[CellIndex(6, 6)] & 0x20, palette >= 8 ? 0x20 : 0);
     }
 
+    // View > Tile Zoom: the sheet grows, the controls stay below it, a press still chooses the
+    // tile under it; the window grows within the screen.
+    void tileZoomGrowsTheSheet_data() {
+        QTest::addColumn<int>("zoom");
+        for (int Zoom = 1; Zoom <= 4; ++Zoom) QTest::addRow("%dx", Zoom) << Zoom;
+    }
+    void tileZoomGrowsTheSheet() {
+        QFETCH(int, zoom);
+        Form1()->TileZoomActions[zoom - 1]->trigger();
+        QCOMPARE(Form2()->Image1->size(), QSize(128, 512) * zoom);
+        QVERIFY(Form2()->SheetBox->width() >= 128 * zoom);
+        QVERIFY(Form2()->CheckBox1->y() > Form2()->SheetBox->geometry().bottom());
+        QVERIFY(Form2()->rect().contains(Form2()->CheckBox4->geometry()));
+        QVERIFY(QRect(0, 0, 1920, 1200).contains(Form2()->frameGeometry()));
+        Form2()->SheetBox->ensureVisible(0, 0);
+        QCoreApplication::processEvents();
+        const QPoint OnTile33 =
+            Form2()->Image1->mapTo(Form2(), QPoint(8 * zoom + 2, 16 * zoom + 2));
+        QTest::mouseClick(Form2()->windowHandle(), Qt::LeftButton, {}, OnTile33);
+        QCOMPARE(Session().SelectedTile(), 33);
+        QCOMPARE(Form2()->Label2->text(), QString("Tile 0x021"));
+        Form1()->TileZoomActions[0]->trigger();
+        QCOMPARE(Form2()->frameGeometry().size(), QSize(151, 674));
+    }
+
     // Last, each with windows of its own: a screen too small for the forms' places and sizes.
     void windowsFitASmallScreen_data() {
         QTest::addColumn<QRect>("area");
@@ -262,7 +288,14 @@ private slots:
         Editor.reset();
         Editor = std::make_unique<TEditorFixture>(area);
         QCOMPARE(Form1()->frameGeometry(), main);
+        // Where the sheet is taller than the screen allows, it scrolls beside its bar.
+        if (Form2()->SheetBox->height() < 512) {
+            picker.setWidth(picker.width() +
+                            Form2()->SheetBox->verticalScrollBar()->sizeHint().width());
+        }
         QCOMPARE(Form2()->frameGeometry(), picker);
+        // The controls below the sheet stay in the window.
+        QVERIFY(Form2()->rect().contains(Form2()->CheckBox4->geometry()));
         QVERIFY(area.contains(Form1()->frameGeometry()));
         // The map's last row is reachable: the scroll bar ends inside the window.
         const QScrollBar* Bar = Form1()->VertScrollBar();

@@ -46,8 +46,21 @@ TImage::TImage(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePa
 
 void TImage::SetPicture(QImage NewPicture) {
     Contents = std::move(NewPicture);
-    setFixedSize(Contents.size());
+    setFixedSize(Contents.size() * Zoom);
     update();
+}
+
+void TImage::SetZoom(int NewZoom) {
+    Zoom = NewZoom;
+    setFixedSize(Contents.size() * Zoom);
+    update();
+}
+
+QPoint TImage::PicturePoint(QMouseEvent* Event) const {
+    const QPoint Point = Event->position().toPoint();
+    // Rounded down, so that a point left of or above the picture stays outside it.
+    auto Floor = [this](int Pixel) { return Pixel >= 0 ? Pixel / Zoom : -1 - (-1 - Pixel) / Zoom; };
+    return {Floor(Point.x()), Floor(Point.y())};
 }
 
 void TImage::SetOutline(QRect Area) {
@@ -62,28 +75,29 @@ void TImage::paintEvent(QPaintEvent*) {
         Canvas.fillRect(rect(), palette().window());
         return;
     }
-    Canvas.drawImage(0, 0, Contents);
+    Canvas.drawImage(QRect(QPoint(0, 0), Contents.size() * Zoom), Contents);
     if (!Framed.isNull()) {
         Canvas.setPen(QColor::fromRgb(OutlineColour));
-        Canvas.drawRect(Framed.adjusted(0, 0, -1, -1));
+        Canvas.drawRect(
+            QRect(Framed.topLeft() * Zoom, Framed.size() * Zoom).adjusted(0, 0, -1, -1));
     }
 }
 
 void TImage::mousePressEvent(QMouseEvent* Event) {
     if (!OnMouseDown) return;
-    QPoint Point = Event->position().toPoint();
+    QPoint Point = PicturePoint(Event);
     RunHandler(window(), [&] { OnMouseDown(Event->button(), Point); });
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
     if (!OnMouseMove) return;
-    QPoint Point = Event->position().toPoint();
+    QPoint Point = PicturePoint(Event);
     RunHandler(window(), [&] { OnMouseMove(Event->buttons(), Point); });
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* Event) {
     if (!OnMouseUp) return;
-    QPoint Point = Event->position().toPoint();
+    QPoint Point = PicturePoint(Event);
     RunHandler(window(), [&] { OnMouseUp(Event->button(), Point); });
 }
 

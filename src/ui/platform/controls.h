@@ -40,6 +40,9 @@ public:
     explicit TImage(QWidget* Parent);
 
     void SetPicture(QImage NewPicture);
+    // Each picture pixel shown as Zoom x Zoom screen pixels; the widget's size follows, and the
+    // points reported stay the picture's pixels.
+    void SetZoom(int NewZoom);
     const QImage& Picture() const { return Contents; }
     // A frame drawn over the picture on the screen (the picture itself is unchanged); a null
     // rectangle for none.
@@ -58,8 +61,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
+    QPoint PicturePoint(QMouseEvent* Event) const;
+
     QImage Contents;
     QRect Framed;
+    int Zoom = 1;
 };
 
 // A box for a small number: it keeps the keys that edit the number (digits, Backspace, Delete,
