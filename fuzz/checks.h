@@ -77,16 +77,28 @@ std::string CheckSaveState(std::span<const uint8_t> Input);
 // not hold.
 std::string CheckCellText(std::span<const uint8_t> Input);
 
+// The header of a save's backup copy, read from any bytes: taken for one only when the input is
+// exactly our header of what it says (written again, it gives the same bytes) followed by as
+// many bytes of contents as it says.
+std::string CheckBackupHeader(std::span<const uint8_t> Input);
+
 struct THarness {
     const char* Name;  // also the folder of its seeds and kept inputs
     std::string (*Check)(std::span<const uint8_t> Input);
 };
 
 inline constexpr THarness Harnesses[] = {
-    {"load", CheckLoad},          {"codec", CheckCodec}, {"save", CheckSave},
-    {"sheet", CheckSheet},        {"tmx", CheckTmx},     {"json", CheckTiledJson},
-    {"picture", CheckMapPicture}, {"patch", CheckPatch}, {"state", CheckSaveState},
+    {"load", CheckLoad},
+    {"codec", CheckCodec},
+    {"save", CheckSave},
+    {"sheet", CheckSheet},
+    {"tmx", CheckTmx},
+    {"json", CheckTiledJson},
+    {"picture", CheckMapPicture},
+    {"patch", CheckPatch},
+    {"state", CheckSaveState},
     {"cells", CheckCellText},
+    {"backup", CheckBackupHeader},
 };
 
 // A small seed corpus for one harness, made by our own code: inputs that reach the deep paths
@@ -112,5 +124,9 @@ std::vector<std::vector<uint8_t>> StateSeedInputs();
 // The cells harness's seeds: blocks as copy writes them, as clipboards change them, and a few
 // just outside the form.
 std::vector<std::vector<uint8_t>> CellTextSeedInputs();
+
+// The backup harness's seeds: headers of our own over contents of a few lengths, and ones whose
+// contents are a byte short or long.
+std::vector<std::vector<uint8_t>> BackupHeaderSeedInputs();
 
 }  // namespace vormel::fuzz

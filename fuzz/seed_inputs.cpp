@@ -74,6 +74,7 @@ std::vector<std::vector<uint8_t>> SeedInputs(const std::string& HarnessName) {
     if (HarnessName == "patch") return PatchSeedInputs();
     if (HarnessName == "state") return StateSeedInputs();
     if (HarnessName == "cells") return CellTextSeedInputs();
+    if (HarnessName == "backup") return BackupHeaderSeedInputs();
     if (HarnessName == "tmx" || HarnessName == "json" || HarnessName == "picture") {
         return ExchangeSeedInputs(HarnessName);
     }

@@ -8,7 +8,7 @@
 // the folder is synced. When the new file cannot take the target's identity (the target has more
 // than one hard link, or its owner, group or one of its attributes cannot be given to a new
 // file), the target is written in place instead, after a synced backup copy beside it
-// (in_place_write.h); it then keeps its inode and everything that hangs on it.
+// (save_backend.h); it then keeps its inode and everything that hangs on it.
 
 #include <cstdint>
 #include <functional>

@@ -427,7 +427,7 @@ DWORD Reserve(HANDLE File, size_t Size) {
 }
 
 // Every link of a file with several sees the new contents only when it is written in place,
-// after a whole, synced backup copy of it is beside it (in_place_write.h tells the same way).
+// after a whole, synced backup copy of it is beside it (save_backend.h tells the same way).
 Status OverwriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
                         const TWording& Say, io::TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
