@@ -39,7 +39,12 @@ class Picker {
     this.sheet.addEventListener('pointerup', () => this.sheetUp());
     this.sheet.addEventListener('lostpointercapture', () => this.sheetUp());
     this.sheet.addEventListener('contextmenu', (event) => event.preventDefault());
-    this.showState(this.session.pickerState());
+    // The controls start as the desktop's picker does (palette 7, nothing checked), on the
+    // session's first tile.
+    const state = this.session.pickerState();
+    this.tile = state.tile;
+    this.editor.showTool(state.tool);
+    this.controlsChanged();
   }
 
   paletteNumber() {
