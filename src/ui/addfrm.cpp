@@ -120,9 +120,11 @@ TForm2::~TForm2() {
 }
 
 void TForm2::StateChanged(TSessionChanges Changes) {
-    // A load brings tiles and a palette of its own: the sheet and the brush show them.
-    if (Changes.Has(TSessionState::Loaded) && SheetDrawn) DrawSheet();
-    if (Changes.Has(TSessionState::Brush) || Changes.Has(TSessionState::Loaded)) ShowBrush();
+    // A load brings tiles and a palette of its own, an emulator's save state tiles: the sheet
+    // and the brush show them.
+    const bool NewTiles = Changes.Has(TSessionState::Loaded) || Changes.Has(TSessionState::Tiles);
+    if (NewTiles && SheetDrawn) DrawSheet();
+    if (Changes.Has(TSessionState::Brush) || NewTiles) ShowBrush();
 }
 
 void TForm2::FormCreate() {
@@ -187,11 +189,6 @@ void TForm2::LayOut() {
 
 void TForm2::FormShow() {
     if (!SheetDrawn) DrawSheet();
-    CheckBox1Click(Edit1);
-}
-
-void TForm2::TilesChanged() {
-    DrawSheet();
     CheckBox1Click(Edit1);
 }
 

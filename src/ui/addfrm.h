@@ -46,9 +46,6 @@ public:
     void FormCreate();
     // The first showing draws the tile sheet from the tile store, then rebuilds the preview.
     void FormShow();
-    // The tiles of the session were replaced: the sheet is drawn from them again, and the
-    // preview rebuilt.
-    void TilesChanged();
     // Always false: the window closes only with the application (its close button hides it).
     bool FormCloseQuery();
     void FormDestroy();

@@ -288,8 +288,6 @@ void TForm1::TilesFromState1Click() {
         if (Took.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Took.Message));
         return;
     }
-    PaintBox1->update();
-    Picker.TilesChanged();
     ShowStatus(QtFileName(Took.Message));
     OfferToWriteTiles(QtFileName(Took.Message));
 }
