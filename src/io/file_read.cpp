@@ -22,6 +22,10 @@ Error GrewPastCap(const std::string& ShownName, int64_t MaxBytes) {
                  " bytes such a file may have while it was read."};
 }
 
+Error CannotOpen(const std::string& ShownName, const std::string& Reason) {
+    return Error{CannotOpenMessage(ShownName) + ": " + Reason};
+}
+
 Error CannotRead(const std::string& ShownName, const std::string& Reason) {
     return Error{"Cannot read file " + ShownName + ": " + Reason};
 }

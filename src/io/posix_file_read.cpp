@@ -19,15 +19,11 @@ namespace {
 using io::SystemReason;
 using io::TFd;
 
-Error OpenFailure(const std::string& ShownName, int Code) {
-    return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
-}
-
 // stat first so that a FIFO or device is never opened at all; the caller checks fstat again on
 // what it opened, in case the name was replaced in between.
 Status CheckRegularByName(const std::string& FileName, const std::string& ShownName) {
     struct stat Info;
-    if (::stat(FileName.c_str(), &Info) != 0) return OpenFailure(ShownName, errno);
+    if (::stat(FileName.c_str(), &Info) != 0) return io::CannotOpen(ShownName, SystemReason(errno));
     if (!S_ISREG(Info.st_mode)) return io::NotRegular(ShownName, io::NotRegularKind(Info.st_mode));
     return Ok{};
 }
@@ -38,8 +34,8 @@ Result<TFd> OpenRegular(const std::string& FileName, int Flags, const std::strin
     Status Named = CheckRegularByName(FileName, ShownName);
     if (!Named) return Named.failure();
     TFd File(::open(FileName.c_str(), Flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!File.IsOpen()) return OpenFailure(ShownName, errno);
-    if (::fstat(File.Get(), &Info) != 0) return OpenFailure(ShownName, errno);
+    if (!File.IsOpen()) return io::CannotOpen(ShownName, SystemReason(errno));
+    if (::fstat(File.Get(), &Info) != 0) return io::CannotOpen(ShownName, SystemReason(errno));
     if (!S_ISREG(Info.st_mode)) return io::NotRegular(ShownName, io::NotRegularKind(Info.st_mode));
     return File;
 }
@@ -84,7 +80,7 @@ int64_t TReadableFile::ReadSome(uint8_t* Into, size_t Room, std::string& Reason)
 
 Result<std::string> ResolveFileName(const std::string& FileName) {
     std::unique_ptr<char, decltype(&::free)> Real(::realpath(FileName.c_str(), nullptr), &::free);
-    if (!Real) return OpenFailure(FileName, errno);
+    if (!Real) return io::CannotOpen(FileName, SystemReason(errno));
     return std::string(Real.get());
 }
 

@@ -13,6 +13,8 @@ namespace vormel::io {
 Error TooLarge(const std::string& ShownName, int64_t Size, int64_t MaxBytes);
 // The file grew past MaxBytes while it was read.
 Error GrewPastCap(const std::string& ShownName, int64_t MaxBytes);
+// "Cannot open file NAME: REASON"
+Error CannotOpen(const std::string& ShownName, const std::string& Reason);
 // "Cannot read file NAME: REASON"
 Error CannotRead(const std::string& ShownName, const std::string& Reason);
 // "Cannot open file NAME: it is KIND, not a regular file."

@@ -19,21 +19,17 @@ namespace {
 using io::SystemReason;
 using io::THandle;
 
-Error OpenFailure(const std::string& ShownName, DWORD Code) {
-    return Error{CannotOpenMessage(ShownName) + ": " + SystemReason(Code)};
-}
-
 // Opens FileName with Access, every share mode kept (other programs may go on reading, writing,
 // renaming), and confirms it is a regular file: a folder, device or pipe is refused.
 Result<THandle> OpenRegular(const std::string& FileName, DWORD Access, const std::string& ShownName,
                             BY_HANDLE_FILE_INFORMATION& Info) {
     THandle File = io::OpenExisting(FileName, Access);
-    if (!File.IsOpen()) return OpenFailure(ShownName, ::GetLastError());
+    if (!File.IsOpen()) return io::CannotOpen(ShownName, SystemReason(::GetLastError()));
     if (std::string Kind = io::NotRegularKind(File.Get()); !Kind.empty()) {
         return io::NotRegular(ShownName, Kind);
     }
     if (!::GetFileInformationByHandle(File.Get(), &Info)) {
-        return OpenFailure(ShownName, ::GetLastError());
+        return io::CannotOpen(ShownName, SystemReason(::GetLastError()));
     }
     return File;
 }
@@ -98,7 +94,7 @@ int64_t TReadableFile::ReadSome(uint8_t* Into, size_t Room, std::string& Reason)
 
 Result<std::string> ResolveFileName(const std::string& FileName) {
     THandle File = io::OpenExisting(FileName, 0);
-    if (!File.IsOpen()) return OpenFailure(FileName, ::GetLastError());
+    if (!File.IsOpen()) return io::CannotOpen(FileName, SystemReason(::GetLastError()));
     // The longest name the system takes, so that one call always fits.
     std::wstring Final(32768, L'\0');
     DWORD Length =
@@ -108,7 +104,8 @@ Result<std::string> ResolveFileName(const std::string& FileName) {
         Length = ::GetFullPathNameW(io::SystemPath(FileName).c_str(),
                                     static_cast<DWORD>(Final.size()), Final.data(), nullptr);
     }
-    if (Length == 0 || Length >= Final.size()) return OpenFailure(FileName, ::GetLastError());
+    if (Length == 0 || Length >= Final.size())
+        return io::CannotOpen(FileName, SystemReason(::GetLastError()));
     Final.resize(Length);
     // The system's "\\?\C:\..." and "\\?\UNC\server\..." as users write them.
     if (Final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
