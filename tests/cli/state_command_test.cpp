@@ -34,7 +34,7 @@ TEST_F(CliFromState, EachEmulatorsStateBecomesTheDemosGraphicsWithTheBaseFoundOr
     const char* States[] = {
         "snes9x.s9xsnp",
         "snes9x.000",
-        "snes9x-emulatorjs.rastate",
+        "snes9x-libretro.rastate",
         "bsnes-mercury-balanced.serialize",
         "bsnes-mercury-balanced-sram8k.serialize",
         "bsnes-mercury-retroarch-1.14-uncompressed.state",
