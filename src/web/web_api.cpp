@@ -30,12 +30,15 @@ const char* Handed(std::string Value) {
     return Text.c_str();
 }
 
+// Call's result, or Failed with Refusal as the next message when memory runs out.
 template <typename TCall, typename TResult>
-TResult Guarded(TCall&& Call, TResult Failed) {
+TResult Guarded(
+    TCall&& Call, TResult Failed,
+    const char* Refusal = "Not enough memory for this in the page; nothing was changed.") {
     try {
         return Call();
     } catch (const std::bad_alloc&) {
-        OutOfMemory = "Not enough memory for this in the page; nothing was changed.";
+        OutOfMemory = Refusal;
         return Failed;
     }
 }
@@ -58,6 +61,10 @@ int vormel_load(const uint8_t* rom, uint32_t rom_size, const uint8_t* graphics,
                 uint32_t graphics_size, const char* rom_name, const char* graphics_name) {
     return Guarded(
         [&] {
+            // The page could not find room for the file's bytes in the module's memory.
+            if ((rom == nullptr && rom_size > 0) || (graphics == nullptr && graphics_size > 0)) {
+                throw std::bad_alloc();
+            }
             std::vector<uint8_t> Rom(rom, rom + (rom != nullptr ? rom_size : 0));
             std::vector<uint8_t> Tiles(graphics,
                                        graphics + (graphics != nullptr ? graphics_size : 0));
@@ -66,7 +73,7 @@ int vormel_load(const uint8_t* rom, uint32_t rom_size, const uint8_t* graphics,
                        ? 1
                        : 0;
         },
-        0);
+        0, "Not enough memory in the page to load the ROM. Nothing was loaded.");
 }
 
 int vormel_make_demo(void) {

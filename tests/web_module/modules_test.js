@@ -60,6 +60,16 @@ function session(m) {
   call('vormel_mark_saved');
   assert.strictEqual(text('vormel_title'), 'demo.smc \u2014 Vormel Overworld Editor');
   assert.ok(bytes(m, call('vormel_loaded_bytes'), call('vormel_loaded_size')).equals(saved));
+  // Out of memory, for the page's copy of a file or for the module's own: a refusal, and the
+  // module goes on with the map it had.
+  for (const [address, size] of [[0, 100000000], [1024, 0x7ff00000]]) {
+    assert.strictEqual(m.ccall('vormel_load', 'number', ['number', 'number', 'number', 'number',
+      'string', 'string'], [address, size, 0, 0, 'huge.smc', 'graphics.bin']), 0);
+    assert.strictEqual(text('vormel_message'),
+      'Not enough memory in the page to load the ROM. Nothing was loaded.');
+    assert.strictEqual(text('vormel_title'), 'demo.smc \u2014 Vormel Overworld Editor');
+  }
+  assert.ok(bytes(m, call('vormel_map_rgba'), 256 * 2048 * 4).equals(pictures[1]));
   return { pictures, changed, saved, patch, simd: call('vormel_simd') };
 }
 
