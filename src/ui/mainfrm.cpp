@@ -109,6 +109,9 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     ActualSize1 = MenuAction("ActualSize1");
     Grid1 = MenuAction("Grid1");
     Tiles1 = MenuAction("Tiles1");
+    FitHeight1 = MenuAction("FitHeight1");
+    FirstRow1 = MenuAction("FirstRow1");
+    LastRow1 = MenuAction("LastRow1");
     SelectAll1 = MenuAction("SelectAll1");
     SelectNone1 = MenuAction("SelectNone1");
     Copy1 = MenuAction("Copy1");
@@ -142,6 +145,9 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         {ActualSize1, &TForm1::ActualSize1Click},
         {Grid1, &TForm1::Grid1Click},
         {Tiles1, &TForm1::Tiles1Click},
+        {FitHeight1, &TForm1::FitHeight1Click},
+        {FirstRow1, &TForm1::FirstRow1Click},
+        {LastRow1, &TForm1::LastRow1Click},
         {Copy1, &TForm1::Copy1Click},
         {Paste1, &TForm1::Paste1Click},
     };
@@ -202,22 +208,31 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     PaintBox1->OnMouseUp = [this](Qt::MouseButton Button, QPoint Point) {
         PaintBox1MouseUp(Button, Point);
     };
+    PaintBox1->OnWheel = [this](int Steps, QPoint Point) { PaintBox1Wheel(Steps, Point); };
     PaintBox1->OnMouseLeave = [this] {
+        Pointer.reset();
         if (StatusShowsCell) SetStatusLine(QString());
         StatusShowsCell = false;
         StatusCell = {-1, -1};
     };
     Scroller->setWidget(PaintBox1);
+    for (QScrollBar* Bar : {HorzScrollBar(), VertScrollBar()}) {
+        connect(Bar, &QScrollBar::valueChanged, this,
+                [this] { RunHandler(this, [this] { FollowPointer(); }); });
+    }
 
     SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
     WMGetMinMaxInfo();
     FormCreate();
     statusBar()->setSizeGripEnabled(false);
     // At 1x the window is only as wide as the map: a cell with every flag set, or a long file
-    // name, takes a second line rather than being cut off.
+    // name, takes a second line rather than being cut off. Never more than two: a long message
+    // never takes room from the map (all of it is in the tool tip), nor widens the window.
     StatusLine = new QLabel(statusBar());
     StatusLine->setWordWrap(true);
-    StatusLine->setMinimumHeight(2 * StatusLine->fontMetrics().lineSpacing());
+    StatusLine->setFixedHeight(2 * StatusLine->fontMetrics().lineSpacing());
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusBar()->addWidget(StatusLine, 1);
     FillOpenRecent();
     Session.AddObserver(*this);
@@ -513,7 +528,7 @@ void TForm1::StateChanged(TSessionChanges Changes) {
 
 QRect TForm1::PixelsOf(const TCellRect& Cells) const {
     if (Cells.Empty()) return {};
-    const int Cell = 8 * MapZoom;
+    const int Cell = CellPixels();
     return QRect(Cells.Col * Cell, Cells.Row * Cell, Cells.Width * Cell, Cells.Height * Cell)
         .adjusted(-1, -1, 1, 1);
 }
@@ -544,8 +559,8 @@ void TForm1::RefreshState() {
     SaveRom1->setEnabled(Session.RomLoaded() == 1);
     SaveRomAs1->setEnabled(Session.RomLoaded() == 1);
     TilesFromState1->setEnabled(Session.RomLoaded() == 1);
-    ZoomIn1->setEnabled(MapZoom < form1::MaxZoom);
-    ZoomOut1->setEnabled(MapZoom > form1::MinZoom);
+    ZoomIn1->setEnabled(ZoomLevel + 1 < form1::ZoomLevelCount);
+    ZoomOut1->setEnabled(ZoomLevel > 0);
 }
 
 TCellPosition TForm1::CellAt(QPoint Point) const {
@@ -553,30 +568,73 @@ TCellPosition TForm1::CellAt(QPoint Point) const {
     auto Floor = [](int Pixel, int Size) {
         return Pixel >= 0 ? Pixel / Size : -1 - (-1 - Pixel) / Size;
     };
-    return {Floor(Point.x(), 8 * MapZoom), Floor(Point.y(), 8 * MapZoom)};
+    return {Floor(Point.x(), CellPixels()), Floor(Point.y(), CellPixels())};
 }
 
-void TForm1::ZoomIn1Click() { SetZoom(MapZoom + 1); }
-void TForm1::ZoomOut1Click() { SetZoom(MapZoom - 1); }
-void TForm1::ActualSize1Click() { SetZoom(1); }
+void TForm1::ZoomIn1Click() { SetZoom(ZoomLevel + 1); }
+void TForm1::ZoomOut1Click() { SetZoom(ZoomLevel - 1); }
+void TForm1::ActualSize1Click() { SetZoom(form1::ActualSizeLevel); }
+
+void TForm1::FitHeight1Click() {
+    // The map area's height with the window as tall as the screen lets it be.
+    const QRect Area = AvailableScreenArea(frameGeometry().topLeft());
+    const int Room = Area.height() - (frameGeometry().height() - Scroller->viewport()->height());
+    int Level = 0;
+    while (Level + 1 < form1::ZoomLevelCount &&
+           form1::ZoomLevels[Level + 1].Scaled(MapSurfaceHeight) <= Room) {
+        ++Level;
+    }
+    SetZoom(Level);
+    // As tall as the map at that zoom, within the screen.
+    const QRect Outer = frameGeometry();
+    const QRect Fitted =
+        FitIntoArea(QRect(Outer.topLeft(), QSize(Outer.width(), Area.height())), Area);
+    SetOuterGeometry(*this, Fitted.left(), Fitted.top(), Fitted.width(), Fitted.height());
+}
+
+void TForm1::FirstRow1Click() { VertScrollBar()->setValue(VertScrollBar()->minimum()); }
+void TForm1::LastRow1Click() { VertScrollBar()->setValue(VertScrollBar()->maximum()); }
+
+void TForm1::PaintBox1Wheel(int Steps, QPoint Point) {
+    if (Steps == 0) return;
+    SetZoom(ZoomLevel + (Steps > 0 ? 1 : -1), PaintBox1->mapTo(Scroller->viewport(), Point));
+}
+
+void TForm1::FollowPointer() {
+    if (!Pointer || !Scroller->viewport()->rect().contains(*Pointer)) return;
+    ShowCellStatus(CellAt(PaintBox1->mapFrom(Scroller->viewport(), *Pointer)), false);
+}
 
 void TForm1::Grid1Click() {
     GridShown = Grid1->isChecked();
     PaintBox1->update();
 }
 
-void TForm1::SetZoom(int Zoom) {
-    Zoom = std::clamp(Zoom, form1::MinZoom, form1::MaxZoom);
-    if (Zoom == MapZoom) return;
-    // The map point at the top left of the view stays there.
-    const QPoint Shown(HorzScrollBar()->value() / MapZoom, VertScrollBar()->value() / MapZoom);
-    MapZoom = Zoom;
-    PaintBox1->resize(MapSurfaceWidth * MapZoom, MapSurfaceHeight * MapZoom);
+void TForm1::SetZoom(int Level, QPoint Anchor) {
+    Level = std::clamp(Level, 0, form1::ZoomLevelCount - 1);
+    if (Level == ZoomLevel) return;
+    const form1::TZoomLevel Before = form1::ZoomLevels[ZoomLevel];
+    const form1::TZoomLevel After = form1::ZoomLevels[Level];
+    // The map pixel at the anchor stays there.
+    const QPoint Scroll(HorzScrollBar()->value(), VertScrollBar()->value());
+    const QPoint MapPixel = (Scroll + Anchor) * Before.Divide / Before.Times;
+    ZoomLevel = Level;
+    PaintBox1->resize(After.Scaled(MapSurfaceWidth), After.Scaled(MapSurfaceHeight));
     WMGetMinMaxInfo();
-    HorzScrollBar()->setValue(Shown.x() * MapZoom);
-    VertScrollBar()->setValue(Shown.y() * MapZoom);
+    if (After.Divide == 1 && Before.Divide > 1) {
+        // Back from a zoom-out that shortened the window: its height as at the start.
+        const QRect Outer = frameGeometry();
+        const QRect Fitted =
+            FitIntoArea(QRect(Outer.topLeft(), QSize(Outer.width(), form1::Form.Height)),
+                        AvailableScreenArea(Outer.topLeft()));
+        if (Fitted.height() > Outer.height())
+            SetOuterGeometry(*this, Fitted.left(), Fitted.top(), Fitted.width(), Fitted.height());
+    }
+    HorzScrollBar()->setValue(MapPixel.x() * After.Times / After.Divide - Anchor.x());
+    VertScrollBar()->setValue(MapPixel.y() * After.Times / After.Divide - Anchor.y());
     PaintBox1->update();
     RefreshState();
+    FollowPointer();
 }
 
 QString TForm1::StatusText() const { return StatusLine->text(); }
@@ -593,9 +651,13 @@ void TForm1::ShowCellStatus(TCellPosition Cell, bool Force) {
 // box's own (0, 0) and a press inside it is a map pixel whatever the scroll positions are.
 void TForm1::PaintBox1Paint(QPainter& Canvas) {
     const TSurface Map = Session.MapSurface().Pixels();
-    if (MapZoom == 1) {
+    const form1::TZoomLevel Level = form1::ZoomLevels[ZoomLevel];
+    if (Level.Times == 1 && Level.Divide == 1) {
         PaintSurface(Canvas, Map);
+    } else if (Level.Divide > 1 && Map.Pixels != nullptr) {
+        PaintShrunk(Canvas, Map, Level.Divide);
     } else if (Map.Pixels != nullptr) {
+        const int MapZoom = Level.Times;
         // Only the map pixels under the area to paint, each as a MapZoom x MapZoom block.
         QRect Dirty = Canvas.clipBoundingRect().toAlignedRect();
         if (Dirty.isEmpty()) Dirty = PaintBox1->rect();
@@ -607,7 +669,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
                          Source);
     }
     if (GridShown) {
-        const int Step = 8 * MapZoom;
+        const int Step = CellPixels();
         Canvas.setPen(QColor(255, 255, 255, 96));
         const QRect Area = PaintBox1->rect();
         for (int x = Step; x < Area.width(); x += Step) Canvas.drawLine(x, 0, x, Area.height() - 1);
@@ -627,7 +689,7 @@ void TForm1::PaintBox1Paint(QPainter& Canvas) {
 void TForm1::PaintSelection(QPainter& Canvas, const QRect& Dirty) {
     const TCellSelection& Selection = Session.Selection();
     if (Selection.Empty()) return;
-    const int Size = 8 * MapZoom;
+    const int Size = CellPixels();
     const QRect Area = Dirty.isEmpty() ? PaintBox1->rect() : Dirty;
     const TCellRect Cells =
         Intersected(Selection.Bounds(), RectBetween(CellAt(Area.topLeft() - QPoint(1, 1)),
@@ -670,6 +732,7 @@ void TForm1::TakeStamp(TCellPosition From, TCellPosition To) {
 }
 
 void TForm1::PaintBox1MouseMove(Qt::MouseButtons Buttons, QPoint Point) {
+    Pointer = PaintBox1->mapTo(Scroller->viewport(), Point);
     ShowCellStatus(CellAt(Point), false);
     if (StampHeld && !(Buttons & Qt::RightButton)) StampHeld = false;
     if (!LeftHeld) return;
@@ -701,7 +764,29 @@ bool TForm1::WMEraseBkgnd(QPainter& Canvas, const QRect& ClientRect) {
 }
 
 void TForm1::WMGetMinMaxInfo() {
-    SetOuterSizeLimits(*this, form1::OuterWidth(MapZoom), form1::OuterMaxHeight(MapZoom));
+    const form1::TZoomLevel Level = form1::ZoomLevels[ZoomLevel];
+    int MaxHeight = form1::OuterMaxHeight(Level);
+    if (Level.Divide > 1) {
+        // The whole map in view: its height, the menus, tool bar, status line and frame above
+        // and below it.
+        MaxHeight = Level.Scaled(MapSurfaceHeight) + frameGeometry().height() -
+                    Scroller->viewport()->height();
+    }
+    SetOuterSizeLimits(*this, form1::OuterWidth(Level), MaxHeight);
+}
+
+void TForm1::PaintShrunk(QPainter& Canvas, TSurface Map, int Divide) {
+    QRect Dirty = Canvas.clipBoundingRect().toAlignedRect();
+    if (Dirty.isEmpty()) Dirty = PaintBox1->rect();
+    Dirty = Dirty.intersected(QRect(0, 0, Map.Width / Divide, Map.Height / Divide));
+    if (Dirty.isEmpty()) return;
+    QImage Shown(Dirty.size(), QImage::Format_RGB32);
+    for (int y = 0; y < Dirty.height(); ++y) {
+        auto* Line = reinterpret_cast<uint32_t*>(Shown.scanLine(y));
+        const uint32_t* Source = &Map.At(0, (Dirty.top() + y) * Divide);
+        for (int x = 0; x < Dirty.width(); ++x) Line[x] = Source[(Dirty.left() + x) * Divide];
+    }
+    Canvas.drawImage(Dirty.topLeft(), Shown);
 }
 
 // One forced erase, then the map over it, in one synchronous repaint of the client area.

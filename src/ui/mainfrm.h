@@ -8,9 +8,11 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <optional>
 
 #include "session/edit_session.h"
 #include "session/session_observer.h"
+#include "ui/mainfrm_form.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/file_watch.h"
@@ -61,6 +63,9 @@ public:
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* ActualSize1 = nullptr;
+    QAction* FitHeight1 = nullptr;
+    QAction* FirstRow1 = nullptr;
+    QAction* LastRow1 = nullptr;
     QAction* Grid1 = nullptr;
     QAction* Tiles1 = nullptr;
     QMenu* TileZoom1 = nullptr;  // the picker's sheet at 1x to 4x
@@ -124,7 +129,19 @@ public:
     void ZoomOut1Click();
     void ActualSize1Click();
     void Grid1Click();
-    int Zoom() const { return MapZoom; }
+    // View, Fit Height: the largest zoom level that shows all 2,048 rows of pixels in the
+    // window's height (the window as tall as the screen allows). View, First Row / Last Row
+    // (Home, End): the map scrolled to its top or its bottom.
+    void FitHeight1Click();
+    void FirstRow1Click();
+    void LastRow1Click();
+    // Ctrl + wheel over the map: one zoom level in (away from the user) or out, the map pixel
+    // under the pointer staying under it.
+    void PaintBox1Wheel(int Steps, QPoint Point);
+    // The zoom: each map pixel as Zoom() x Zoom() screen pixels; below 1x (ZoomDivisor() 2 or
+    // 4) each screen pixel the map pixel at its top-left.
+    int Zoom() const { return form1::ZoomLevels[ZoomLevel].Times; }
+    int ZoomDivisor() const { return form1::ZoomLevels[ZoomLevel].Divide; }
     // What the status line says now.
     QString StatusText() const;
     // File, Save Rom (enabled once a ROM is loaded): the map goes into the loaded ROM at once, in
@@ -165,6 +182,8 @@ private:
     // The pixels of PaintBox1 that show Cells, with a margin for the outline drawn around them.
     QRect PixelsOf(const TCellRect& Cells) const;
     void PaintSelection(QPainter& Canvas, const QRect& Dirty);
+    // Below 1x: each screen pixel of the area to paint is the map pixel at its top-left.
+    void PaintShrunk(QPainter& Canvas, TSurface Map, int Divide);
     void BuildTools();
     // A right-button stamp, or the pick of a click.
     void TakeStamp(TCellPosition From, TCellPosition To);
@@ -192,7 +211,13 @@ private:
     // The status line for the cell under the pointer. A message of a load or save stays until
     // the pointer reaches another cell (or Force).
     void ShowCellStatus(TCellPosition Cell, bool Force);
-    void SetZoom(int Zoom);
+    // The zoom level Level (clamped to the levels), the map pixel shown at Anchor (a point of
+    // the map area's viewport) staying there.
+    void SetZoom(int Level, QPoint Anchor = QPoint(0, 0));
+    int CellPixels() const { return form1::ZoomLevels[ZoomLevel].Scaled(8); }
+    // The status line for the cell under the pointer, where the pointer is over the map after
+    // the map moved under it.
+    void FollowPointer();
     void RememberRecent(const std::string& RomName);
     void FillOpenRecent();
     // The size limits, and the outer size kept while the window manager's frame appears.
@@ -209,7 +234,8 @@ private:
     TForm2& Picker;
     TScrollBox* Scroller = nullptr;
     QSize KnownFrame{0, 0};
-    int MapZoom = 1;
+    int ZoomLevel = form1::ActualSizeLevel;
+    std::optional<QPoint> Pointer;  // over the map area's viewport, as last seen
     bool GridShown = false;
     TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named
     bool StatusShowsCell = false;

@@ -74,6 +74,9 @@ inline constexpr TMenuItemProperties MenuItems[] = {
     {"ZoomIn1",     "View1", "Zoom &In",        "Ctrl++; Ctrl+=",       false, false},
     {"ZoomOut1",    "View1", "Zoom &Out",       "Ctrl+-",               false, false},
     {"ActualSize1", "View1", "&Actual Size",    "Ctrl+0",               false, false},
+    {"FitHeight1",  "View1", "Fit &Height",     "Ctrl+9",               false, false},
+    {"FirstRow1",   "View1", "&First Row",      "Home",                 false, false},
+    {"LastRow1",    "View1", "&Last Row",       "End",                  false, false},
     {"Grid1",       "View1", "&Grid",           "Ctrl+G",               false, true},
     {"Tiles1",      "View1", "&Tiles",          "F2",                   false, false},
     {"TileZoom1",   "View1", "Tile &Zoom",      "",                     true,  false},
@@ -106,10 +109,21 @@ inline constexpr int RecentRomCount = 8;
 // Size limits: always exactly Form.Width wide, at most PaintBox1's height + 8 tall, at 1x; the
 // map zoomed in widens and lengthens PaintBox1, and the window follows it by the same rule.
 inline constexpr int MaxHeight = PaintBox1.Height + 8;  // 2,056
-inline constexpr int MinZoom = 1;
-inline constexpr int MaxZoom = 4;
-constexpr int OuterWidth(int Zoom) { return Form.Width - PaintBox1.Width + Zoom * PaintBox1.Width; }
-constexpr int OuterMaxHeight(int Zoom) { return Zoom * PaintBox1.Height + 8; }
+// The map's zoom levels, in the order View > Zoom In and Zoom Out go through them: 1/4 and 1/2
+// (each screen pixel the map pixel at its top-left), then 1x to 4x in whole pixels.
+struct TZoomLevel {
+    int Times, Divide;
+    constexpr int Scaled(int MapPixels) const { return MapPixels * Times / Divide; }
+};
+inline constexpr TZoomLevel ZoomLevels[] = {{1, 4}, {1, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+inline constexpr int ZoomLevelCount = 6;
+inline constexpr int ActualSizeLevel = 2;
+// Below 1x the window keeps its 1x width, so that its menus and tool bar stay whole.
+constexpr int OuterWidth(TZoomLevel Zoom) {
+    const int Width = Form.Width - PaintBox1.Width + Zoom.Scaled(PaintBox1.Width);
+    return Width > Form.Width ? Width : Form.Width;
+}
+constexpr int OuterMaxHeight(TZoomLevel Zoom) { return Zoom.Scaled(PaintBox1.Height) + 8; }
 
 // What the map area shows until the first ROM is loaded.
 inline constexpr const char* Placeholder =

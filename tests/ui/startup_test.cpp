@@ -84,7 +84,10 @@ private slots:
         QCOMPARE(
             Form1()->View1->actions(),
             (QList<QAction*>{Form1()->ZoomIn1, Form1()->ZoomOut1, Form1()->ActualSize1,
+                             Form1()->FitHeight1, Form1()->FirstRow1, Form1()->LastRow1,
                              Form1()->Grid1, Form1()->Tiles1, Form1()->TileZoom1->menuAction()}));
+        QCOMPARE(Form1()->FirstRow1->shortcut(), QKeySequence("Home"));
+        QCOMPARE(Form1()->LastRow1->shortcut(), QKeySequence("End"));
         QCOMPARE(Form1()->TileZoomActions.size(), 4);
         QVERIFY(Form1()->TileZoomActions[0]->isChecked());
         QCOMPARE(Form1()->Tiles1->shortcut(), QKeySequence("F2"));

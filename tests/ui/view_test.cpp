@@ -3,6 +3,7 @@
 // first load, and both windows fitted into a small screen.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstring>
 
 #include "editor_fixture.h"
@@ -182,7 +184,103 @@ private slots:
         QCOMPARE(Form1()->Zoom(), 1);
         QCOMPARE(Form1()->frameGeometry().width(), Width1x);
         QCOMPARE(Form1()->PaintBox1->size(), QSize(256, 2048));
-        QVERIFY(!Form1()->ZoomOut1->isEnabled());
+        QVERIFY(Form1()->ZoomOut1->isEnabled());  // below 1x, see below
+    }
+
+    // Below 1x each screen pixel is the map pixel at its top-left; presses and the status line
+    // still go by cell; the window keeps its 1x width.
+    void zoomOutShowsTheTopLeftPixels_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("divide");
+        QTest::newRow("1/2") << 1 << 2;
+        QTest::newRow("1/4") << 2 << 4;
+    }
+    void zoomOutShowsTheTopLeftPixels() {
+        QFETCH(int, steps);
+        QFETCH(int, divide);
+        Form1()->ActualSize1->trigger();
+        for (int i = 0; i < steps; ++i) Form1()->ZoomOut1->trigger();
+        QCOMPARE(Form1()->ZoomDivisor(), divide);
+        QCOMPARE(Form1()->PaintBox1->size(), QSize(256 / divide, 2048 / divide));
+        QCOMPARE(Form1()->frameGeometry().width(), 280);
+        QCOMPARE(Form1()->ZoomOut1->isEnabled(), divide == 2);
+        Form1()->VertScrollBar()->setValue(0);
+        const QImage Shot = Screen();
+        for (QPoint P : {QPoint(0, 0), QPoint(1, 1), QPoint(13, 7), QPoint(50, 200)}) {
+            QCOMPARE(ScreenAt(Shot, P),
+                     Session().MapSurface().Pixels().At(P.x() * divide, P.y() * divide));
+        }
+        const int Cell = 8 / divide;
+        ChooseTile(77);
+        Click(Form1()->PaintBox1, Qt::LeftButton, {Cell * 5 + Cell - 1, Cell * 7});
+        QCOMPARE(Session().MapPlanes().MapLow[CellIndex(5, 7)], uint8_t{77});
+        Hover({Cell * 9, Cell * 3 + 1});
+        QVERIFY2(Form1()->StatusText().startsWith("Cell 9, 3 "), qPrintable(Form1()->StatusText()));
+        Form1()->ActualSize1->trigger();
+    }
+
+    // Ctrl + wheel zooms around the pointer: the cell under it stays under it, and the status
+    // line names it without a move of the mouse.
+    void ctrlWheelZoomsAroundThePointer_data() {
+        QTest::addColumn<int>("notches");  // away from the user: in
+        QTest::newRow("in") << 1;
+        QTest::newRow("out") << -1;
+    }
+    void ctrlWheelZoomsAroundThePointer() {
+        QFETCH(int, notches);
+        Form1()->ActualSize1->trigger();
+        Form1()->VertScrollBar()->setValue(8 * 40);
+        QCoreApplication::processEvents();
+        QWidget* View = Form1()->ScrollBox()->viewport();
+        const QPoint InView(8 * 12 + 4, 200);
+        QTest::mouseMove(Form1()->windowHandle(), View->mapTo(Form1(), InView));
+        QVERIFY2(Form1()->StatusText().startsWith("Cell 12, "), qPrintable(Form1()->StatusText()));
+        const QPoint Box = Form1()->PaintBox1->mapFrom(View, InView);
+        QWheelEvent Wheel(QPointF(Box), QPointF(Form1()->PaintBox1->mapToGlobal(Box)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form1()->PaintBox1, &Wheel);
+        QCOMPARE(Form1()->Zoom() * 2 / Form1()->ZoomDivisor(), notches > 0 ? 4 : 1);
+        QCoreApplication::processEvents();
+        // The row stays under the pointer; the window takes the map's new width, so the
+        // column does where the map scrolls sideways.
+        const QPoint After = Form1()->PaintBox1->mapFrom(View, InView);
+        const int Cell = 8 * Form1()->Zoom() / Form1()->ZoomDivisor();
+        QCOMPARE(After.y() / Cell, Box.y() / 8);
+        QVERIFY2(Form1()->StatusText().startsWith(
+                     QString("Cell %1, %2 ").arg(After.x() / Cell).arg(Box.y() / 8)),
+                 qPrintable(Form1()->StatusText()));
+        Form1()->ActualSize1->trigger();
+    }
+
+    // Home and End scroll to the first and last row; the status line follows the pointer's cell.
+    void homeAndEndScrollAndTheStatusFollows() {
+        Form1()->ActualSize1->trigger();
+        Hover({8 * 3 + 2, 8 * 2 + 2});
+        QVERIFY(Form1()->StatusText().startsWith("Cell 3, 2 "));
+        Form1()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1()));
+        QTest::keyClick(Form1()->windowHandle(), Qt::Key_End);
+        QCOMPARE(Form1()->VertScrollBar()->value(), Form1()->VertScrollBar()->maximum());
+        const int Row = (Form1()->VertScrollBar()->value() + 8 * 2 + 2) / 8;
+        QVERIFY2(Form1()->StatusText().startsWith(QString("Cell 3, %1 ").arg(Row)),
+                 qPrintable(Form1()->StatusText()));
+        QTest::keyClick(Form1()->windowHandle(), Qt::Key_Home);
+        QCOMPARE(Form1()->VertScrollBar()->value(), 0);
+        QVERIFY(Form1()->StatusText().startsWith("Cell 3, 2 "));
+    }
+
+    // A message of many lines keeps to the status line's two: the map's area stays as it is.
+    void aLongMessageNeverShrinksTheMap() {
+        const std::string Long = Editor->File(std::string(180, 'n') + ".smc");
+        WriteFile(Long, ReadFile(Rom));
+        const int Height = Form1()->ScrollBox()->viewport()->height();
+        Editor->Load(Long);
+        QVERIFY(Form1()->StatusText().size() > 180);
+        QCoreApplication::processEvents();
+        QCOMPARE(Form1()->ScrollBox()->viewport()->height(), Height);
+        QCOMPARE(Form1()->frameGeometry().width(), 280);
+        Editor->Load(Rom);
     }
 
     void gridIsDrawnOverTheMapOnly() {
@@ -265,6 +363,32 @@ private slots:
         QCOMPARE(Form2()->Label2->text(), QString("Tile 0x021"));
         Form1()->TileZoomActions[0]->trigger();
         QCOMPARE(Form2()->frameGeometry().size(), QSize(151, 674));
+    }
+
+    // Fit Height: the largest level at which all 2,048 rows fit the window's height, the window
+    // as tall as the screen allows. Each with windows of its own.
+    void fitHeightShowsAllRows_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("divide");
+        QTest::newRow("1920 x 1200") << QRect(0, 0, 1920, 1200) << 2;
+        QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768) << 4;
+    }
+    void fitHeightShowsAllRows() {
+        QFETCH(QRect, area);
+        QFETCH(int, divide);
+        Editor.reset();
+        Editor = std::make_unique<TEditorFixture>(area);
+        Rom = Editor->File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
+        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+        Editor->Load(Rom);
+        Form1()->FitHeight1->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(Form1()->ZoomDivisor(), divide);
+        QVERIFY(Form1()->PaintBox1->height() <= Form1()->ScrollBox()->viewport()->height());
+        QVERIFY(area.contains(Form1()->frameGeometry()));
+        Form1()->ActualSize1->trigger();
+        QCOMPARE(Form1()->ZoomDivisor(), 1);
     }
 
     // Last, each with windows of its own: a screen too small for the forms' places and sizes.

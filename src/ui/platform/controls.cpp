@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "ui/platform/error_box.h"
 
@@ -35,6 +36,17 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* Event) {
     if (!OnMouseUp) return;
     QPoint Point = Event->position().toPoint();
     RunHandler(window(), [&] { OnMouseUp(Event->button(), Point); });
+}
+
+void TPaintBox::wheelEvent(QWheelEvent* Event) {
+    if (!OnWheel || !(Event->modifiers() & Qt::ControlModifier)) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+    const int Steps = Event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+    const QPoint Point = Event->position().toPoint();
+    RunHandler(window(), [&] { OnWheel(Steps, Point); });
 }
 
 void TPaintBox::leaveEvent(QEvent* Event) {

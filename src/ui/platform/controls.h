@@ -24,8 +24,12 @@ public:
     std::function<void(Qt::MouseButtons Buttons, QPoint Point)> OnMouseMove;
     std::function<void(Qt::MouseButton Button, QPoint Point)> OnMouseUp;
     std::function<void()> OnMouseLeave;
+    // The wheel turned with Ctrl held, by Steps notches (positive: away from the user); other
+    // turns scroll whatever holds the box.
+    std::function<void(int Steps, QPoint Point)> OnWheel;
 
 protected:
+    void wheelEvent(QWheelEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
