@@ -1,13 +1,13 @@
 #include "text/nothing_written.h"
 
+#include "text/refusal_text.h"
+
 namespace vormel {
 
 const std::string_view NothingWrittenEnding = " Nothing was written.";
 
 std::string NothingWritten(std::string_view Message) {
-    std::string Text(Message);
-    if (!EndsNothingWritten(Message)) Text.append(NothingWrittenEnding);
-    return Text;
+    return RefusalText(Error{std::string(Message), TRefusalKind::NothingWritten});
 }
 
 std::string NothingWrittenBut(std::string_view Message, std::string_view Override) {
@@ -20,11 +20,6 @@ std::string NothingWrittenBut(std::string_view Message, std::string_view Overrid
 
 bool EndsNothingWritten(std::string_view Message) {
     return Message.ends_with(NothingWrittenEnding);
-}
-
-std::string_view BeforeNothingWritten(std::string_view Message) {
-    if (!EndsNothingWritten(Message)) return Message;
-    return Message.substr(0, Message.size() - NothingWrittenEnding.size());
 }
 
 }  // namespace vormel

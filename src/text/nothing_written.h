@@ -13,7 +13,7 @@ namespace vormel {
 extern const std::string_view NothingWrittenEnding;
 
 // Message with "Nothing was written." added as its last sentence (once: a message from below may
-// carry it already).
+// carry it already): RefusalText of Message as a refusal that wrote nothing.
 std::string NothingWritten(std::string_view Message);
 
 // Message with "Nothing was written; OVERRIDE" added: the refusal that an option such as --force
@@ -22,9 +22,5 @@ std::string NothingWrittenBut(std::string_view Message, std::string_view Overrid
 
 // Whether Message ends with "Nothing was written.".
 bool EndsNothingWritten(std::string_view Message);
-
-// Message without its closing "Nothing was written." (the whole message when it has none), so
-// that a sentence can go before it.
-std::string_view BeforeNothingWritten(std::string_view Message);
 
 }  // namespace vormel
