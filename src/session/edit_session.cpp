@@ -163,13 +163,18 @@ TSessionStatus TEditSession::LoadBytes(std::vector<uint8_t> Rom, const std::stri
 
 TSessionStatus TEditSession::SaveBytes(std::vector<uint8_t>& Image,
                                        const TBeforeWrite& BeforeWrite) {
+    return SaveBytesOver(LoadedRom, Image, BeforeWrite);
+}
+
+TSessionStatus TEditSession::SaveBytesOver(const std::vector<uint8_t>& Base,
+                                           std::vector<uint8_t>& Image,
+                                           const TBeforeWrite& BeforeWrite) {
     if (FRomLoaded != 1) {
         return Refusal(
             Error{"No ROM is loaded, so there is no map to save.", TRefusalKind::NothingWritten});
     }
     try {
-        Result<TSavePlan> Plan =
-            PlanSave(LoadedRom, FMapPlanes, LoadedName, EncodedLow, EncodedHigh);
+        Result<TSavePlan> Plan = PlanSave(Base, FMapPlanes, LoadedName, EncodedLow, EncodedHigh);
         if (!Plan) return Refusal(Plan.failure());
         if (BeforeWrite) {
             Status Changed = BeforeWrite(Plan.value().Image);

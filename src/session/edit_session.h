@@ -126,6 +126,11 @@ public:
     // the save report, the bytes in Image; Refused with nothing changed. The map is not marked
     // saved: MarkBytesSaved does that once Image has reached the ROM's place.
     TSessionStatus SaveBytes(std::vector<uint8_t>& Image, const TBeforeWrite& BeforeWrite = {});
+    // The same save with Base, the ROM file's contents as they are now, instead of LoadedBytes():
+    // this map over the map of a file another program changed since it was loaded or saved here,
+    // keeping that program's other changes, as a save into a changed file on disk does.
+    TSessionStatus SaveBytesOver(const std::vector<uint8_t>& Base, std::vector<uint8_t>& Image,
+                                 const TBeforeWrite& BeforeWrite = {});
     // Image, made by SaveBytes, is now the loaded ROM's contents, and the map is saved in it.
     void MarkBytesSaved(std::vector<uint8_t> Image);
 

@@ -221,6 +221,14 @@ int vormel_paste(const char* text) {
 int vormel_save(int fix_checksum) {
     return Guarded([&] { return Editor().Save(fix_checksum != 0) ? 1 : 0; }, 0);
 }
+int vormel_save_over(const uint8_t* rom, uint32_t rom_size, int fix_checksum) {
+    return Guarded(
+        [&] {
+            const std::vector<uint8_t> Current(rom, rom + (rom != nullptr ? rom_size : 0));
+            return Editor().SaveOver(Current, fix_checksum != 0) ? 1 : 0;
+        },
+        0);
+}
 const uint8_t* vormel_saved_bytes(void) { return Bytes(Editor().SavedBytes()); }
 uint32_t vormel_saved_size(void) { return Size(Editor().SavedBytes()); }
 void vormel_mark_saved(void) {

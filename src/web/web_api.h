@@ -179,6 +179,11 @@ VORMEL_EXPORT int vormel_paste(const char* text);
 // vormel_message is the desktop's "Saved NAME: ..." report; the map is not marked saved yet.
 // 0: refused, vormel_message says why, nothing changed.
 VORMEL_EXPORT int vormel_save(int fix_checksum);
+// The same save made over rom, the opened file's contents now, when another program changed it
+// since it was loaded or last saved (after the desktop's question, vormel_changed_question): this
+// map written over the map in those bytes, the other program's other changes kept. 1: as
+// vormel_save; 0: refused (those bytes cannot take the map), vormel_message says why.
+VORMEL_EXPORT int vormel_save_over(const uint8_t* rom, uint32_t rom_size, int fix_checksum);
 VORMEL_EXPORT const uint8_t* vormel_saved_bytes(void);
 VORMEL_EXPORT uint32_t vormel_saved_size(void);
 // The bytes of the last vormel_save reached the user (the download started, or the write into

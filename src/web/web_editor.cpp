@@ -408,7 +408,8 @@ int TWebEditor::Paste(const std::string& Text) {
     return Told(Before) | WebStateChanged | WebPickerChanged;
 }
 
-bool TWebEditor::SaveInto(bool FixChecksum, std::vector<uint8_t>& Image) {
+bool TWebEditor::SaveInto(bool FixChecksum, std::vector<uint8_t>& Image,
+                          const std::vector<uint8_t>* Base) {
     TBeforeWrite SetChecksum;
     if (FixChecksum) {
         const std::string Name = EditSession.RomShownName();
@@ -418,7 +419,9 @@ bool TWebEditor::SaveInto(bool FixChecksum, std::vector<uint8_t>& Image) {
             return Ok{};
         };
     }
-    const TSessionStatus Done = EditSession.SaveBytes(Image, SetChecksum);
+    const TSessionStatus Done = Base != nullptr
+                                    ? EditSession.SaveBytesOver(*Base, Image, SetChecksum)
+                                    : EditSession.SaveBytes(Image, SetChecksum);
     LastMessage = Done.Message;
     return Done.Done();
 }
@@ -426,6 +429,13 @@ bool TWebEditor::SaveInto(bool FixChecksum, std::vector<uint8_t>& Image) {
 bool TWebEditor::Save(bool FixChecksum) {
     std::vector<uint8_t> Image;
     if (!SaveInto(FixChecksum, Image)) return false;
+    Saved = std::move(Image);
+    return true;
+}
+
+bool TWebEditor::SaveOver(const std::vector<uint8_t>& Current, bool FixChecksum) {
+    std::vector<uint8_t> Image;
+    if (!SaveInto(FixChecksum, Image, &Current)) return false;
     Saved = std::move(Image);
     return true;
 }

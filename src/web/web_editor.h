@@ -92,6 +92,9 @@ public:
 
     // The saved ROM into SavedBytes(); false when refused (Message says why).
     bool Save(bool FixChecksum);
+    // The same save over Current, the opened file's contents now (changed by another program),
+    // instead of the ROM as loaded or last saved: this map over its map, its other bytes kept.
+    bool SaveOver(const std::vector<uint8_t>& Current, bool FixChecksum);
     const std::vector<uint8_t>& SavedBytes() const { return Saved; }
     void MarkSaved();
     // The BPS patch from the ROM as opened to the ROM a Save(FixChecksum) makes now.
@@ -105,7 +108,8 @@ private:
     // The bits of what the session told since the last call, and the picker's change.
     int Told(const TWebPicker& Before);
     void TakeEntryIntoPicker(const TTileEntry& Entry);
-    bool SaveInto(bool FixChecksum, std::vector<uint8_t>& Image);
+    bool SaveInto(bool FixChecksum, std::vector<uint8_t>& Image,
+                  const std::vector<uint8_t>* Base = nullptr);
 
     TEditSession EditSession;
     TWebPicker Controls;

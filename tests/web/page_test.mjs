@@ -661,9 +661,18 @@ await check('Save writes back into a file opened with a handle, asking when it c
       `the question: ${questions[0]}`);
     expectEqual(await page.evaluate('handleFile.writes'), 1, 'writes after the No');
     expectEqual(await title(), `handle.smc* — ${Title}`, 'still unsaved');
+    const changed = Buffer.from(await page.evaluate(
+      'Array.from(handleFile.bytes).map((b) => String.fromCharCode(b)).join("")'), 'latin1');
+    writeFileSync(at('changed.smc'), changed);
     await page.evaluate('window.confirm = () => true; window.vormelEditor.files.saveRom()');
     await page.waitFor('handleFile.writes === 2', 'the write after the Yes');
     expectEqual(await title(), `handle.smc — ${Title}`, 'saved after the Yes');
+    // This map over the map of the file as the other program left it, its change kept.
+    const over = Buffer.from(await page.evaluate(
+      'Array.from(handleFile.bytes).map((b) => String.fromCharCode(b)).join("")'), 'latin1');
+    writeFileSync(at('over.smc'), over);
+    expectSameBytes(over, writtenLike(at('changed.smc'), at('over.smc')), 'the save over it');
+    expectEqual(over[0], changed[0], 'the other program\'s byte');
   });
 
 await check('the page can be installed, and starts offline from its service worker', async () => {

@@ -14,6 +14,7 @@
 #include "formats/internal_header.h"
 #include "formats/rom_patch.h"
 #include "map/rom_layout.h"
+#include "map/rom_save.h"
 #include "render/rasteriser.h"
 #include "support/rom_builder.h"
 
@@ -281,6 +282,29 @@ TEST_F(WebEditorTest, TheSaveIsTheSessionsAndThePatchTurnsTheOpenedRomIntoIt) {
     ASSERT_TRUE(Editor.MakeBpsPatch(false));
     EXPECT_TRUE(ApplyBpsPatch(PatchedPart(MakeDemoRom(), false), Editor.PatchBytes(),
                               MaxRomFileSize, Names));
+}
+
+TEST_F(WebEditorTest, ASaveOverAChangedFileWritesThisMapAndKeepsTheOtherChanges) {
+    Editor.Press(0, {5, 6});
+    Editor.Release();
+    std::vector<uint8_t> Current = MakeDemoRom();
+    Current[0x300] ^= 0x5A;  // another program's change, away from the map's streams
+    ASSERT_TRUE(Editor.SaveOver(Current, false)) << Editor.Message();
+    EXPECT_EQ(Editor.Message().rfind("Saved demo.smc", 0), 0u) << Editor.Message();
+    TEncodedBuffer Low;
+    TEncodedBuffer High;
+    Result<TSavePlan> Plan = PlanSave(Current, Editor.Session().MapPlanes(), "demo.smc", Low, High);
+    ASSERT_TRUE(Plan) << Plan.error();
+    EXPECT_EQ(Editor.SavedBytes(), Plan.value().Image);
+    EXPECT_EQ(Editor.SavedBytes()[0x300], Current[0x300]);
+    Editor.MarkSaved();
+    EXPECT_EQ(Editor.Session().LoadedBytes(), Plan.value().Image);
+    EXPECT_FALSE(Editor.Session().Modified());
+
+    // Contents that cannot take the map are refused, naming the ROM; the last save stays.
+    EXPECT_FALSE(Editor.SaveOver(std::vector<uint8_t>(1000, 0), false));
+    EXPECT_NE(Editor.Message().find("demo.smc"), std::string::npos) << Editor.Message();
+    EXPECT_EQ(Editor.SavedBytes(), Plan.value().Image);
 }
 
 TEST_F(WebEditorTest, TheChecksumBoxSetsTheInternalHeaderInTheSameSave) {

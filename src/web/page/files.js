@@ -229,45 +229,56 @@ class Files {
   // name. Either counts as the save: the title loses its "*".
   async saveRom() {
     if (!this.session.loaded()) return;
-    const bytes = this.session.save(this.fixChecksum.checked);
+    const fix = this.fixChecksum.checked;
+    let bytes = this.session.save(fix);
     if (!bytes) {
       this.editor.showRefusal(this.session.message());
       return;
     }
-    const report = this.session.message();
     if (this.romHandle) {
-      const written = await this.writeBack(bytes);
+      const written = await this.writeBack(bytes, fix);
       if (written === null) return;
-      if (!written) {
+      if (written === false) {
         // Writing back was not allowed: the bytes go to a download instead.
         download(bytes, this.loadedName);
+      } else {
+        bytes = written;
       }
     } else {
       download(bytes, this.loadedName);
     }
+    const report = this.session.message();
     this.session.markSaved();
     this.editor.saveFinished(report);
   }
 
-  // The write into the opened file, after the browser's question for the permission and, when
-  // the file no longer holds what was loaded or last saved, the desktop's question. true:
-  // written; false: not allowed (download instead); null: the user cancelled (nothing happens).
-  async writeBack(bytes) {
+  // The write into the opened file, after the browser's question for the permission. When the
+  // file no longer holds what was loaded or last saved, the desktop's question comes first, and
+  // the map then goes over the file as it is now. The bytes written; false: not allowed
+  // (download instead); null: cancelled or refused (nothing happens but the message).
+  async writeBack(saved, fixChecksum) {
     const handle = this.romHandle;
     try {
       let permission = await handle.queryPermission({ mode: 'readwrite' });
       if (permission !== 'granted') permission = await handle.requestPermission({ mode: 'readwrite' });
       if (permission !== 'granted') return false;
       const onDisk = await bytesOf(await handle.getFile());
-      if (!sameBytes(onDisk, this.session.loadedBytes()) &&
-          !window.confirm(this.session.changedQuestion())) {
-        this.editor.showMessage(`${this.loadedName} was not saved.`);
-        return null;
+      let bytes = saved;
+      if (!sameBytes(onDisk, this.session.loadedBytes())) {
+        if (!window.confirm(this.session.changedQuestion())) {
+          this.editor.showMessage(`${this.loadedName} was not saved.`);
+          return null;
+        }
+        bytes = this.session.saveOver(onDisk, fixChecksum);
+        if (!bytes) {
+          this.editor.showRefusal(this.session.message());
+          return null;
+        }
       }
       const writable = await handle.createWritable();
       await writable.write(bytes);
       await writable.close();
-      return true;
+      return bytes;
     } catch (error) {
       this.editor.showRefusal(`Cannot write ${this.loadedName}: ${error.message}`);
       return null;

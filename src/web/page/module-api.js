@@ -90,6 +90,7 @@ class VormelSession {
       copy: fn('vormel_copy', s, []),
       paste: fn('vormel_paste', n, [s]),
       save: fn('vormel_save', n, [n]),
+      saveOver: fn('vormel_save_over', n, [n, n, n]),
       savedBytes: fn('vormel_saved_bytes', n, []),
       savedSize: fn('vormel_saved_size', n, []),
       markSaved: fn('vormel_mark_saved', null, []),
@@ -191,6 +192,13 @@ class VormelSession {
   // The saved ROM's bytes, or null when the save is refused (message() says why).
   save(fixChecksum) {
     if (this.c.save(fixChecksum ? 1 : 0) !== 1) return null;
+    return this.bytesAt(this.c.savedBytes(), this.c.savedSize());
+  }
+  // The same save over current, the opened file's bytes now, which another program changed.
+  saveOver(current, fixChecksum) {
+    const done = this.withBytes(current, (rom) =>
+      this.c.saveOver(rom, current.length, fixChecksum ? 1 : 0));
+    if (done !== 1) return null;
     return this.bytesAt(this.c.savedBytes(), this.c.savedSize());
   }
   markSaved() { this.c.markSaved(); }
