@@ -19,6 +19,36 @@ function bytes(m, address, size) {
   return Buffer.from(m.HEAPU8.slice(address, address + size));
 }
 
+// The demo's map over tiles of every colour number, 0 to 255 (those above 15 take the portable
+// path inside the SIMD kernel), painted in every palette number and mirroring; the demo again.
+function wideTiles(m, call, text) {
+  const rom = bytes(m, call('vormel_demo_rom'), call('vormel_demo_rom_size'));
+  const tiles = Buffer.alloc(65536);
+  let seed = 12345;
+  for (let i = 0; i < tiles.length; ++i) {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    tiles[i] = i < 32768 ? (seed >>> 24) & 15 : seed >>> 24;
+  }
+  const rom_at = m._malloc(rom.length);
+  const tiles_at = m._malloc(tiles.length);
+  m.HEAPU8.set(rom, rom_at);
+  m.HEAPU8.set(tiles, tiles_at);
+  const loaded = m.ccall('vormel_load', 'number', ['number', 'number', 'number', 'number', 'string',
+    'string'], [rom_at, rom.length, tiles_at, tiles.length, 'wide.smc', 'wide.bin']);
+  m._free(rom_at);
+  m._free(tiles_at);
+  assert.strictEqual(loaded, 1, text('vormel_message'));
+  for (let i = 0; i < 64; ++i) {
+    call('vormel_set_picker', (i * 37) % 1024, i & 1, (i >> 1) & 1, i % 16, 0);
+    call('vormel_press', 0, i % 32, (i * 5) % 256);
+    call('vormel_drag', (i * 7) % 32, (i * 11) % 256);
+    call('vormel_release');
+  }
+  const picture = bytes(m, call('vormel_map_rgba'), 256 * 2048 * 4);
+  assert.strictEqual(call('vormel_make_demo'), 1, text('vormel_message'));
+  return picture;
+}
+
 // The same edits in every module: painted strokes in several palettes and mirrors, a picked
 // cell, a stamp from the sheet, a fill; then the whole map, the save and the patch.
 function session(m) {
@@ -28,6 +58,7 @@ function session(m) {
   assert.strictEqual(call('vormel_make_demo'), 1, text('vormel_message'));
   assert.strictEqual(text('vormel_title'), 'demo.smc \u2014 Vormel Overworld Editor');
   const pictures = [bytes(m, call('vormel_map_rgba'), 256 * 2048 * 4)];
+  pictures.push(wideTiles(m, call, text));
   for (const [tile, flipX, flipY, palette] of [[5, 0, 0, 0], [300, 1, 0, 3], [77, 1, 1, 12]]) {
     call('vormel_set_picker', tile, flipX, flipY, palette, 0);
     assert.notStrictEqual(call('vormel_press', 0, tile % 32, 10) & 1, 0);
@@ -69,7 +100,8 @@ function session(m) {
       'Not enough memory in the page to load the ROM. Nothing was loaded.');
     assert.strictEqual(text('vormel_title'), 'demo.smc \u2014 Vormel Overworld Editor');
   }
-  assert.ok(bytes(m, call('vormel_map_rgba'), 256 * 2048 * 4).equals(pictures[1]));
+  const edited = pictures[pictures.length - 1];
+  assert.ok(bytes(m, call('vormel_map_rgba'), 256 * 2048 * 4).equals(edited));
   return { pictures, changed, saved, patch, simd: call('vormel_simd') };
 }
 
@@ -83,9 +115,9 @@ async function main() {
   const reference = results.vormel;
   assert.strictEqual(reference.simd, 0);
   assert.strictEqual(results['vormel-simd'].simd, 1);
-  assert.ok(!reference.pictures[0].equals(reference.pictures[1]), 'the edits changed nothing');
+  assert.ok(!reference.pictures[0].equals(reference.pictures[2]), 'the edits changed nothing');
   for (const [name, result] of Object.entries(results)) {
-    for (let i = 0; i < 2; ++i) {
+    for (let i = 0; i < reference.pictures.length; ++i) {
       assert.ok(result.pictures[i].equals(reference.pictures[i]), `${name}: picture ${i} differs`);
     }
     assert.deepStrictEqual(result.changed, reference.changed, name);
