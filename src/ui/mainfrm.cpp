@@ -128,7 +128,10 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
         TileZooms->addAction(Action);
         TileZoomActions << Action;
         connect(Action, &QAction::triggered, this, [this, Zoom] {
-            RunHandler(this, [this, Zoom] { this->Picker.SetTileZoom(Zoom); });
+            RunHandler(this, [this, Zoom] {
+                this->Picker.SetTileZoom(Zoom);
+                PlaceWindows();
+            });
         });
     }
     const std::pair<QAction*, void (TForm1::*)()> Handlers[] = {
@@ -222,7 +225,7 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
     }
 
     SetFittedOuterGeometry(*this, Form.Left, Form.Top, Form.Width, Form.Height);
-    WMGetMinMaxInfo();
+    PlaceWindows();
     FormCreate();
     statusBar()->setSizeGripEnabled(false);
     // At 1x the window is only as wide as the map: a cell with every flag set, or a long file
@@ -632,6 +635,7 @@ void TForm1::SetZoom(int Level, QPoint Anchor) {
     }
     HorzScrollBar()->setValue(MapPixel.x() * After.Times / After.Divide - Anchor.x());
     VertScrollBar()->setValue(MapPixel.y() * After.Times / After.Divide - Anchor.y());
+    PlaceWindows();
     PaintBox1->update();
     RefreshState();
     FollowPointer();
@@ -772,7 +776,23 @@ void TForm1::WMGetMinMaxInfo() {
         MaxHeight = Level.Scaled(MapSurfaceHeight) + frameGeometry().height() -
                     Scroller->viewport()->height();
     }
-    SetOuterSizeLimits(*this, form1::OuterWidth(Level), MaxHeight);
+    SetOuterSizeLimits(*this, std::min(form1::OuterWidth(Level), AllowedWidth), MaxHeight);
+}
+
+void TForm1::PlaceWindows() {
+    const QRect Outer = frameGeometry();
+    const QRect Wanted(Outer.topLeft(),
+                       QSize(form1::OuterWidth(form1::ZoomLevels[ZoomLevel]), Outer.height()));
+    const TWindowPlaces Places =
+        PlaceSideBySide(Wanted, Picker.frameGeometry(), AvailableScreenArea(Outer.topLeft()));
+    AllowedWidth = Places.Main.width();
+    WMGetMinMaxInfo();
+    SetOuterGeometry(*this, Places.Main.left(), Places.Main.top(), Places.Main.width(),
+                     Places.Main.height());
+    if (Places.Picker.topLeft() != Picker.frameGeometry().topLeft()) {
+        SetOuterGeometry(Picker, Places.Picker.left(), Places.Picker.top(), Places.Picker.width(),
+                         Places.Picker.height());
+    }
 }
 
 void TForm1::PaintShrunk(QPainter& Canvas, TSurface Map, int Divide) {

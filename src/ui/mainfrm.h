@@ -222,6 +222,9 @@ private:
     void FillOpenRecent();
     // The size limits, and the outer size kept while the window manager's frame appears.
     void FollowFrame();
+    // The two windows placed side by side within the screen (PlaceSideBySide), at the start
+    // and whenever a zoom changed the size of either.
+    void PlaceWindows();
     // The title (the loaded ROM's name and the modified marker) and which edits are possible,
     // after anything that may have changed them.
     void RefreshState();
@@ -235,6 +238,7 @@ private:
     TScrollBox* Scroller = nullptr;
     QSize KnownFrame{0, 0};
     int ZoomLevel = form1::ActualSizeLevel;
+    int AllowedWidth = 1 << 20;     // the most the screen leaves beside the picker
     std::optional<QPoint> Pointer;  // over the map area's viewport, as last seen
     bool GridShown = false;
     TCellPosition StatusCell{-1, -1};  // the cell the status line names, or last named

@@ -49,12 +49,23 @@ class ViewTest : public QObject {
     std::unique_ptr<TEditorFixture> Editor;
     std::string Rom;
 
-private slots:
-    void initTestCase() {
-        Editor = std::make_unique<TEditorFixture>();
+    // Windows of their own on a screen whose available area is Area, the test ROM loaded.
+    void LoadIntoFreshEditor(QRect Area) {
+        Editor.reset();
+        Editor = std::make_unique<TEditorFixture>(Area);
+        WriteFiles();
+        Editor->Load(Rom);
+    }
+    void WriteFiles() {
         Rom = Editor->File("map.smc");
         WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
         WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+    }
+
+private slots:
+    void initTestCase() {
+        Editor = std::make_unique<TEditorFixture>();
+        WriteFiles();
     }
     void cleanupTestCase() { Editor.reset(); }
     void init() {
@@ -376,12 +387,7 @@ private slots:
     void fitHeightShowsAllRows() {
         QFETCH(QRect, area);
         QFETCH(int, divide);
-        Editor.reset();
-        Editor = std::make_unique<TEditorFixture>(area);
-        Rom = Editor->File("map.smc");
-        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
-        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
-        Editor->Load(Rom);
+        LoadIntoFreshEditor(area);
         Form1()->FitHeight1->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(Form1()->ZoomDivisor(), divide);
@@ -402,8 +408,10 @@ private slots:
             << QRect(0, 0, 1280, 800) << QRect(388, 0, 280, 800) << QRect(200, 108, 151, 674);
         QTest::newRow("1024 x 600 below a panel")
             << QRect(0, 24, 1024, 576) << QRect(388, 24, 280, 576) << QRect(200, 24, 151, 576);
-        QTest::newRow("narrow") << QRect(0, 0, 500, 900) << QRect(220, 44, 280, 856)
-                                << QRect(200, 108, 151, 674);
+        // Too narrow for the two side by side where the forms put them: the picker goes to the
+        // left edge, the main window beside it.
+        QTest::newRow("narrow") << QRect(0, 0, 500, 900) << QRect(151, 44, 280, 856)
+                                << QRect(0, 108, 151, 674);
     }
     void windowsFitASmallScreen() {
         QFETCH(QRect, area);
@@ -421,9 +429,34 @@ private slots:
         // The controls below the sheet stay in the window.
         QVERIFY(Form2()->rect().contains(Form2()->CheckBox4->geometry()));
         QVERIFY(area.contains(Form1()->frameGeometry()));
+        QVERIFY(!Form1()->frameGeometry().intersects(Form2()->frameGeometry()));
         // The map's last row is reachable: the scroll bar ends inside the window.
         const QScrollBar* Bar = Form1()->VertScrollBar();
         QVERIFY(Bar->mapTo(Form1(), QPoint(0, Bar->height())).y() <= Form1()->height());
+    }
+
+    // At every zoom the main window stays on the screen beside the picker; a map wider than
+    // what is left scrolls sideways.
+    void zoomKeepsTheWindowsSideBySide_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("scrollsSideways");
+        for (int Zoom = 2; Zoom <= 4; ++Zoom) {
+            QTest::addRow("1366 x 768, %dx", Zoom) << QRect(0, 0, 1366, 768) << Zoom << false;
+        }
+        QTest::newRow("800 x 600, 4x") << QRect(0, 0, 800, 600) << 4 << true;
+    }
+    void zoomKeepsTheWindowsSideBySide() {
+        QFETCH(QRect, area);
+        QFETCH(int, zoom);
+        QFETCH(bool, scrollsSideways);
+        LoadIntoFreshEditor(area);
+        while (Form1()->Zoom() < zoom) Form1()->ZoomIn1->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(area.contains(Form1()->frameGeometry()));
+        QVERIFY(area.contains(Form2()->frameGeometry()));
+        QVERIFY(!Form1()->frameGeometry().intersects(Form2()->frameGeometry()));
+        QCOMPARE(Form1()->HorzScrollBar()->maximum() > 0, scrollsSideways);
     }
 };
 

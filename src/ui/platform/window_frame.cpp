@@ -44,6 +44,23 @@ QRect FitIntoArea(QRect Outer, QRect Area) {
     return Outer;
 }
 
+TWindowPlaces PlaceSideBySide(QRect Main, QRect Picker, QRect Area) {
+    if (Area.isEmpty()) return {Main, Picker};
+    Picker = FitIntoArea(Picker, Area);
+    Main.setWidth(std::min(Main.width(), Area.width() - Picker.width()));
+    Main = FitIntoArea(Main, Area);
+    if (!Main.intersects(Picker)) return {Main, Picker};
+    if (Picker.right() + Main.width() <= Area.right()) {
+        Main.moveLeft(Picker.right() + 1);
+    } else if (Picker.left() - Main.width() >= Area.left()) {
+        Main.moveRight(Picker.left() - 1);
+    } else {
+        Picker.moveLeft(Area.left());
+        Main.moveLeft(Picker.right() + 1);
+    }
+    return {Main, Picker};
+}
+
 void SetFittedOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height) {
     const QRect Fitted =
         FitIntoArea(QRect(Left, Top, Width, Height), AvailableScreenArea(QPoint(Left, Top)));

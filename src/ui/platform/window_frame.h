@@ -32,6 +32,16 @@ void SetScreenAreaHook(TScreenAreaHook Hook);
 // Area's left edge.
 QRect FitIntoArea(QRect Outer, QRect Area);
 
+// Where the editor places its two windows (outer frames) in Area so that neither covers the
+// other: the picker fitted into Area, the main window no wider than what is left beside it and
+// fitted too; where they still meet, the main window goes to the picker's right, else to its
+// left, else the picker to Area's left edge with the main window beside it.
+struct TWindowPlaces {
+    QRect Main;
+    QRect Picker;
+};
+TWindowPlaces PlaceSideBySide(QRect Main, QRect Picker, QRect Area);
+
 // SetOuterGeometry with the rectangle FitIntoArea gives for the available screen area.
 void SetFittedOuterGeometry(QWidget& Window, int Left, int Top, int Width, int Height);
 
