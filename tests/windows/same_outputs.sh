@@ -3,10 +3,11 @@
 # demo through export, import, write, graphics, headers, patches and checksums, run by both in
 # folders of their own. Each step must give the same exit status, the same standard output and
 # the same files, byte for byte.
-#   same_outputs.sh LINUX_VORMEL_MAP WINDOWS_VORMEL_MAP_EXE
+#   same_outputs.sh LINUX_VORMEL_MAP WINDOWS_VORMEL_MAP_EXE STATES_FOLDER
 set -euo pipefail
 linux_map=$1
 windows_map=$2
+states=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/linux" "$work/windows"
@@ -71,6 +72,12 @@ step graphics to-png graphics.bin -o sheet-colours.png --rom demo.smc
 step graphics from-png sheet.png -o from-sheet.bin
 step graphics to-4bpp graphics.bin -o tiles.4bpp
 step graphics from-4bpp tiles.4bpp --at 0 -o from-4bpp.bin
+# Tiles from emulators' save states of the demo, a gzipped and an RZIP-compressed one.
+for side in linux windows; do
+  cp "$states/snes9x.000" "$states/bsnes-mercury-retroarch-1.14.state" "$work/$side/"
+done
+step graphics from-state snes9x.000 --rom demo.smc -o state-tiles.bin
+step graphics from-state bsnes-mercury-retroarch-1.14.state --base 0 -o state-tiles-0.bin
 step strip-header demo.smc -o headerless.sfc
 step add-header headerless.sfc -o headered.smc
 # An edited map written into a copy of the ROM, then the patches between the two.
