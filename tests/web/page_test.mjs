@@ -532,6 +532,37 @@ async function selectCopyPasteAndStamp() {
   expect(cells.every((cell) => /^1[0-2],20[01]$/.test(cell)), `cells changed: ${cells}`);
 }
 
+await check('without the clipboard\'s permission, Paste takes the cells from a text box; the ' +
+  'tool buttons follow the keys', async () => {
+  await page.send('Browser.resetPermissions');
+  await page.send('Browser.setPermission', {
+    permission: { name: 'clipboard-read' },
+    setting: 'denied',
+  });
+  await click('#paste');
+  await page.waitFor('!document.getElementById("clipboard-box").hidden', 'the text box');
+  await click('#clipboard-text');
+  await page.send('Input.insertText', { text: 'vormel-cells 2 1\n9C21 5C22\n' });
+  await click('#clipboard-apply');
+  expectEqual(await page.evaluate('document.getElementById("clipboard-box").hidden'), true,
+    'the text box closed');
+  await stroke([{ col: 6, row: 9 }]);
+  for (const [col, expected] of [[6, 'Cell 6, 9 · tile 0x021 · palette 7 · flip Y'],
+    [7, 'Cell 7, 9 · tile 0x022 · palette 7 · flip X']]) {
+    const point = await cellPoint(col, 9);
+    await page.mouse('mouseMoved', point.x, point.y);
+    expectEqual(await text('#status'), expected, `the pasted cell ${col}, 9`);
+  }
+  await ctrlKey('z', 'KeyZ', 90);
+  for (const [key, code, keyCode, tool] of [['f', 'KeyF', 70, 'F'], ['s', 'KeyS', 83, 'S'],
+    ['r', 'KeyR', 82, 'R'], ['b', 'KeyB', 66, 'B']]) {
+    await page.key(key, code, keyCode);
+    expectEqual(await page.evaluate('[...document.querySelectorAll("#tools button")]' +
+      '.filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.dataset.tool)' +
+      '.join()'), tool, `the tool button after ${key}`);
+  }
+});
+
 await check('zoom 2x to 4x and below 1x: the map\'s size, and presses land in their cells',
   async () => {
     for (const [key, code, keyCode, expected] of [
