@@ -6,6 +6,7 @@
 #include "io/interrupted_saves.h"
 #include "io/save_backend.h"
 #include "io/save_wording.h"
+#include "io/write_steps.h"
 #include "text/nothing_written.h"
 
 namespace vormel {
@@ -76,6 +77,53 @@ std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std
         Contents = std::move(Read.value());
     }
     return CheckInterruptedSaves(RealName, ShownName, Say, Contents, false, DefaultReadCap);
+}
+
+}  // namespace io
+
+namespace io {
+
+Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                     TSignalGuard& Guard, bool& UseInPlace) {
+    Result<TNewFile> Created = TNewFile::Create(Target, TemporaryPatternOf(Target), Guard);
+    if (!Created) return Error{Say.Failed + Created.error() + Say.Unchanged};
+    TNewFile& Temp = Created.value();
+    auto Fail = [&](const std::string& Step, int Code) {
+        return Error{Say.Failed + Step + " failed: " + ReasonOf(Code) + Say.Unchanged};
+    };
+    std::string Problem;
+    if (int Code = Temp.CarryIdentity(Target, Problem)) {
+        if (Code > 0) return Fail(Problem, Code);
+        UseInPlace = true;
+        return Ok{};
+    }
+    if (int Code = Temp.Write(Bytes)) {
+        return Fail("writing the new contents to a temporary file", Code);
+    }
+    if (int Code = Temp.Sync()) return Fail("syncing the temporary file to disk", Code);
+    AnnounceStep("wrote-temporary");
+    if (int Code = Temp.Name()) return Fail("naming the temporary file", Code);
+    AnnounceStep("linked-temporary");
+    if (int Code = AnnounceStep("replace")) return Fail("replacing the file", Code);
+    // As late as can be: another program may have written the file since it was read.
+    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+        return Error{Changed};
+    }
+    std::string Changed;
+    const int Code = Temp.Replace(Target, Say, Guard, Changed);
+    if (!Changed.empty()) return Error{Changed};
+    if (Code != 0) {
+        if (std::string Held = Temp.HeldElsewhere(Code, Say); !Held.empty()) return Error{Held};
+        return Fail("replacing the file", Code);
+    }
+    AnnounceStep("replaced");
+    if (int Synced = SyncFolder(Target.Parts.Folder)) {
+        return Error{"The new contents were written to \"" + Target.ShownName +
+                     "\", but its folder " + Target.Parts.Folder +
+                     " could not be synced to disk: " + ReasonOf(Synced) +
+                     " The new contents may be lost if the system stops now."};
+    }
+    return Ok{};
 }
 
 }  // namespace io

@@ -102,52 +102,6 @@ std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason
     return "no temporary file can be created in the folder " + Folder + ": " + Reason;
 }
 
-// The new contents in a new file, renamed over the target: the target always holds its old or
-// its new contents. Sets UseInPlace instead when the new file cannot have the target's identity.
-Status ReplaceByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
-                       const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
-    const std::string& Folder = Target.Parts.Folder;
-    const std::string Pattern = TemporaryNamePattern(Target.Parts.Base, io::FolderNameMax(Folder));
-    Result<io::TTemporaryFile> Created = io::TTemporaryFile::Create(Folder, Pattern, Guard);
-    if (!Created) {
-        return Error{Say.Failed + NoTemporaryFile(Folder, Created.error()) + Say.Unchanged};
-    }
-    io::TTemporaryFile& Temp = Created.value();
-    auto Fail = [&](const std::string& Step, int Code) {
-        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
-    };
-
-    std::string Problem;
-    if (int Code = GiveIdentity(Temp.Fd(), Target, Problem)) {
-        if (Code > 0) return Fail(Problem, Code);
-        UseInPlace = true;
-        return Ok{};
-    }
-    if (int Code = io::WriteAll(Temp.Fd(), Bytes)) {
-        return Fail("writing the new contents to a temporary file", Code);
-    }
-    if (::fsync(Temp.Fd()) != 0) return Fail("syncing the temporary file to disk", errno);
-    io::AnnounceStep("wrote-temporary");
-    if (int Code = Temp.Link()) return Fail("naming the temporary file", Code);
-    io::AnnounceStep("linked-temporary");
-    if (int Code = io::AnnounceStep("replace")) return Fail("replacing the file", Code);
-    // As late as can be: another program may have written the file since it was read.
-    if (std::string Changed = io::ChangedSinceRead(Target, Say); !Changed.empty()) {
-        return Error{Changed};
-    }
-    if (::rename(Temp.Name().c_str(), Target.RealName.c_str()) != 0) {
-        return Fail("replacing the file", errno);
-    }
-    Temp.Keep();
-    io::AnnounceStep("replaced");
-    if (int Code = io::SyncFolder(Folder)) {
-        return Error{"The new contents were written to \"" + Target.ShownName +
-                     "\", but its folder " + Folder + " could not be synced to disk: " +
-                     SystemReason(Code) + " The new contents may be lost if the system stops now."};
-    }
-    return Ok{};
-}
-
 // Empty, or why nothing may be created in the folder: its append-only or immutable flag, which
 // would make a file created in it impossible to rename or remove.
 std::string FolderRefusal(const std::string& Folder) {
@@ -334,10 +288,39 @@ std::string TemporaryPatternOf(const TSaveTarget& Target) {
     return TemporaryNamePattern(Target.Parts.Base, FolderNameMax(Target.Parts.Folder));
 }
 
-Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                     TSignalGuard& Guard, bool& UseInPlace) {
-    return ReplaceByRename(Target, Bytes, Say, Guard, UseInPlace);
+std::string ReasonOf(int Code) { return SystemReason(Code); }
+
+struct TBackendNewFile {
+    TTemporaryFile Temp;
+};
+
+void TBackendNewFileDelete::operator()(TBackendNewFile* File) const { delete File; }
+
+Result<TNewFile> TNewFile::Create(const TSaveTarget& Target, const std::string& Pattern,
+                                  TSignalGuard& Guard) {
+    const std::string& Folder = Target.Parts.Folder;
+    Result<TTemporaryFile> Created = TTemporaryFile::Create(Folder, Pattern, Guard);
+    if (!Created) return Error{NoTemporaryFile(Folder, Created.error())};
+    return TNewFile(new TBackendNewFile{std::move(Created.value())});
 }
+
+int TNewFile::CarryIdentity(const TSaveTarget& Target, std::string& Problem) {
+    return GiveIdentity(File->Temp.Fd(), Target, Problem);
+}
+
+int TNewFile::Write(std::span<const uint8_t> Bytes) { return WriteAll(File->Temp.Fd(), Bytes); }
+
+int TNewFile::Sync() { return ::fsync(File->Temp.Fd()) == 0 ? 0 : errno; }
+
+int TNewFile::Name() { return File->Temp.Link(); }
+
+int TNewFile::Replace(const TSaveTarget& Target, const TWording&, TSignalGuard&, std::string&) {
+    if (::rename(File->Temp.Name().c_str(), Target.RealName.c_str()) != 0) return errno;
+    File->Temp.Keep();
+    return 0;
+}
+
+std::string TNewFile::HeldElsewhere(int, const TWording&) const { return {}; }
 
 }  // namespace io
 

@@ -70,6 +70,57 @@ std::string TemporaryPatternOf(const TSaveTarget& Target);
 // were killed. Failures are not reported: a leftover that cannot be removed harms nothing.
 void RemoveLeftovers(const std::string& Folder, const std::string& Pattern);
 
+// The steps of a write by rename (durable_write.cpp) that each system takes its own way. Errors
+// are the system's numbers (errno, or GetLastError's), 0 for none.
+
+// The system's words for an error number, ending with a full stop.
+std::string ReasonOf(int Code);
+
+// What a backend keeps of a new file beside the target: defined by each backend.
+struct TBackendNewFile;
+struct TBackendNewFileDelete {
+    void operator()(TBackendNewFile* File) const;
+};
+
+// The new file that takes the new contents beside the target until it is renamed over it:
+// locked from its creation as long as this save holds it, and removed at the end unless it has
+// become the target.
+class TNewFile {
+public:
+    // A new file of Pattern beside Target (announced as the step "created-temporary"); the
+    // refusal names the folder and why.
+    static Result<TNewFile> Create(const TSaveTarget& Target, const std::string& Pattern,
+                                   TSignalGuard& Guard);
+
+    // Gives it the target's identity (an existing target's owner, group, permission bits,
+    // attributes, access list; a new one's usual permissions): 0; -1 when it cannot take it
+    // (the target is then written in place); otherwise the error, Problem naming what failed.
+    int CarryIdentity(const TSaveTarget& Target, std::string& Problem);
+    int Write(std::span<const uint8_t> Bytes);  // all of them, at its start
+    int Sync();                                 // its contents on disk
+    int Name();  // gives it its name in the folder, from where it is renamed
+    // Renames it over the target in one step; 0, the error, or Refusal set when the target
+    // changed meanwhile (a backend that tries again checks each time).
+    int Replace(const TSaveTarget& Target, const TWording& Say, TSignalGuard& Guard,
+                std::string& Refusal);
+    // The refusal for an error of Replace that another program's hold on the file caused; empty
+    // for any other.
+    std::string HeldElsewhere(int Code, const TWording& Say) const;
+
+private:
+    explicit TNewFile(TBackendNewFile* File) : File(File) {}
+    std::unique_ptr<TBackendNewFile, TBackendNewFileDelete> File;
+};
+
+// The refusal when the target is no longer the one locked or no longer holds the contents read
+// ("the file changed while it was being saved; nothing was written."); empty when it is, or when
+// nothing was read.
+std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say);
+
+// Makes a rename, a new or a removed name in Folder durable where the system needs that asked
+// for (fsync of the folder); 0 or the error.
+int SyncFolder(const std::string& Folder);
+
 // The new contents by rename. Sets UseInPlace instead (writing nothing) when the new file cannot
 // take the target's identity.
 Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,

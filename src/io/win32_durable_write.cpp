@@ -80,13 +80,13 @@ DWORD Sync(HANDLE File) { return ::FlushFileBuffers(File) ? 0 : ::GetLastError()
 // A new file beside the target that the system removes when the process ends before the file is
 // named (delete-pending from its creation), and that is locked as long as this save holds it, so
 // that a later save tells it from a leftover of a save that was killed.
-class TNewFile {
+class TMarkedFile {
 public:
-    TNewFile(std::string Folder, io::TSignalGuard& Guard)
+    TMarkedFile(std::string Folder, io::TSignalGuard& Guard)
         : Folder(std::move(Folder)), Guard(Guard) {}
-    TNewFile(const TNewFile&) = delete;
-    TNewFile& operator=(const TNewFile&) = delete;
-    ~TNewFile() {
+    TMarkedFile(const TMarkedFile&) = delete;
+    TMarkedFile& operator=(const TMarkedFile&) = delete;
+    ~TMarkedFile() {
         if (!Kept) Remove();
     }
 
@@ -184,7 +184,7 @@ private:
     bool Kept = false;
 };
 
-std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {
+std::string ChangedFromRead(const TSaveTarget& Target, const TWording& Say) {
     if (Target.Expected == nullptr) return {};
     // The contents, not only size and time: a same-size write within one tick of the clock
     // leaves both as they were.
@@ -217,7 +217,7 @@ DWORD PutInPlace(const TSaveTarget& Target, const std::string& NewName, const TW
     DWORD Code = 0;
     for (int Try = 0; Try < ReplaceTries; ++Try) {
         if (Try > 0) ::Sleep(ReplaceRetryMs);
-        Changed = ChangedSinceRead(Target, Say);
+        Changed = ChangedFromRead(Target, Say);
         if (!Changed.empty()) return 0;
         // An interruption waits for the rename: removing the new file by its name while it is
         // being renamed could take the target with it, or leave the file under its old name.
@@ -319,52 +319,6 @@ int GiveIdentity(HANDLE Temp, const TSaveTarget& Target, std::string& Problem) {
     return -1;
 }
 
-Status ReplaceByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
-                       const TWording& Say, io::TSignalGuard& Guard, bool& UseInPlace) {
-    const std::string& Folder = Target.Parts.Folder;
-    TNewFile Temp(Folder, Guard);
-    if (DWORD Code = Temp.Create(TemporaryNamePattern(Target.Parts.Base, NameMax))) {
-        return Error{Say.Failed + NoTemporaryFile(Folder, Code) + Say.Unchanged};
-    }
-    io::AnnounceStep("created-temporary");
-    auto Fail = [&](const std::string& Step, DWORD Code) {
-        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
-    };
-    std::string Problem;
-    if (int Code = GiveIdentity(Temp.Get(), Target, Problem)) {
-        if (Code > 0) return Fail(Problem, static_cast<DWORD>(Code));
-        UseInPlace = true;
-        return Ok{};
-    }
-    if (DWORD Code = io::WriteAll(Temp.Get(), Bytes)) {
-        return Fail("writing the new contents to a temporary file", Code);
-    }
-    if (DWORD Code = Sync(Temp.Get())) return Fail("syncing the temporary file to disk", Code);
-    io::AnnounceStep("wrote-temporary");
-    if (DWORD Code = Temp.Keep()) return Fail("naming the temporary file", Code);
-    io::AnnounceStep("linked-temporary");
-    if (int Code = io::AnnounceStep("replace")) {
-        return Error{Say.Failed + "replacing the file failed: injected error " +
-                     std::to_string(Code) + "." + Say.Unchanged};
-    }
-    // As late as can be: another program may have written the file since it was read.
-    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
-        return Error{Changed};
-    }
-    // The new file stays open, and locked, through the rename: a save waiting for the target
-    // sees it and goes on waiting, and once it is the target it is still held.
-    std::string Changed;
-    const DWORD Code = PutInPlace(Target, Temp.Name(), Say, Guard, Changed);
-    if (!Changed.empty()) return Error{Changed};
-    if (Code != 0) {
-        if (HeldByAnotherProgram(Code)) return Error{HeldOpenRefusal(Say)};
-        return Fail("replacing the file", Code);
-    }
-    Temp.Handover();
-    io::AnnounceStep("replaced");
-    return Ok{};
-}
-
 // Copies all of From from FromAt on over To from ToAt on, To cut there, synced. 0 or the error.
 DWORD CopyWhole(HANDLE From, int64_t FromAt, HANDLE To, int64_t ToAt) {
     LARGE_INTEGER FromStart{}, ToStart{};
@@ -436,7 +390,7 @@ Status OverwriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Byte
         return Error{Say.Failed + "opening the file for writing failed: " +
                      SystemReason(::GetLastError()) + Say.Unchanged};
     }
-    TNewFile Backup(Folder, Guard);
+    TMarkedFile Backup(Folder, Guard);
     if (DWORD Code =
             Backup.Create(io::BesideNamePattern(Target.Parts.Base, io::TemporaryKind, NameMax))) {
         return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
@@ -454,7 +408,7 @@ Status OverwriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Byte
         Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
     if (Code == 0) Code = static_cast<DWORD>(io::AnnounceStep("backup-made"));
     if (Code != 0) return Fail("making the backup copy", Code);
-    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+    if (std::string Changed = ChangedFromRead(Target, Say); !Changed.empty()) {
         return Error{Changed};
     }
     if (DWORD Reserved = Reserve(File.Get(), Bytes.size())) {
@@ -654,10 +608,57 @@ void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
     RemoveLeftoverFiles(Folder, Pattern);
 }
 
-Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                     TSignalGuard& Guard, bool& UseInPlace) {
-    return ReplaceByRename(Target, Bytes, Say, Guard, UseInPlace);
+std::string ReasonOf(int Code) { return SystemReason(static_cast<DWORD>(Code)); }
+
+struct TBackendNewFile {
+    TBackendNewFile(const std::string& Folder, TSignalGuard& Guard) : Temp(Folder, Guard) {}
+    TMarkedFile Temp;
+};
+
+void TBackendNewFileDelete::operator()(TBackendNewFile* File) const { delete File; }
+
+Result<TNewFile> TNewFile::Create(const TSaveTarget& Target, const std::string& Pattern,
+                                  TSignalGuard& Guard) {
+    const std::string& Folder = Target.Parts.Folder;
+    TNewFile Made(new TBackendNewFile(Folder, Guard));
+    if (DWORD Code = Made.File->Temp.Create(Pattern)) {
+        return Error{NoTemporaryFile(Folder, Code)};
+    }
+    AnnounceStep("created-temporary");
+    return Made;
 }
+
+int TNewFile::CarryIdentity(const TSaveTarget& Target, std::string& Problem) {
+    return GiveIdentity(File->Temp.Get(), Target, Problem);
+}
+
+int TNewFile::Write(std::span<const uint8_t> Bytes) {
+    return static_cast<int>(WriteAll(File->Temp.Get(), Bytes));
+}
+
+int TNewFile::Sync() { return static_cast<int>(vormel::Sync(File->Temp.Get())); }
+
+int TNewFile::Name() { return static_cast<int>(File->Temp.Keep()); }
+
+int TNewFile::Replace(const TSaveTarget& Target, const TWording& Say, TSignalGuard& Guard,
+                      std::string& Refusal) {
+    // The new file stays open, and locked, through the rename: a save waiting for the target
+    // sees it and goes on waiting, and once it is the target it is still held.
+    const DWORD Code = PutInPlace(Target, File->Temp.Name(), Say, Guard, Refusal);
+    if (Code == 0 && Refusal.empty()) File->Temp.Handover();
+    return static_cast<int>(Code);
+}
+
+std::string TNewFile::HeldElsewhere(int Code, const TWording& Say) const {
+    return HeldByAnotherProgram(static_cast<DWORD>(Code)) ? HeldOpenRefusal(Say) : std::string();
+}
+
+std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {
+    return ChangedFromRead(Target, Say);
+}
+
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on disk.
+int SyncFolder(const std::string&) { return 0; }
 
 Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
                     TSignalGuard& Guard) {
