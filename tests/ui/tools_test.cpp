@@ -110,12 +110,20 @@ private slots:
         QCOMPARE(Session().Tool(), tool);
     }
 
-    // The editor's shortcuts with the picker active: undo, redo, save, select all, Escape.
+    // The editor's shortcuts with the picker active, its palette box focused too: undo, redo,
+    // save, select all, Escape.
+    void shortcutsFromThePicker_data() {
+        QTest::addColumn<bool>("inPaletteBox");
+        QTest::newRow("picker") << false;
+        QTest::newRow("palette box") << true;
+    }
     void shortcutsFromThePicker() {
+        QFETCH(bool, inPaletteBox);
         Click(Form1()->PaintBox1, Qt::LeftButton, CellPoint(2, 2));
         QCOMPARE(LowAt(2, 2), uint8_t{40});
         Form2()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form2()));
+        if (inPaletteBox) Form2()->Edit1->setFocus();
         QWindow* Picker = Form2()->windowHandle();
         QTest::keyClick(Picker, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(LowAt(2, 2), Loaded.MapLow[CellIndex(2, 2)]);
