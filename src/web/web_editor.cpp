@@ -10,7 +10,6 @@
 #include "formats/internal_header.h"
 #include "formats/rom_patch.h"
 #include "render/rasteriser.h"
-#include "render/tile_store.h"
 #include "session/edit_tool.h"
 #include "session/palette_number.h"
 #include "session/pixel_surface.h"
@@ -180,49 +179,24 @@ TSurface TWebEditor::Redraw() {
 
 const std::vector<uint8_t>& TWebEditor::SheetRgba(int PaletteNumber, bool Grey) {
     TPixelSurface Sheet;
-    Sheet.Create(8 * TileSheetColumns, 8 * TileSheetRows);
-    const TSurface Pixels = Sheet.Pixels();
-    const TTileStore& Tiles = EditSession.TileStore();
-    for (int Tile = 0; Tile < TileCount; ++Tile) {
-        const int X0 = 8 * (Tile % TileSheetColumns);
-        const int Y0 = 8 * (Tile / TileSheetColumns);
-        if (Grey) {
-            // As the desktop's sheet shows the tile set: colour number v in grey level 17 v.
-            for (int i = 0; i < 64; ++i) {
-                const uint32_t Level =
-                    17u * std::min<uint32_t>(Tiles.Bytes[TileBytes * Tile + i], 15);
-                Pixels.At(X0 + i % 8, Y0 + i / 8) = Level | Level << 8 | Level << 16;
-            }
-        } else {
-            TWebPicker Controls{Tile, false, false, PaletteNumber, false};
-            DrawTile(EditSession.DrawContext(), AsPlaced(EntryOf(Controls)), Pixels, X0, Y0);
-        }
-    }
-    SurfaceToRgba(Pixels, Rgba);
+    Sheet.Create(TileSheetWidth, TileSheetHeight);
+    DrawTileSheet(EditSession.DrawContext(), PaletteNumber, Grey, Sheet.Pixels());
+    SurfaceToRgba(Sheet.Pixels(), Rgba);
     return Rgba;
 }
 
 const std::vector<uint8_t>& TWebEditor::PreviewRgba(int Scale, int& Width, int& Height) {
-    const TBrush& Brush = EditSession.Brush();
-    // A single entry with the 2 x 2 box is placed in four cells.
-    const bool Block = Controls.Paint2x2 && Brush.Width() == 1 && Brush.Height() == 1;
-    const int Cells = Block ? 2 : 1;
-    const int64_t BrushPixels = int64_t{64} * Brush.Width() * Brush.Height() * Cells * Cells;
+    const TCellPosition Cells = EditSession.BrushCells(Controls.Paint2x2);
+    const int64_t BrushPixels = int64_t{64} * Cells.Col * Cells.Row;
     const int Fitting = static_cast<int>(
         std::sqrt(static_cast<double>(MaxPreviewPixels) / static_cast<double>(BrushPixels)));
     Scale = std::clamp(Scale, 1, std::max(1, std::min(8, Fitting)));
-    const int TileWidth = 8 * Scale * Brush.Width();
-    const int TileHeight = 8 * Scale * Brush.Height();
-    Width = TileWidth * Cells;
-    Height = TileHeight * Cells;
+    Width = 8 * Scale * Cells.Col;
+    Height = 8 * Scale * Cells.Row;
     TPixelSurface Preview;
     Preview.Create(Width, Height);
-    const TSurface Pixels = Preview.Pixels();
-    EditSession.DrawBrush(Pixels, Scale);
-    for (int Y = 0; Y < Height; ++Y) {
-        for (int X = 0; X < Width; ++X) Pixels.At(X, Y) = Pixels.At(X % TileWidth, Y % TileHeight);
-    }
-    SurfaceToRgba(Pixels, Rgba);
+    EditSession.DrawBrush(Preview.Pixels(), Scale, Controls.Paint2x2);
+    SurfaceToRgba(Preview.Pixels(), Rgba);
     return Rgba;
 }
 
