@@ -217,18 +217,26 @@ async function stroke(cells, button = 'left') {
   await page.mouse('mouseReleased', last.x, last.y, button, 0);
 }
 
-async function mapPixels() {
+// The bytes of a Uint8Array (or the like) that expression gives in the page.
+async function pageBytes(expression) {
   const base64 = await page.evaluate(`(() => {
-    const canvas = document.getElementById('map');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, 256, 2048).data;
+    const bytes = ${expression};
     let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) {
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     }
     return btoa(text);
   })()`);
   return Buffer.from(base64, 'base64');
 }
+
+function canvasPixels(id, width, height) {
+  return pageBytes(`document.getElementById('${id}').getContext('2d')` +
+    `.getImageData(0, 0, ${width}, ${height}).data`);
+}
+
+const mapPixels = () => canvasPixels('map', 256, 2048);
+const sheetPixels = () => canvasPixels('tiles', 128, 512);
 
 async function text(selector) {
   return page.evaluate(`document.querySelector(${JSON.stringify(selector)}).textContent`);
@@ -303,14 +311,10 @@ await check('the page starts with the editor\'s title and an empty map', async (
 
 await check('the demo is byte for byte the files vormel-map demo writes', async () => {
   await openDemo();
-  const made = await page.evaluate(`(() => {
-    const s = window.vormelEditor.session;
-    const text = (bytes) => { let t = ''; for (const b of bytes) t += String.fromCharCode(b);
-      return btoa(t); };
-    return { rom: text(s.demoRom()), graphics: text(s.demoGraphics()) };
-  })()`);
-  expectSameBytes(Buffer.from(made.rom, 'base64'), readFileSync(demoRom), 'demo ROM');
-  expectSameBytes(Buffer.from(made.graphics, 'base64'), readFileSync(graphics), 'graphics.bin');
+  expectSameBytes(await pageBytes('window.vormelEditor.session.demoRom()'),
+    readFileSync(demoRom), 'demo ROM');
+  expectSameBytes(await pageBytes('window.vormelEditor.session.demoGraphics()'),
+    readFileSync(graphics), 'graphics.bin');
   expectEqual(await title(), `demo.smc — ${Title}`, 'title after the demo');
 });
 
@@ -335,19 +339,6 @@ await check('the status line names the cell under the pointer in the desktop\'s 
     expect((await text('#status')).startsWith(expected),
       `status ${JSON.stringify(await text('#status'))}, expected it to start ${expected}`);
   });
-
-async function sheetPixels() {
-  const base64 = await page.evaluate(`(() => {
-    const pixels = document.getElementById('tiles').getContext('2d')
-      .getImageData(0, 0, 128, 512).data;
-    let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) {
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    }
-    return btoa(text);
-  })()`);
-  return Buffer.from(base64, 'base64');
-}
 
 await check('the tile sheet is vormel-map graphics to-png\'s, in grey and in a palette',
   async () => {
@@ -676,8 +667,7 @@ await check('Save writes back into a file opened with a handle, asking when it c
     const written = await page.evaluate('({ writes: handleFile.writes, asked: handleFile.asked })');
     expectEqual(written.writes, 1, 'writes into the file');
     expectEqual(written.asked, 1, 'the permission asked for');
-    const bytes = Buffer.from(await page.evaluate(
-      'Array.from(handleFile.bytes).map((b) => String.fromCharCode(b)).join("")'), 'latin1');
+    const bytes = await pageBytes('handleFile.bytes');
     writeFileSync(at('handle.smc'), bytes);
     expectSameBytes(bytes, writtenLike(at('my map.smc'), at('handle.smc')), 'written ROM');
     expectEqual(await title(), `handle.smc — ${Title}`, 'title after the write');
@@ -692,15 +682,13 @@ await check('Save writes back into a file opened with a handle, asking when it c
       `the question: ${questions[0]}`);
     expectEqual(await page.evaluate('handleFile.writes'), 1, 'writes after the No');
     expectEqual(await title(), `handle.smc* — ${Title}`, 'still unsaved');
-    const changed = Buffer.from(await page.evaluate(
-      'Array.from(handleFile.bytes).map((b) => String.fromCharCode(b)).join("")'), 'latin1');
+    const changed = await pageBytes('handleFile.bytes');
     writeFileSync(at('changed.smc'), changed);
     await page.evaluate('window.confirm = () => true; window.vormelEditor.files.saveRom()');
     await page.waitFor('handleFile.writes === 2', 'the write after the Yes');
     expectEqual(await title(), `handle.smc — ${Title}`, 'saved after the Yes');
     // This map over the map of the file as the other program left it, its change kept.
-    const over = Buffer.from(await page.evaluate(
-      'Array.from(handleFile.bytes).map((b) => String.fromCharCode(b)).join("")'), 'latin1');
+    const over = await pageBytes('handleFile.bytes');
     writeFileSync(at('over.smc'), over);
     expectSameBytes(over, writtenLike(at('changed.smc'), at('over.smc')), 'the save over it');
     expectEqual(over[0], changed[0], 'the other program\'s byte');

@@ -51,27 +51,23 @@ class MapView {
     if (!mask) return;
     const selected = (col, row) =>
       col >= 0 && col < 32 && row >= 0 && row < 256 && mask[32 * row + col] !== 0;
+    const forSelectedCells = (draw) => {
+      for (let row = 0; row < 256; ++row) {
+        for (let col = 0; col < 32; ++col) {
+          if (selected(col, row)) draw(col, row, col * CellSize, row * CellSize);
+        }
+      }
+    };
     context.fillStyle = 'rgba(80, 160, 255, 0.35)';
-    for (let row = 0; row < 256; ++row) {
-      for (let col = 0; col < 32; ++col) {
-        if (!selected(col, row)) continue;
-        const x = col * CellSize;
-        const y = row * CellSize;
-        context.fillRect(x, y, CellSize, CellSize);
-      }
-    }
+    forSelectedCells((col, row, x, y) => context.fillRect(x, y, CellSize, CellSize));
+    // The outline after the whole wash, so that no cell's wash covers a neighbour's edge.
     context.fillStyle = 'rgba(255, 255, 255, 0.9)';
-    for (let row = 0; row < 256; ++row) {
-      for (let col = 0; col < 32; ++col) {
-        if (!selected(col, row)) continue;
-        const x = col * CellSize;
-        const y = row * CellSize;
-        if (!selected(col, row - 1)) context.fillRect(x, y, CellSize, 1);
-        if (!selected(col, row + 1)) context.fillRect(x, y + CellSize - 1, CellSize, 1);
-        if (!selected(col - 1, row)) context.fillRect(x, y, 1, CellSize);
-        if (!selected(col + 1, row)) context.fillRect(x + CellSize - 1, y, 1, CellSize);
-      }
-    }
+    forSelectedCells((col, row, x, y) => {
+      if (!selected(col, row - 1)) context.fillRect(x, y, CellSize, 1);
+      if (!selected(col, row + 1)) context.fillRect(x, y + CellSize - 1, CellSize, 1);
+      if (!selected(col - 1, row)) context.fillRect(x, y, 1, CellSize);
+      if (!selected(col + 1, row)) context.fillRect(x + CellSize - 1, y, 1, CellSize);
+    });
   }
 
   drawWhole() {
