@@ -37,7 +37,9 @@ export class Browser {
   // Starts chromium with a profile of its own in a fresh temporary folder.
   static async launch(executable = process.env.VORMEL_CHROMIUM || 'chromium', extraFlags = []) {
     const profile = mkdtempSync(join(tmpdir(), 'vormel-chromium-'));
-    const flags = [...QuietFlags, `--user-data-dir=${profile}`, '--remote-debugging-pipe'];
+    // Shared memory in a temporary file instead of /dev/shm, which containers keep small.
+    const flags = [...QuietFlags, '--disable-dev-shm-usage', `--user-data-dir=${profile}`,
+      '--remote-debugging-pipe'];
     // The browser's own sandbox cannot start for root.
     if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
     const child = spawn(executable, [...flags, ...extraFlags, 'about:blank'], {
