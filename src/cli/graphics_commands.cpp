@@ -13,6 +13,7 @@
 #include "formats/character_base_search.h"
 #include "formats/copier_header.h"
 #include "formats/file_offset.h"
+#include "formats/internal_header.h"
 #include "formats/save_state.h"
 #include "formats/snes_tiles.h"
 #include "formats/tile_palettes.h"
@@ -219,10 +220,12 @@ Result<TKeptBase> KeepSmoothestBase(std::span<const uint8_t> Dump, const TMapToD
 }
 
 // Where a from-vram or from-state command takes the 64 KiB of video memory from: the file named
-// first on its command line, read whole and refused with a message naming it.
+// first on its command line, read whole and refused with a message naming it; RomName is --rom's
+// value, nullptr without it.
 struct TVideoMemorySource {
-    bool RomWithAnyBase;  // --rom may come with a base given (it is then not read)
-    Result<std::vector<uint8_t>> (*Read)(const std::string& FileName, std::ostream& Out);
+    bool RomWithAnyBase;  // --rom may come with a base given (its map is then not drawn)
+    Result<std::vector<uint8_t>> (*Read)(const std::string& FileName, const std::string* RomName,
+                                         std::ostream& Out);
 };
 
 // --base auto: the base is found by drawing the ROM's map with the tiles from each of the eight.
@@ -240,7 +243,7 @@ int RunFindingTheBase(const TCommandLine& A, const TVideoMemorySource& Source, s
                                      {DumpName, *RomName, ScreenName ? *ScreenName : DumpName})) {
         return Refuse(Err, *Clash);
     }
-    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, Out);
+    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, A.Value("--rom"), Out);
     if (!Dump) return Refuse(Err, Dump.failure());
     Result<TLoadedMap> Loaded = ReadMapOfRom(*RomName, Err);
     if (!Loaded) return ExitRefused;
@@ -287,7 +290,7 @@ int RunTilesFromVideoMemory(const TCommandLine& A, const TVideoMemorySource& Sou
     if (auto Clash = OutputOverInput(OutputName, {DumpName, RomName ? *RomName : DumpName})) {
         return Refuse(Err, *Clash);
     }
-    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, Out);
+    Result<std::vector<uint8_t>> Dump = Source.Read(DumpName, A.Value("--rom"), Out);
     if (!Dump) return Refuse(Err, Dump.failure());
     Result<std::vector<uint8_t>> Tiles = TilesFromVram(Dump.value(), Base.value(), DumpName);
     if (!Tiles) return Refuse(Err, Tiles.failure());
@@ -295,7 +298,8 @@ int RunTilesFromVideoMemory(const TCommandLine& A, const TVideoMemorySource& Sou
                       DumpName + " from character base " + FormatHex(Base.value(), 4), Out, Err);
 }
 
-Result<std::vector<uint8_t>> ReadVramDump(const std::string& FileName, std::ostream&) {
+Result<std::vector<uint8_t>> ReadVramDump(const std::string& FileName, const std::string*,
+                                          std::ostream&) {
     return ReadWholeFile(FileName, VramDumpBytes);
 }
 
@@ -303,11 +307,22 @@ int RunFromVram(const TCommandLine& A, std::ostream& Out, std::ostream& Err) {
     return RunTilesFromVideoMemory(A, {false, ReadVramDump}, false, Out, Err);
 }
 
+// What --rom's header tells of a state's layout; nothing when there is no ROM or it cannot be
+// read (its own refusal comes when its map is read).
+TStateRom StateRomOf(const std::string* RomName) {
+    if (!RomName) return {};
+    Result<std::vector<uint8_t>> Image = ReadRomFile(*RomName);
+    if (!Image) return {};
+    return {DeclaredCartridgeRam(Image.value())};
+}
+
 // The video memory inside a save state, with a line saying what the state was found to be.
-Result<std::vector<uint8_t>> ReadStateVideoMemory(const std::string& FileName, std::ostream& Out) {
+Result<std::vector<uint8_t>> ReadStateVideoMemory(const std::string& FileName,
+                                                  const std::string* RomName, std::ostream& Out) {
     Result<std::vector<uint8_t>> State = ReadWholeFile(FileName, SaveStateCap);
     if (!State) return State.failure();
-    Result<TStateVideoMemory> Read = VideoMemoryFromSaveState(State.value(), FileName);
+    Result<TStateVideoMemory> Read =
+        VideoMemoryFromSaveState(State.value(), FileName, StateRomOf(RomName));
     if (!Read) return Read.failure().Leaving(TRefusalKind::NothingWritten);
     Out << "Read the video memory of " << FileName << ": " << Read.value().Found << "\n";
     return std::move(Read.value().Vram);

@@ -76,6 +76,15 @@ void StoreWord(std::span<uint8_t> Image, int64_t Offset, uint16_t Value) {
 
 }  // namespace
 
+std::optional<int64_t> DeclaredCartridgeRam(std::span<const uint8_t> Image) {
+    constexpr int LargestRamSizeByte = 7;  // 128 KiB
+    const int64_t At = RomFormOfSize(static_cast<int64_t>(Image.size())).At(RamSizeByteOffset);
+    if (At < 0 || At >= static_cast<int64_t>(Image.size())) return std::nullopt;
+    const uint8_t SizeByte = Image[static_cast<size_t>(At)];
+    if (SizeByte > LargestRamSizeByte) return std::nullopt;
+    return SizeByte == 0 ? 0 : int64_t{1024} << SizeByte;
+}
+
 uint8_t RomSizeByteFor(int64_t RomSize) {
     uint8_t Exponent = 0;
     while ((int64_t{1024} << Exponent) < RomSize) ++Exponent;

@@ -7,6 +7,7 @@
 // them in the image's own form by its size.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace vormel {
 
 inline constexpr int64_t InternalHeaderOffset = 0x81C0;  // $00:FFC0
 inline constexpr int64_t RomSizeByteOffset = 0x81D7;     // $00:FFD7
+inline constexpr int64_t RamSizeByteOffset = 0x81D8;     // $00:FFD8
 inline constexpr int64_t ComplementOffset = 0x81DC;      // $00:FFDC, low byte first
 inline constexpr int64_t ChecksumOffset = 0x81DE;        // $00:FFDE, low byte first
 // The file must hold the header up to the checksum's last byte.
@@ -35,6 +37,10 @@ struct TInternalHeaderCheck {
     TInternalHeaderFields Stored;
     TInternalHeaderFields Expected;
 };
+
+// The cartridge RAM the header declares at $FFD8: none for 0, 2^n KiB for n of 1 to 7 (2 to
+// 128 KiB); std::nullopt for a larger value or an image too short to hold the byte.
+std::optional<int64_t> DeclaredCartridgeRam(std::span<const uint8_t> Image);
 
 // The smallest n for which 2^n KiB holds RomSize bytes (0x0C for 3 MiB, 0x09 for 512 KiB).
 uint8_t RomSizeByteFor(int64_t RomSize);

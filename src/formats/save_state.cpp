@@ -48,6 +48,7 @@ std::string Printable(TBytes Bytes, size_t At, size_t Count) {
 // words that follow the inner state's own (" in RetroArch's container, RZIP-compressed").
 struct TReading {
     const std::string& FileName;
+    const TStateRom& Rom;
     std::string Outer;
     int Depth = 0;  // compressions and containers already opened
 };
@@ -141,6 +142,17 @@ Result<TStateVideoMemory> ReadBsnes(TBytes Bytes, const TReading& R) {
     }
     const size_t Vram = Bytes.size() - VramFromEnd;
     const size_t CartridgeRam = Vram - VramAfterRam;
+    if (const std::optional<int64_t> Declared = R.Rom.CartridgeRamBytes) {
+        if (static_cast<int64_t>(CartridgeRam) != *Declared) {
+            return Refusal(R, Accepted,
+                           "its " + FormatCount(Bytes.size()) +
+                               " bytes do not fit a game with the " +
+                               FormatCount(static_cast<uint64_t>(*Declared)) +
+                               " bytes of cartridge RAM the ROM declares (a cut state, one of "
+                               "another game, or of a game with a coprocessor)");
+        }
+        return Found(R, Bytes.subspan(Vram, VramBytes), Accepted);
+    }
     // The cartridge RAM of a game without coprocessor is none or 2 KiB to 128 KiB, a power of
     // two; any other distance is a state this layout does not describe.
     const bool PlainRam = CartridgeRam == 0 || (CartridgeRam >= 0x800 && CartridgeRam <= 0x20000 &&
@@ -323,8 +335,9 @@ Result<TStateVideoMemory> ReadState(TBytes Bytes, TReading R) {
 }  // namespace
 
 Result<TStateVideoMemory> VideoMemoryFromSaveState(std::span<const uint8_t> File,
-                                                   const std::string& FileName) {
-    return ReadState(File, TReading{FileName, std::string(), 0});
+                                                   const std::string& FileName,
+                                                   const TStateRom& Rom) {
+    return ReadState(File, TReading{FileName, Rom, std::string(), 0});
 }
 
 }  // namespace vormel

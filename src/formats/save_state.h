@@ -7,6 +7,7 @@
 // trusted: a state of another emulator, version or profile is refused, naming what was found.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,10 +25,19 @@ struct TStateVideoMemory {
     std::string Found;          // what the file is, for a report: "a snes9x snapshot (version 12)"
 };
 
+// What the ROM a state was saved with tells of the state's layout: the cartridge RAM its header
+// declares (formats/internal_header.h), which comes before the video memory in bsnes-mercury's
+// state. Unknown, the RAM is judged from the state's size.
+struct TStateRom {
+    std::optional<int64_t> CartridgeRamBytes;
+};
+
 // The video memory of the state File, read from the file FileName (named in every refusal):
 // refused when File is no state of the formats above, when its video memory is missing, of
-// another size or cut short, or when it inflates to more than SaveStateCap bytes.
+// another size or cut short, when it inflates to more than SaveStateCap bytes, and when its
+// layout does not fit the cartridge RAM of Rom.
 Result<TStateVideoMemory> VideoMemoryFromSaveState(std::span<const uint8_t> File,
-                                                   const std::string& FileName);
+                                                   const std::string& FileName,
+                                                   const TStateRom& Rom = {});
 
 }  // namespace vormel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/character_base_search.h"
+#include "formats/internal_header.h"
 #include "formats/save_state.h"
 #include "formats/vram_dump.h"
 #include "map/number_format.h"
@@ -33,7 +34,8 @@ TSessionStatus TEditSession::TakeTilesFromState(std::span<const uint8_t> State,
     return Reported([&]() -> TSessionStatus {
         if (FRomLoaded != 1) return Ignored();
         try {
-            Result<TStateVideoMemory> Memory = VideoMemoryFromSaveState(State, StateName);
+            Result<TStateVideoMemory> Memory = VideoMemoryFromSaveState(
+                State, StateName, TStateRom{DeclaredCartridgeRam(LoadedRom)});
             if (!Memory) return Refusal(Memory.failure().Leaving(TRefusalKind::NothingLoaded));
             const TMapToDraw Map{FMapPlanes, FPaletteTable};
             Result<std::vector<TSmoothBase>> Measured =

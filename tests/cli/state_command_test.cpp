@@ -24,9 +24,23 @@ std::string Fixture(const std::string& Name) {
     return std::string(VORMEL_STATE_FIXTURES) + "/" + Name;
 }
 
+// The demo ROM as the states were saved with it: as it is, or declaring 8 KiB of cartridge RAM
+// ($FFD6 = 02, $FFD8 = 03).
+std::vector<uint8_t> DemoRom(bool WithRam) {
+    std::vector<uint8_t> Rom = MakeDemoRom();
+    if (WithRam) {
+        Rom[0x81D6] = 0x02;
+        Rom[0x81D8] = 0x03;
+    }
+    return Rom;
+}
+
 class CliFromState : public ::testing::Test {
 protected:
-    void SetUp() override { test::WriteFile(Dir.File("demo.smc"), MakeDemoRom()); }
+    void SetUp() override {
+        test::WriteFile(Dir.File("demo.smc"), DemoRom(false));
+        test::WriteFile(Dir.File("demo-sram8k.smc"), DemoRom(true));
+    }
     test::TTempDir Dir;
 };
 
@@ -47,8 +61,11 @@ TEST_F(CliFromState, EachEmulatorsStateBecomesTheDemosGraphicsWithTheBaseFoundOr
     const std::string Output = Dir.File("graphics.bin");
     for (const char* State : States) {
         SCOPED_TRACE(State);
+        const std::string Rom =
+            Dir.File(Contains(State, "sram8k") ? "demo-sram8k.smc" : "demo.smc");
         const std::vector<std::vector<std::string>> Lines = {
-            {"graphics", "from-state", Fixture(State), "--rom", Dir.File("demo.smc"), "-o", Output},
+            {"graphics", "from-state", Fixture(State), "--rom", Rom, "-o", Output},
+            {"graphics", "from-state", Fixture(State), "--rom", Rom, "--base", "0", "-o", Output},
             {"graphics", "from-state", Fixture(State), "--base", "0", "-o", Output},
         };
         for (const std::vector<std::string>& Line : Lines) {
@@ -84,6 +101,10 @@ TEST_F(CliFromState, ARefusalNamesTheStateAndWritesNothing) {
          ExitRefused,
          "novram.000 is a snes9x snapshot (version 0012), but it holds no video memory (no block "
          "VRA). Nothing was written."},
+        // A bsnes-mercury state of the demo with 8 KiB of cartridge RAM, with the demo without.
+        {{Fixture("bsnes-mercury-balanced-sram8k.serialize"), "--rom", "@demo.smc"},
+         ExitRefused,
+         "do not fit a game with the 0 bytes of cartridge RAM the ROM declares"},
         {{"@demo.smc", "--rom", "@demo.smc"},
          ExitRefused,
          "but no save state of snes9x, RetroArch, bsnes-mercury or Mednafen starts so"},

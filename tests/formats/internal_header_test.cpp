@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "map/rom_layout.h"
@@ -47,6 +48,24 @@ TEST(InternalHeader, RomSizeByteIsTheSmallestPowerOfTwoKiBThatHoldsTheRom) {
         {0x180000, 0x0B}, {0x200000, 0x0B}, {0x300000, 0x0C}, {0x400000, 0x0C}, {0x1000000, 0x0E},
     };
     for (const auto& [Size, Byte] : Cases) EXPECT_EQ(RomSizeByteFor(Size), Byte) << Size;
+}
+
+TEST(InternalHeader, DeclaredCartridgeRamInBothForms) {
+    struct TCase {
+        uint8_t SizeByte;
+        std::optional<int64_t> Ram;
+    };
+    const TCase Cases[] = {{0, 0},      {1, 2048},         {3, 8192},
+                           {7, 131072}, {8, std::nullopt}, {0xFF, std::nullopt}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.SizeByte));
+        Bytes Headered(0x80200, 0x11), Headerless(0x80000, 0x11);
+        Headered[RamSizeByteOffset] = Case.SizeByte;
+        Headerless[RamSizeByteOffset - 0x200] = Case.SizeByte;
+        EXPECT_EQ(DeclaredCartridgeRam(Headered), Case.Ram);
+        EXPECT_EQ(DeclaredCartridgeRam(Headerless), Case.Ram);
+    }
+    EXPECT_EQ(DeclaredCartridgeRam(Bytes(0x81D8, 0)), std::nullopt);
 }
 
 TEST(InternalHeader, ChecksumsOfKnownImages) {

@@ -93,6 +93,41 @@ TEST(SaveState, EveryEmulatorsStateOfTheDemoGivesItsGraphics) {
     }
 }
 
+// With the ROM's cartridge RAM known, a bsnes-mercury state is placed by it, and one that does
+// not fit it is refused, also where the state's size alone would mislead.
+TEST(SaveState, TheRomsCartridgeRamPlacesTheVideoMemoryOfBsnesMercury) {
+    const TBytes Graphics = Fixture("graphics.bin");
+    TBytes CutByTheRam = Fixture("bsnes-mercury-balanced-sram8k.serialize");
+    CutByTheRam.resize(CutByTheRam.size() - 8192);
+    struct TCase {
+        const char* File;
+        TBytes Bytes;
+        int64_t Ram;
+        const char* Problem;  // nullptr: read
+    };
+    const TCase Cases[] = {
+        {"no RAM", Fixture("bsnes-mercury-balanced.serialize"), 0, nullptr},
+        {"8 KiB", Fixture("bsnes-mercury-balanced-sram8k.serialize"), 8192, nullptr},
+        {"8 KiB, the ROM without", Fixture("bsnes-mercury-balanced-sram8k.serialize"), 0,
+         "its 384,040 bytes do not fit a game with the 0 bytes of cartridge RAM the ROM declares"},
+        {"none, the ROM with 8 KiB", Fixture("bsnes-mercury-balanced.serialize"), 8192,
+         "do not fit a game with the 8,192 bytes"},
+        {"cut by as much as the RAM", CutByTheRam, 8192, "do not fit a game with the 8,192 bytes"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.File);
+        Result<TStateVideoMemory> Read =
+            VideoMemoryFromSaveState(Case.Bytes, "slot.state", TStateRom{Case.Ram});
+        if (!Case.Problem) {
+            ASSERT_TRUE(Read) << Read.error();
+            EXPECT_TRUE(TilesFromVram(Read.value().Vram, 0, Case.File).value() == Graphics);
+        } else {
+            ASSERT_FALSE(Read);
+            EXPECT_NE(Read.error().find(Case.Problem), std::string::npos) << Read.error();
+        }
+    }
+}
+
 TEST(SaveState, AStateSavedOnABigEndianHostHasItsWordsSwapped) {
     TBytes Plain = Gunzip(Fixture("mednafen-snes_faust.mc0"));
     const TBytes Vram = VideoMemoryFromSaveState(Plain, "le.mc0").value().Vram;
