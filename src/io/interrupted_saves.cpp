@@ -78,6 +78,30 @@ bool HoldsExactly(const io::TBesideFile& Seen, std::span<const uint8_t> Contents
 
 TSaveWarningSink SetSaveWarningSink(TSaveWarningSink Sink) { return WarningSink.exchange(Sink); }
 
+namespace {
+
+thread_local TSaveWarningCollector* CurrentCollector = nullptr;
+
+}  // namespace
+
+TSaveWarningCollector::TSaveWarningCollector()
+    : Before(SetSaveWarningSink(&Collect)), Outer(CurrentCollector) {
+    CurrentCollector = this;
+}
+
+TSaveWarningCollector::~TSaveWarningCollector() {
+    CurrentCollector = Outer;
+    SetSaveWarningSink(Before);
+}
+
+std::string TSaveWarningCollector::Text() const { return Collected; }
+
+void TSaveWarningCollector::Collect(const std::string& Warning) {
+    if (CurrentCollector == nullptr) return;
+    if (!CurrentCollector->Collected.empty()) CurrentCollector->Collected += "\n";
+    CurrentCollector->Collected += Warning;
+}
+
 namespace io {
 
 void WarnOfSave(const std::string& Warning) {

@@ -69,6 +69,25 @@ std::string NotOurBackupsWarning(const std::string& ShownName,
 using TSaveWarningSink = void (*)(const std::string& Warning);
 TSaveWarningSink SetSaveWarningSink(TSaveWarningSink Sink);
 
+// Collects the warnings of the saves this thread makes while it lives, in place of the sink
+// (which is put back at its end): for a front end that shows them once the save is done.
+class TSaveWarningCollector {
+public:
+    TSaveWarningCollector();
+    ~TSaveWarningCollector();
+    TSaveWarningCollector(const TSaveWarningCollector&) = delete;
+    TSaveWarningCollector& operator=(const TSaveWarningCollector&) = delete;
+
+    // The warnings, one line each; empty when there were none.
+    std::string Text() const;
+
+private:
+    static void Collect(const std::string& Warning);
+    TSaveWarningSink Before;
+    TSaveWarningCollector* Outer;
+    std::string Collected;
+};
+
 namespace io {
 
 // Hands Warning to the sink, if there is one.

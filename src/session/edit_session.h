@@ -102,6 +102,10 @@ public:
     // load was done: a backup of other contents that an interrupted save left beside the ROM
     // (io/interrupted_saves.h). Empty when there is none.
     const std::string& LoadWarning() const { return LastLoadWarning; }
+    // What the window must show in a message box after the last save, although it was done:
+    // files beside the ROM named like backups of ours that are none, which the save left alone
+    // (io/interrupted_saves.h). Empty when there were none.
+    const std::string& SaveWarning() const { return LastSaveWarning; }
 
     // Edits since the load or the last save into the loaded ROM, not all undone again.
     bool Modified() const { return FRomLoaded == 1 && !History.AtMark(); }
@@ -331,6 +335,7 @@ private:
     TUndoHistory History;
     std::string LoadedName;
     std::string LastLoadWarning;
+    std::string LastSaveWarning;
     uint32_t LoadedCrc = 0;          // of the loaded ROM's whole file, as loaded or last saved here
     std::vector<uint8_t> LoadedRom;  // that file's contents
     std::string GraphicsUsed;

@@ -109,7 +109,10 @@ TSessionStatus TEditSession::LoadedRomOnDisk() {
 }
 
 TSessionStatus TEditSession::Save(const std::string& FileName, TChangedFile IfChanged) {
-    return Reported([&] { return SaveInto(FileName, IfChanged); });
+    const TSaveWarningCollector Warnings;
+    TSessionStatus Saved = Reported([&] { return SaveInto(FileName, IfChanged); });
+    LastSaveWarning = Warnings.Text();
+    return Saved;
 }
 
 TSessionStatus TEditSession::SaveInto(const std::string& FileName, TChangedFile IfChanged) {
@@ -138,7 +141,10 @@ TSessionStatus TEditSession::SaveInto(const std::string& FileName, TChangedFile 
 }
 
 TSessionStatus TEditSession::SaveAs(const std::string& FileName) {
-    return Reported([&] { return SaveAsFile(FileName); });
+    const TSaveWarningCollector Warnings;
+    TSessionStatus Saved = Reported([&] { return SaveAsFile(FileName); });
+    LastSaveWarning = Warnings.Text();
+    return Saved;
 }
 
 TSessionStatus TEditSession::SaveAsFile(const std::string& FileName) {

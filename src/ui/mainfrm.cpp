@@ -386,6 +386,7 @@ bool TForm1::SaveInto(const std::string& FileName) {
     }
     if (Saved.Outcome == TSessionOutcome::Refused) ShowErrorBox(this, QtFileName(Saved.Message));
     if (Saved.Done()) ShowStatus(QtFileName(Saved.Message));
+    if (!Session.SaveWarning().empty()) ShowWarningBox(this, QtFileName(Session.SaveWarning()));
     RefreshState();
     return Saved.Done();
 }
@@ -421,6 +422,7 @@ void TForm1::SaveRomAs1Click() {
         RomWatch->Watch(QtFileName(Session.RomName()));
         ShowStatus(QtFileName(Saved.Message));
     }
+    if (!Session.SaveWarning().empty()) ShowWarningBox(this, QtFileName(Session.SaveWarning()));
     RefreshState();
 }
 

@@ -1,9 +1,11 @@
 // A load of a ROM beside which an interrupted save left its backup: the map is loaded, and the
 // window is given the warning to show, naming the backup and the way out. A backup that holds
-// exactly the ROM's contents is no cause for one.
+// exactly the ROM's contents is no cause for one. A save beside a file named like a backup that is
+// none of ours goes on, leaves it alone, and gives the window a warning naming it.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,30 @@ TEST(EditSessionLoad, WarnsOfTheBackupOfAnInterruptedSave) {
     }
     // A load only reads: the backup stays.
     EXPECT_EQ(test::ReadBackupCopy(Backup), Bytes);
+}
+
+TEST(EditSessionSave, WarnsOfAFileNamedLikeABackupThatIsNone) {
+    test::TTempDir Dir;
+    const std::string Rom = Dir.File("map.smc");
+    const std::vector<uint8_t> Bytes = test::BuildSaveTestRom(SizeClass512K, 0xFF);
+    test::WriteFile(Rom, Bytes);
+    test::WriteFile(Dir.File("graphics.bin"), std::vector<uint8_t>(TileStoreSize, 1));
+    // The user's own copy, of a name like ours: no header of ours, so no backup.
+    const std::string Copy = Dir.File(".map.smc.backup-before");
+    test::WriteFile(Copy, Bytes);
+    TEditSession Session;
+    ASSERT_TRUE(Session.Load(Rom).Done());
+    EXPECT_EQ(Session.LoadWarning(), "");
+    const TSessionStatus Saved = Session.Save(Rom, TChangedFile::Ask);
+    ASSERT_TRUE(Saved.Done()) << Saved.Message;
+    EXPECT_NE(Session.SaveWarning().find(Copy + " (it was not made by a save of this program)"),
+              std::string::npos)
+        << Session.SaveWarning();
+    EXPECT_EQ(test::ReadFile(Copy), Bytes);
+    // The next save with nothing of the kind beside it has nothing to say.
+    std::filesystem::remove(Copy);
+    ASSERT_TRUE(Session.Save(Rom, TChangedFile::Ask).Done());
+    EXPECT_EQ(Session.SaveWarning(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor and the backup an interrupted save left beside a ROM: a load shows the map and a
 // warning that names the backup; a save into the ROM is refused in an error box, the file as it
-// was, until the backup is put back or removed.
+// was, until the backup is put back or removed. A file named like a backup that is none of ours
+// stops no save: the save is done, and a warning box names the file, which is left as it was.
 
 #include <QTest>
 
@@ -41,6 +42,25 @@ private slots:
                  qPrintable(Editor.Errors[0]));
         QVERIFY(ReadFile(Rom) == Before);
         QVERIFY(test::ReadBackupCopy(Backup) == Old);
+    }
+
+    void saveBesideAFileNamedLikeABackupWarns() {
+        TEditorFixture Editor;
+        WriteFile(Editor.File("graphics.bin"), MakeTestGraphics());
+        const std::string Rom = Editor.File("map.smc");
+        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
+        const std::string Copy = Editor.File(".map.smc.backup-before");
+        const std::vector<uint8_t> Kept = {1, 2, 3};
+        WriteFile(Copy, Kept);
+
+        Editor.Load(Rom);
+        QCOMPARE(Editor.Errors.size(), 0);
+        Editor.Save();
+        QCOMPARE(Editor.Errors.size(), 1);
+        QVERIFY2(Editor.Errors[0].contains(Shown(Copy)) &&
+                     Editor.Errors[0].contains("it was left as it is"),
+                 qPrintable(Editor.Errors[0]));
+        QVERIFY(ReadFile(Copy) == Kept);
     }
 };
 
