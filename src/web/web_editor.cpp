@@ -234,7 +234,10 @@ void TWebEditor::TakeEntryIntoPicker(const TTileEntry& Entry) {
 
 int TWebEditor::Press(int Button, TCellPosition Cell) {
     LastMessage.clear();
-    if (EditSession.RomLoaded() != 1 || !IsMapCell(Cell) || PressedButton >= 0) return 0;
+    if (EditSession.RomLoaded() != 1 || !IsMapCell(Cell)) return 0;
+    // A release the page never saw (the pointer let go elsewhere) ends that press first.
+    int Bits = PressedButton >= 0 ? Release() : 0;
+    LastMessage.clear();
     const TWebPicker Before = Controls;
     if (Button == 0) {
         PressedButton = 0;
@@ -245,9 +248,9 @@ int TWebEditor::Press(int Button, TCellPosition Cell) {
         RightFrom = RightTo = Cell;
         if (EditSession.Pick(Cell).Done()) TakeEntryIntoPicker(EditSession.CurrentEntry());
     } else {
-        return 0;
+        return Bits;
     }
-    return Told(Before) | WebStateChanged;
+    return Bits | Told(Before) | WebStateChanged;
 }
 
 int TWebEditor::Drag(TCellPosition Cell) {

@@ -120,6 +120,21 @@ TEST_F(WebEditorTest, TheMapIsTheRenderersAndOnlyTheChangedPixelsAreReported) {
     EXPECT_EQ(Editor.Session().Modified(), false);
 }
 
+TEST_F(WebEditorTest, APressWhoseReleaseWasNeverSeenEndsBeforeTheNextOne) {
+    Editor.SetPicker({1000, false, false, 0, false});
+    const uint8_t Between = Low(10, 15);  // on the line from the first press to the second
+    ASSERT_NE(Between, 1000 % 256);
+    Editor.Press(0, {1, 1});
+    Editor.Press(0, {20, 30});  // no release in between: two strokes, two steps
+    Editor.Release();
+    EXPECT_EQ(Low(1, 1), 1000 % 256);
+    EXPECT_EQ(Low(20, 30), 1000 % 256);
+    EXPECT_EQ(Low(10, 15), Between);
+    Editor.Undo();
+    EXPECT_EQ(Low(1, 1), 1000 % 256);
+    EXPECT_NE(Low(20, 30), 1000 % 256);
+}
+
 TEST_F(WebEditorTest, ARightPressPicksTheCellIntoTheControlsWithPriorityAsPalettePlus8) {
     struct {
         TTileEntry Placed;
