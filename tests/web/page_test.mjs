@@ -523,6 +523,21 @@ async function selectCopyPasteAndStamp() {
   expect(cells.every((cell) => /^1[0-2],20[01]$/.test(cell)), `cells changed: ${cells}`);
 }
 
+await check('a right drag takes the cells as a stamp, which a left press places', async () => {
+  const { col, row, code } = variedBlock();
+  await stroke([{ col, row }, { col: col + 2, row: row + 1 }], 'right');
+  await stroke([{ col: 20, row: 220 }]);
+  const saved = await nextDownload(() => click('#save-rom'));
+  writeFileSync(at('stamped.smc'), saved.bytes);
+  const stamped = planesOf(at('stamped.smc'));
+  for (const [dc, dr] of [[0, 0], [1, 0], [2, 0], [0, 1], [1, 1], [2, 1]]) {
+    const to = 32 * (220 + dr) + 20 + dc;
+    expectEqual((stamped[8192 + to] << 8) | stamped[to], code(col + dc, row + dr),
+      `cell ${20 + dc}, ${220 + dr}`);
+  }
+  await ctrlKey('z', 'KeyZ', 90);
+});
+
 await check('without the clipboard\'s permission, Paste takes the cells from a text box; the ' +
   'tool buttons follow the keys', async () => {
   await page.send('Browser.resetPermissions');
@@ -639,7 +654,8 @@ await check('leaving with unsaved edits asks first', async () => {
   expectEqual(await title(), `my map.smc — ${Title}`, 'undone');
 });
 
-await check('Save writes back into a file opened with a handle, asking when it changed',
+await check('Open ROM through the browser\'s dialog: Save writes back into the file, asking ' +
+  'when it changed',
   async () => {
     const rom = readFileSync(at('my map.smc')).toString('base64');
     await page.evaluate(`(async () => {
@@ -658,8 +674,10 @@ await check('Save writes back into a file opened with a handle, asking when it c
               file.writes += 1; } };
         },
       };
-      await window.vormelEditor.files.openRomHandle(handle);
+      // The browser's open dialog, as the user would answer it.
+      window.showOpenFilePicker = async () => [handle];
     })()`);
+    await click('label:has(#rom-file)');
     await choose('#graphics-file', graphics);
     await page.waitFor('document.title.startsWith("handle.smc")', 'the load through the handle');
     await stroke([{ col: 3, row: 5 }, { col: 20, row: 9 }]);
