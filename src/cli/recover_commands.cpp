@@ -160,7 +160,8 @@ const std::vector<TCommand>& RecoverCommands() {
          "contents its backup copy (.FILE.backup-XXXXXX beside FILE) holds\n"
          "back into FILE and remove the backup; with several backups,\n"
          "--backup names the one; --discard removes the backups instead,\n"
-         "once you have checked that FILE is whole",
+         "once you have checked that FILE is whole; also when FILE itself\n"
+         "was deleted (it is written back)",
          1,
          1,
          {BackupOption, DiscardOption},
