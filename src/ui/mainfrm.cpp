@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -159,16 +160,14 @@ TForm1::TForm1(TEditSession& Session, TForm2& Picker, QWidget* Parent)
                 [this, Handler] { RunHandler(this, [this, Handler] { (this->*Handler)(); }); });
     }
     // The commands that are the session's alone.
-    const std::pair<QAction*, void (TEditSession::*)()> SessionCommands[] = {
-        {SelectAll1, &TEditSession::SelectAll},
-        {SelectNone1, &TEditSession::ClearSelection},
-        {MirrorX1, &TEditSession::MirrorBrushX},
-        {MirrorY1, &TEditSession::MirrorBrushY},
+    const std::pair<QAction*, std::function<void()>> SessionCommands[] = {
+        {SelectAll1, [this] { this->Session.SelectAll(); }},
+        {SelectNone1, [this] { this->Session.ClearSelection(); }},
+        {MirrorX1, [this] { this->Session.MirrorBrushX(); }},
+        {MirrorY1, [this] { this->Session.MirrorBrushY(); }},
     };
     for (const auto& [Action, Command] : SessionCommands) {
-        connect(Action, &QAction::triggered, this, [this, Command] {
-            RunHandler(this, [this, Command] { (this->Session.*Command)(); });
-        });
+        connect(Action, &QAction::triggered, this, [this, Command] { RunHandler(this, Command); });
     }
     // After the mirror itself, connected above.
     for (QAction* Mirror : {MirrorX1, MirrorY1}) {
