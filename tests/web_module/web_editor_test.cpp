@@ -135,6 +135,46 @@ TEST_F(WebEditorTest, APressWhoseReleaseWasNeverSeenEndsBeforeTheNextOne) {
     EXPECT_NE(Low(20, 30), 1000 % 256);
 }
 
+TEST_F(WebEditorTest, ArgumentsOutsideTheirRangesChangeNothingOrAreBroughtIntoIt) {
+    const TMapPlanes Before = Editor.Session().MapPlanes();
+    for (TCellPosition Cell : {TCellPosition{-1, 0}, {0, -1}, {32, 0}, {0, 256}, {-99999, 99999}}) {
+        EXPECT_EQ(Editor.Press(0, Cell), 0);
+        EXPECT_EQ(Editor.Press(2, Cell), 0);
+        EXPECT_EQ(Editor.Drag(Cell), 0);
+        EXPECT_EQ(Editor.CellStatus(Cell), "");
+    }
+    EXPECT_EQ(Editor.Press(1, {3, 3}), 0);  // the middle button does nothing
+    EXPECT_TRUE(test::SamePlanes(Editor.Session().MapPlanes(), Before));
+    // A stroke that leaves the map goes on where it comes back, as on the desktop.
+    Editor.Press(0, {31, 0});
+    EXPECT_EQ(Editor.Drag({40, -5}) & WebMapChanged, 0);
+    Editor.Release();
+
+    struct {
+        TWebPicker Asked;
+        int Tile;  // as the picker then holds it
+    } Pickers[] = {{{-5, false, false, 0, false}, 0}, {{5000, false, false, 300, false}, 1023}};
+    for (const auto& Case : Pickers) {
+        Editor.SetPicker(Case.Asked);
+        EXPECT_EQ(Editor.Picker().Tile, Case.Tile);
+    }
+    for (TCellPosition Tile : {TCellPosition{-3, -3}, {99, 99}}) {
+        Editor.SheetPress(Tile);
+        Editor.SheetRelease();
+        EXPECT_EQ(Editor.Picker().Tile, Tile.Col < 0 ? 0 : 1023);
+    }
+    for (int Scale : {-4, 0, 1000}) {
+        int Width = 0, Height = 0;
+        const size_t Size = Editor.PreviewRgba(Scale, Width, Height).size();
+        EXPECT_EQ(Size, size_t(Width) * Height * 4);
+        EXPECT_GE(Width, 8);
+        EXPECT_LE(Width, 64);
+    }
+    EXPECT_EQ(Editor.MapRgbaRect({-10, -10, 5, 5}).size(), 0u);
+    EXPECT_EQ(Editor.MapRgbaRect({250, 2040, 100, 100}).size(), size_t{6 * 8 * 4});
+    EXPECT_EQ(Editor.SheetRgba(-7, false).size(), size_t{128 * 512 * 4});
+}
+
 TEST_F(WebEditorTest, ARightPressPicksTheCellIntoTheControlsWithPriorityAsPalettePlus8) {
     struct {
         TTileEntry Placed;
