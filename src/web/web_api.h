@@ -127,18 +127,24 @@ VORMEL_EXPORT const char* vormel_picker_state(void);
 
 // ---- The map's pointer and keys ----
 
-// A press on map cell (col, row): button 0 (left) runs the current tool (the brush paints, and
-// a drag then paints every cell passed, also those a fast move jumps over, as one undo step);
-// button 2 (right) picks the cell into the picker. Returns the refresh bits.
+// A press on map cell (col, row): button 0 (left) runs the current tool (the stamp paints the
+// brush, and a drag then paints every cell passed, also those a fast move jumps over, as one
+// undo step; fill, rectangle select, select same tile); button 2 (right) picks the cell into
+// the picker at once. Returns the refresh bits, never 0 for a press on the map after a load (0
+// before a load, outside the map and for other buttons). A press while another is still held
+// ends that one first, as its release would.
 VORMEL_EXPORT int vormel_press(int button, int col, int row);
 // The pointer moved to (col, row) with the button held; a cell outside the map is passed as it
 // is (the stroke goes on where the pointer comes back in).
 VORMEL_EXPORT int vormel_drag(int col, int row);
-// The button was released (also when the pointer left the page): the stroke or drag ends.
+// The button was released (also when the pointer left the page): the stroke or drag ends. For
+// the right button released on another cell than its press, the block between the two becomes
+// the brush (a stamp from the map); on the same cell the brush is the picked entry.
 VORMEL_EXPORT int vormel_release(void);
 
 // A press, drag and release on the picker sheet: a click chooses the tile, a drag over several
-// tiles makes them a block stamp (where the session has stamps). Returns the refresh bits.
+// tiles makes them the brush, a block stamp with the palette box's palette and the mirror boxes
+// (cells outside the sheet are brought to its edge). Returns the refresh bits.
 VORMEL_EXPORT int vormel_sheet_press(int col, int row);
 VORMEL_EXPORT int vormel_sheet_drag(int col, int row);
 VORMEL_EXPORT int vormel_sheet_release(void);
