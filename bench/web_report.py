@@ -34,7 +34,8 @@ def main(web_path, native_path):
     native, _ = load_medians([native_path])
     kernel = "SIMD" if web.get("simd") else "portable"
     print(f"Measured on {cpu_name()}: the page in headless chromium (the {kernel} module), "
-          "beside the native build (portable kernel), medians of wall-clock time; the page's percentiles are of batches, its clicks one by one.")
+          "beside the native build (portable kernel), medians of wall-clock time; the page's "
+          "percentiles are of batches, its clicks one by one.")
     print()
     print("| operation | page median | page 99th percentile | native median | ratio | goal |")
     print("|---|---:|---:|---:|---:|---|")

@@ -1,7 +1,7 @@
-// A small client of the browser's DevTools protocol over --remote-debugging-pipe: the browser reads
-// commands from its descriptor 3 and writes replies and events to its descriptor 4, each message
-// one JSON text ended by a NUL byte. Nothing is downloaded: Debian's chromium and node's own
-// modules are all it needs.
+// A small client of the browser's DevTools protocol over --remote-debugging-pipe: the browser
+// reads commands from its descriptor 3 and writes replies and events to its descriptor 4, each
+// message one JSON text ended by a NUL byte. Nothing is downloaded: Debian's chromium and node's
+// own modules are all it needs.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';

@@ -163,7 +163,9 @@ browser.listen((message) => {
   if (message.params.type === 'beforeunload') return;
   page.send('Page.handleJavaScriptDialog', { accept: true }).catch(() => {});
 });
-for (const domain of ['Page', 'Runtime', 'Network', 'DOM', 'Log']) await page.send(`${domain}.enable`);
+for (const domain of ['Page', 'Runtime', 'Network', 'DOM', 'Log']) {
+  await page.send(`${domain}.enable`);
+}
 await page.send('Emulation.setDeviceMetricsOverride', {
   width: 1400,
   height: 2400,
@@ -279,7 +281,8 @@ async function nextDownload(start) {
 async function choose(selector, path) {
   const taken = await page.evaluate('Number(document.body.dataset.taken || 0)');
   await page.setFiles(selector, [path]);
-  await page.waitFor(`Number(document.body.dataset.taken || 0) > ${taken}`, `the page to take ${path}`);
+  await page.waitFor(`Number(document.body.dataset.taken || 0) > ${taken}`,
+    `the page to take ${path}`);
 }
 
 async function openFiles(romPath) {
@@ -468,7 +471,7 @@ await check('a right press picks the cell into the controls; no context menu', a
 await check('a rectangle selected, copied as the desktop\'s text, pasted and stamped elsewhere',
   async () => {
     await openFiles(at('my map.smc'));
-    await page.waitFor('document.title === "my map.smc — Vormel Overworld Editor"', 'a fresh load');
+    await page.waitFor(`document.title === "my map.smc — ${Title}"`, 'a fresh load');
     await page.key('r', 'KeyR', 82);
     try {
       await selectCopyPasteAndStamp();

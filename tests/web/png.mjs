@@ -64,7 +64,8 @@ export function decodePng(file) {
       const out = 4 * (y * width + x);
       if (colourType === 3) {
         const bit = x * depth;
-        const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        const byte = rows[y * stride + (bit >> 3)];
+        const index = (byte >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
         palette.copy(rgba, out, 3 * index, 3 * index + 3);
         rgba[out + 3] = alphas && index < alphas.length ? alphas[index] : 255;
       } else {

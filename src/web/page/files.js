@@ -260,7 +260,9 @@ class Files {
     const handle = this.romHandle;
     try {
       let permission = await handle.queryPermission({ mode: 'readwrite' });
-      if (permission !== 'granted') permission = await handle.requestPermission({ mode: 'readwrite' });
+      if (permission !== 'granted') {
+        permission = await handle.requestPermission({ mode: 'readwrite' });
+      }
       if (permission !== 'granted') return false;
       const onDisk = await bytesOf(await handle.getFile());
       let bytes = saved;
