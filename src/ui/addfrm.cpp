@@ -265,11 +265,25 @@ void TForm2::ShowPickedEntry(const TTileEntry& Entry) {
 
 void TForm2::ShowBrush() {
     const TBrush& Brush = Session.Brush();
-    const int Largest = std::max(Brush.Width(), Brush.Height());
-    const int Scale = std::clamp(PreviewSize / (8 * Largest), 1, PreviewScale);
+    const int Largest = 8 * std::max(Brush.Width(), Brush.Height());  // in map pixels
     const TSurface Preview = PreviewSurface.Pixels();
     std::fill(Preview.Pixels, Preview.Pixels + Preview.Width * Preview.Height, 0u);
-    Session.DrawBrush(Preview, Scale);
+    if (Largest <= PreviewSize) {
+        Session.DrawBrush(Preview, std::min(PreviewSize / Largest, PreviewScale));
+    } else {
+        // Too large for the box even at 1x: drawn whole, each preview pixel the brush's pixel
+        // at its top-left, as the map is shown below 1x.
+        const int Divide = (Largest + PreviewSize - 1) / PreviewSize;
+        TPixelSurface Whole;
+        Whole.Create(8 * Brush.Width(), 8 * Brush.Height());
+        const TSurface Drawn = Whole.Pixels();
+        Session.DrawBrush(Drawn, 1);
+        for (int y = 0; y * Divide < Drawn.Height; ++y) {
+            for (int x = 0; x * Divide < Drawn.Width; ++x) {
+                Preview.At(x, y) = Drawn.At(x * Divide, y * Divide);
+            }
+        }
+    }
     PaintBox1->update();
     Label2->setText(
         QStringLiteral("Tile 0x%1").arg(Session.SelectedTile(), 3, 16, QLatin1Char('0')));

@@ -69,8 +69,8 @@ public:
     void PaintBox1Paint(QPainter& Canvas);
 
     // Draws the session's brush as it will be placed into PreviewSurface, at 4x or, for a brush
-    // of more than one cell, at the largest scale that shows it whole (its top-left part when
-    // even 1x is too large); invalidates the preview and outlines the sheet's block.
+    // of more than one cell, at the largest scale that shows it whole (below 1x for a brush of
+    // more than 4 x 4 cells); invalidates the preview and outlines the sheet's block.
     void ShowBrush();
     // After the brush was mirrored (X, Y): the two boxes show a 1 x 1 brush's mirroring.
     void ShowBrushMirroring();

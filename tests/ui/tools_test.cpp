@@ -307,6 +307,36 @@ private slots:
         QCOMPARE(LowAt(10, 10), uint8_t{0x21});
     }
 
+    // The preview shows the brush whole: at 4x for one cell, smaller for a block, below 1x for
+    // one larger than 4 x 4 cells (each preview pixel the brush's pixel at its top-left).
+    void previewShowsTheWholeBrush_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("scale");   // preview pixels per map pixel, or
+        QTest::addColumn<int>("divide");  // map pixels per preview pixel
+        QTest::newRow("2 x 1") << 2 << 1 << 2 << 1;
+        QTest::newRow("4 x 4") << 4 << 4 << 1 << 1;
+        QTest::newRow("8 x 3") << 8 << 3 << 1 << 2;
+        QTest::newRow("32 x 32") << 32 << 32 << 1 << 8;
+    }
+    void previewShowsTheWholeBrush() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, scale);
+        QFETCH(int, divide);
+        DragMap(CellPoint(0, 0), CellPoint(width - 1, height - 1), Qt::RightButton);
+        QCOMPARE(Session().Brush().Width(), width);
+        const TSurface Preview = Form2()->PreviewSurface.Pixels();
+        const TSurface Map = Session().MapSurface().Pixels();
+        // The brush was taken from the map's top-left corner: the preview shows those pixels.
+        const int Last = 8 * std::max(width, height) * scale / divide - 1;
+        for (QPoint P : {QPoint(0, 0), QPoint(5, 3), QPoint(Last, 0), QPoint(0, Last)}) {
+            const QPoint InMap = P * divide / scale;
+            if (InMap.x() >= 8 * width || InMap.y() >= 8 * height) continue;
+            QCOMPARE(Preview.At(P.x(), P.y()), Map.At(InMap.x(), InMap.y()));
+        }
+    }
+
     // F2 shows the picker after its close button hid it, and raises it.
     void tilesKeyShowsThePicker() {
         Form2()->close();
