@@ -350,7 +350,20 @@ DWORD WriteBackup(HANDLE File, HANDLE Backup, const TSaveTarget& Target, int64_t
         Target.Expected != nullptr ? Target.Expected->size() : static_cast<uint64_t>(Of.Size));
     HeaderSize = static_cast<int64_t>(Header.size());
     if (DWORD Code = io::WriteAll(Backup, Header)) return Code;
-    if (Target.Expected == nullptr) return CopyWhole(File, 0, Backup, HeaderSize);
+    if (Target.Expected == nullptr) {
+        if (DWORD Code = CopyWhole(File, 0, Backup, HeaderSize)) return Code;
+        // The file may have changed its length since it was locked: the header says what was
+        // copied.
+        LARGE_INTEGER Copied{}, Start{};
+        if (!::GetFileSizeEx(Backup, &Copied)) return ::GetLastError();
+        const uint64_t CopiedSize = static_cast<uint64_t>(Copied.QuadPart - HeaderSize);
+        if (CopiedSize == static_cast<uint64_t>(Of.Size)) return 0;
+        const std::vector<uint8_t> Corrected =
+            io::BackupHeaderFor(Of, Target.Parts.Base, CopiedSize);
+        if (!::SetFilePointerEx(Backup, Start, nullptr, FILE_BEGIN)) return ::GetLastError();
+        if (DWORD Code = io::WriteAll(Backup, Corrected)) return Code;
+        return Sync(Backup);
+    }
     if (DWORD Code = io::WriteAll(Backup, *Target.Expected)) return Code;
     return Sync(Backup);
 }
