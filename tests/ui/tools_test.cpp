@@ -138,6 +138,55 @@ private slots:
         QVERIFY(Session().Selection().Empty());
     }
 
+    // The rest of the menus' shortcuts, pressed in the picker.
+    void menuShortcutsFromThePicker_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("effect");
+        const auto Ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        const auto CtrlShift = Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << CtrlShift << "redo";
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << Ctrl << "zoom in";
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << Ctrl << "zoom out";
+        QTest::newRow("Ctrl+G") << int(Qt::Key_G) << Ctrl << "grid";
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Ctrl << "copy";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << "fill";
+        QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << CtrlShift << "save as";
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << Ctrl << "quit";
+    }
+    void menuShortcutsFromThePicker() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, effect);
+        Click(Form1()->PaintBox1, Qt::LeftButton, CellPoint(2, 2));
+        if (effect != "quit") Form1()->Undo1->trigger();  // Quit then has an edit to ask about
+        Session().SelectRectangle({5, 5}, {6, 5});
+        Form2()->CheckBox1->setFocus();  // in the palette box, Delete edits its number
+        Editor->Dialogs.clear();
+        Editor->Questions.clear();
+        QGuiApplication::clipboard()->clear();
+        Editor->CancelDialog();
+        Editor->AnswerQuestion(TQuestionAnswer::Cancel);
+        KeyIn(Form2(), Qt::Key(key), modifiers);
+        if (effect == "redo") QCOMPARE(LowAt(2, 2), uint8_t{40});
+        if (effect == "zoom in") QCOMPARE(Form1()->Zoom(), 2);
+        if (effect == "zoom out") QCOMPARE(Form1()->ZoomDivisor(), 2);
+        if (effect == "grid") QVERIFY(Form1()->Grid1->isChecked());
+        if (effect == "copy") {
+            QVERIFY(QGuiApplication::clipboard()->text().startsWith("vormel-cells 2 1"));
+        }
+        if (effect == "fill") QCOMPARE(LowAt(6, 5), uint8_t{40});
+        if (effect == "save as") QCOMPARE(Editor->Dialogs.size(), size_t{1});
+        if (effect == "quit") {
+            // With an edit to lose: the question, answered Cancel, and the window stays.
+            QCOMPARE(Editor->Questions.size(), 1);
+            QVERIFY(Form1()->isVisible());
+        }
+        Editor->ForgetAnswers();
+        Form1()->ActualSize1->trigger();
+        if (Form1()->Grid1->isChecked()) Form1()->Grid1->trigger();
+    }
+
     // With the palette box focused, a key that edits no number is the editor's shortcut.
     void keysFromThePaletteBox() {
         Form2()->activateWindow();
