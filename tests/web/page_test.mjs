@@ -572,6 +572,35 @@ await check('without the clipboard\'s permission, Paste takes the cells from a t
   }
 });
 
+await check('X and Y mirror the brush; Ctrl+A and Delete fill the whole map with it, one step',
+  async () => {
+    await click('#tiles', (0x4d % 16) * 8 + 4, Math.floor(0x4d / 16) * 8 + 4);
+    await typePalette('3');
+    const boxes = () => page.evaluate('[document.getElementById("flip-x").checked,' +
+      ' document.getElementById("flip-y").checked].join()');
+    const before = await boxes();
+    await click('#map', 4, 4, 'left');
+    await ctrlKey('z', 'KeyZ', 90);
+    await page.key('x', 'KeyX', 88);
+    await page.key('y', 'KeyY', 89);
+    const [flipX, flipY] = before.split(',').map((box) => box !== 'true');
+    expectEqual(await boxes(), `${flipX},${flipY}`, 'the mirror boxes after X and Y');
+    const unfilled = await mapPixels();
+    await ctrlKey('a', 'KeyA', 65);
+    await page.key('Delete', 'Delete', 46);
+    const saved = await nextDownload(() => click('#save-rom'));
+    writeFileSync(at('filled.smc'), saved.bytes);
+    const filled = planesOf(at('filled.smc'));
+    const expected = JSON.stringify({ tile: 0x4d, palette: 3, priority: 0, flipX: +flipX,
+      flipY: +flipY });
+    for (const [col, row] of [[0, 0], [31, 0], [17, 128], [31, 255]]) {
+      expectEqual(JSON.stringify(entryAt(filled, col, row)), expected, `cell ${col}, ${row}`);
+    }
+    await ctrlKey('z', 'KeyZ', 90);
+    expectSameBytes(await mapPixels(), unfilled, 'the fill undone in one step');
+    await page.key('Escape', 'Escape', 27);
+  });
+
 await check('zoom 2x to 4x and below 1x: the map\'s size, and presses land in their cells',
   async () => {
     for (const [key, code, keyCode, expected] of [
@@ -587,6 +616,11 @@ await check('zoom 2x to 4x and below 1x: the map\'s size, and presses land in th
         JSON.stringify(await text('#status')));
     }
     await ctrlKey('0', 'Digit0', 48);
+    for (const shown of [true, false]) {
+      await ctrlKey('g', 'KeyG', 71);
+      expectEqual(await page.evaluate('!document.getElementById("map-grid").hidden'), shown,
+        'the grid after Ctrl+G');
+    }
   });
 
 await check('a file that is no ROM is refused, naming it; map, title and history stay',
