@@ -483,15 +483,10 @@ void TForm1::FillOpenRecent() {
     OpenRecent1->menuAction()->setEnabled(!Roms.isEmpty());
 }
 
-void TForm1::Undo1Click() {
-    Session.Undo();
-    if (StatusShowsCell) ShowCellStatus(StatusCell, true);
-}
-
-void TForm1::Redo1Click() {
-    Session.Redo();
-    if (StatusShowsCell) ShowCellStatus(StatusCell, true);
-}
+// The repaint, and the status line of a cell the step changed, follow from what the session
+// tells (CellsChanged).
+void TForm1::Undo1Click() { Session.Undo(); }
+void TForm1::Redo1Click() { Session.Redo(); }
 
 void TForm1::Copy1Click() {
     std::string Text;
