@@ -11,6 +11,12 @@ namespace vormel::fuzz {
 
 std::string CheckBackupHeader(std::span<const uint8_t> Input) {
     const std::optional<io::TParsedBackup> Parsed = io::ParseBackup(Input);
+    // The first look reads only the start: it must take the header as the whole file does.
+    const std::optional<io::TParsedBackup> Start =
+        io::ParseBackupStart(Input.first(std::min(Input.size(), io::MaxBackupHeaderSize)));
+    if (Parsed && (!Start || Start->HeaderSize != Parsed->HeaderSize)) {
+        return "the start of a backup is not taken for its header";
+    }
     if (!Parsed) return {};
     // Taken for a backup: it must be exactly our header of what it says, then that many bytes.
     const std::vector<uint8_t> Header = io::BackupHeaderBytes(Parsed->Header);

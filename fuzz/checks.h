@@ -79,7 +79,7 @@ std::string CheckCellText(std::span<const uint8_t> Input);
 
 // The header of a save's backup copy, read from any bytes: taken for one only when the input is
 // exactly our header of what it says (written again, it gives the same bytes) followed by as
-// many bytes of contents as it says.
+// many bytes of contents as it says; its first bytes alone give the same header.
 std::string CheckBackupHeader(std::span<const uint8_t> Input);
 
 struct THarness {

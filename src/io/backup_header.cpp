@@ -39,6 +39,12 @@ std::vector<uint8_t> BackupHeaderBytes(const TBackupHeader& Header) {
 }
 
 std::optional<TParsedBackup> ParseBackup(std::span<const uint8_t> File) {
+    std::optional<TParsedBackup> Parsed = ParseBackupStart(File);
+    if (!Parsed || Parsed->Header.ContentsSize != File.size() - Parsed->HeaderSize) return {};
+    return Parsed;
+}
+
+std::optional<TParsedBackup> ParseBackupStart(std::span<const uint8_t> File) {
     if (File.size() < FixedSize || std::memcmp(File.data(), Marker, MarkerSize) != 0) return {};
     size_t At = MarkerSize;
     if (Take(File, At, 4) != Version) return {};
@@ -50,7 +56,6 @@ std::optional<TParsedBackup> ParseBackup(std::span<const uint8_t> File) {
     if (BaseSize > MaxBaseSize || BaseSize > File.size() - At) return {};
     Parsed.Header.Base.assign(reinterpret_cast<const char*>(File.data() + At), BaseSize);
     At += BaseSize;
-    if (Parsed.Header.ContentsSize != File.size() - At) return {};
     Parsed.HeaderSize = At;
     return Parsed;
 }

@@ -32,4 +32,11 @@ struct TParsedBackup {
 };
 std::optional<TParsedBackup> ParseBackup(std::span<const uint8_t> File);
 
+// The header alone, from the first bytes of a file (at least the header's; what follows it is
+// not looked at): for a first look that need not read a large file whole.
+std::optional<TParsedBackup> ParseBackupStart(std::span<const uint8_t> Start);
+
+// More bytes than any header of ours takes.
+inline constexpr size_t MaxBackupHeaderSize = 8192;
+
 }  // namespace vormel::io

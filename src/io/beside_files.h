@@ -21,21 +21,23 @@ struct TBesideFile {
     bool Regular = false;  // a regular file itself (no symbolic link, FIFO, folder or device)
     uint64_t Links = 0;
     int64_t Size = 0;
+    TFileIdentity Identity;  // of the file looked at
     // Whether the file's owner (ours when the file is gone) can read it: the copy is owned by
     // that owner, or by its group with the group's read permission.
     bool OwnerMayRead = false;
     TLockState Lock = TLockState::Free;
-    bool Read = false;           // whether Bytes holds the whole of it
-    std::vector<uint8_t> Bytes;  // read only when it is regular and at most MaxBytes long
+    bool Read = false;  // whether Bytes holds the whole of it
+    // Its first bytes, at most ReadUpTo of them, when it is a regular file.
+    std::vector<uint8_t> Bytes;
 };
 
 // The names of the entries of Folder ("." and ".." left out); none when it cannot be listed.
 std::vector<std::string> FolderNames(const std::string& Folder);
 
 // Looks at the entry Base of Folder, beside the file FileName (links followed; it may be gone),
-// reading it whole when it is a regular file of at most MaxBytes.
+// reading at most its first ReadUpTo bytes when it is a regular file.
 TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
-                             const std::string& FileName, int64_t MaxBytes);
+                             const std::string& FileName, int64_t ReadUpTo);
 
 // The identity of the file Name leads to (links followed), when it exists.
 std::optional<TFileIdentity> IdentityOfNamedFile(const std::string& Name);

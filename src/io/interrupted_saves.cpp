@@ -58,9 +58,12 @@ std::string WhyNotOurs(const io::TBesideFile& Seen, const std::optional<TFileIde
     const std::string TooLong = "it is " + FormatCount(static_cast<uint64_t>(Seen.Size)) +
                                 " bytes long, more than such a file may have";
     if (Seen.Size > MaxBytes + HeaderAllowance) return TooLong;
-    const std::optional<io::TParsedBackup> Parsed =
-        Seen.Read ? io::ParseBackup(Seen.Bytes) : std::nullopt;
-    if (!Parsed) return "it was not made by a save of this program";
+    // The header first: a large file of another kind is never read whole.
+    const std::optional<io::TParsedBackup> Parsed = io::ParseBackupStart(Seen.Bytes);
+    if (!Parsed ||
+        Parsed->Header.ContentsSize != static_cast<uint64_t>(Seen.Size) - Parsed->HeaderSize) {
+        return "it was not made by a save of this program";
+    }
     if (Parsed->Header.ContentsSize > static_cast<uint64_t>(MaxBytes)) return TooLong;
     const bool SameFile = Identity && Parsed->Header.Device == Identity->Device &&
                           Parsed->Header.Inode == Identity->Inode;
@@ -136,12 +139,21 @@ TInterruptedSaves FindInterruptedSaves(const std::string& RealName, const std::s
                                   io::MatchesNamePattern(Base.c_str(), Patterns[1]);
         // Another file's backup counts only when it proves to be this file's copy.
         if (!NamedForBase && !Identity) continue;
-        const io::TBesideFile Seen =
-            io::LookAtBesideFile(Real.Folder, Base, RealName, MaxBytes + HeaderAllowance);
+        io::TBesideFile Seen =
+            io::LookAtBesideFile(Real.Folder, Base, RealName, io::MaxBackupHeaderSize);
         if (!Seen.Exists) continue;
         const std::string Name = Joined(Folder, Base);
-        if (std::string Why = WhyNotOurs(Seen, Identity, Real.Base, NamedForBase, MaxBytes);
-            !Why.empty()) {
+        std::string Why = WhyNotOurs(Seen, Identity, Real.Base, NamedForBase, MaxBytes);
+        if (Why.empty() && !Seen.Read) {
+            // Ours by its header: read whole to be compared, still the file looked at.
+            const TFileIdentity First = Seen.Identity;
+            Seen = io::LookAtBesideFile(Real.Folder, Base, RealName, MaxBytes + HeaderAllowance);
+            if (!Seen.Read || !io::ParseBackup(Seen.Bytes) ||
+                Seen.Identity.Device != First.Device || Seen.Identity.Inode != First.Inode) {
+                Why = "it changed while it was read";
+            }
+        }
+        if (!Why.empty()) {
             if (NamedForBase) Found.NotOurs.push_back(Name + " (" + Why + ")");
             continue;
         }
@@ -160,7 +172,7 @@ Result<std::vector<uint8_t>> ReadBackupContents(const std::string& Name, int64_t
         io::LookAtBesideFile(Parts.Folder, Parts.Base, Name, MaxBytes + HeaderAllowance);
     const std::optional<io::TParsedBackup> Parsed =
         Seen.Read ? io::ParseBackup(Seen.Bytes) : std::nullopt;
-    if (!Seen.Regular || !Parsed) {
+    if (!Seen.Regular || Seen.Links > 1 || !Parsed) {
         return Error{CannotOpenMessage(Name) + ": it is no longer a backup copy of a save."};
     }
     return std::vector<uint8_t>(Seen.Bytes.begin() + static_cast<ptrdiff_t>(Parsed->HeaderSize),

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -38,22 +39,17 @@ bool OwnerMayRead(const struct stat& Copy, const std::string& FileName) {
     return Copy.st_uid == Owner || (Copy.st_gid == Group && (Copy.st_mode & S_IRGRP) != 0);
 }
 
-// Reads all of Fd from its start into Bytes, which holds Size bytes; false when a read fails or
-// the file is no longer Size bytes long.
+// Fills Bytes from the start of Fd; false when a read fails or the file ends first.
 bool ReadExactly(int Fd, std::vector<uint8_t>& Bytes) {
     size_t Done = 0;
-    for (;;) {
-        uint8_t Extra;
-        const bool Inside = Done < Bytes.size();
+    while (Done < Bytes.size()) {
         ssize_t Got =
-            Inside ? ::pread(Fd, Bytes.data() + Done, Bytes.size() - Done, static_cast<off_t>(Done))
-                   : ::pread(Fd, &Extra, 1, static_cast<off_t>(Done));
+            ::pread(Fd, Bytes.data() + Done, Bytes.size() - Done, static_cast<off_t>(Done));
         if (Got < 0 && errno == EINTR) continue;
-        if (Got < 0) return false;
-        if (Got == 0) return Done == Bytes.size();
-        if (!Inside) return false;
+        if (Got <= 0) return false;
         Done += static_cast<size_t>(Got);
     }
+    return true;
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ std::vector<std::string> FolderNames(const std::string& Folder) {
 }
 
 TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
-                             const std::string& FileName, int64_t MaxBytes) {
+                             const std::string& FileName, int64_t ReadUpTo) {
     TBesideFile Seen;
     const std::string Name = Folder + "/" + Base;
     struct stat Info;
@@ -92,13 +88,16 @@ TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
     Seen.Regular = S_ISREG(Info.st_mode);
     Seen.Links = Info.st_nlink;
     Seen.Size = Info.st_size;
+    Seen.Identity = IdentityOf(Info);
     Seen.OwnerMayRead = OwnerMayRead(Info, FileName);
     if (!Seen.Regular) return Seen;
     Seen.Lock = LockStateOf(File.Get());
-    if (Info.st_size > MaxBytes) return Seen;
-    Seen.Bytes.resize(static_cast<size_t>(Info.st_size));
-    Seen.Read = ReadExactly(File.Get(), Seen.Bytes);
-    if (!Seen.Read) Seen.Bytes.clear();
+    Seen.Bytes.resize(static_cast<size_t>(std::min<int64_t>(Info.st_size, ReadUpTo)));
+    if (!ReadExactly(File.Get(), Seen.Bytes)) {
+        Seen.Bytes.clear();
+        return Seen;
+    }
+    Seen.Read = Seen.Bytes.size() == static_cast<size_t>(Info.st_size);
     return Seen;
 }
 

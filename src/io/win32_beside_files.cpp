@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "io/beside_files.h"
 #include "io/win32_file.h"
 #include "io/win32_text.h"
@@ -20,7 +22,7 @@ std::vector<std::string> FolderNames(const std::string& Folder) {
 }
 
 TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
-                             const std::string& FileName, int64_t MaxBytes) {
+                             const std::string& FileName, int64_t ReadUpTo) {
     (void)FileName;  // who may read a file is its access control list's matter here
     TBesideFile Seen;
     // The entry itself, never what a link or junction leads to.
@@ -34,32 +36,26 @@ TBesideFile LookAtBesideFile(const std::string& Folder, const std::string& Base,
     BY_HANDLE_FILE_INFORMATION Info;
     if (!::GetFileInformationByHandle(File.Get(), &Info)) return Seen;
     Seen.Links = Info.nNumberOfLinks;
-    Seen.Size = IdentityOf(Info).Size;
+    Seen.Identity = IdentityOf(Info);
+    Seen.Size = Seen.Identity.Size;
     Seen.OwnerMayRead = true;
     Seen.Regular = NotRegularKind(File.Get()).empty() &&
                    (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     if (!Seen.Regular) return Seen;
     Seen.Lock = SaveLockState(File.Get());
-    if (Seen.Size > MaxBytes) return Seen;
-    Seen.Bytes.resize(static_cast<size_t>(Seen.Size));
+    Seen.Bytes.resize(static_cast<size_t>(std::min<int64_t>(Seen.Size, ReadUpTo)));
     size_t Done = 0;
-    for (;;) {
+    while (Done < Seen.Bytes.size()) {
         DWORD Got = 0;
-        uint8_t Extra;
-        const bool Inside = Done < Seen.Bytes.size();
-        const DWORD Room = Inside ? static_cast<DWORD>(Seen.Bytes.size() - Done) : 1;
-        if (!::ReadFile(File.Get(), Inside ? Seen.Bytes.data() + Done : &Extra, Room, &Got,
-                        nullptr)) {
-            break;
+        if (!::ReadFile(File.Get(), Seen.Bytes.data() + Done,
+                        static_cast<DWORD>(Seen.Bytes.size() - Done), &Got, nullptr) ||
+            Got == 0) {
+            Seen.Bytes.clear();
+            return Seen;
         }
-        if (Got == 0) {
-            Seen.Read = Done == Seen.Bytes.size();
-            break;
-        }
-        if (!Inside) break;
         Done += Got;
     }
-    if (!Seen.Read) Seen.Bytes.clear();
+    Seen.Read = Seen.Bytes.size() == static_cast<size_t>(Seen.Size);
     return Seen;
 }
 
