@@ -187,4 +187,11 @@ void SetCell(int Col, int Row, uint8_t Low, uint8_t High) {
 
 QPoint WindowPoint(QPoint BoxPixel) { return Form1()->PaintBox1->mapTo(Form1(), BoxPixel); }
 
+std::string TEditorFixture::WriteRomAndGraphics(const std::string& Name, const TMapPlanes& Planes) {
+    const std::string Rom = File(Name);
+    WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Planes));
+    WriteFile(File("graphics.bin"), MakeTestGraphics());
+    return Rom;
+}
+
 }  // namespace vormel::test

@@ -43,6 +43,9 @@ public:
     ~TEditorFixture();
 
     std::string File(const std::string& Name) const { return Dir.File(Name); }
+    // Writes the fixture's file Name, a test ROM holding Planes, and the test graphics.bin beside
+    // it; returns the ROM's path.
+    std::string WriteRomAndGraphics(const std::string& Name, const TMapPlanes& Planes);
 
     // Queues the answer of the next file dialog: a file name or a cancel.
     void AnswerDialog(const std::string& FileName) {

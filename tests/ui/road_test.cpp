@@ -91,10 +91,8 @@ class RoadTest : public QObject {
 private slots:
     void initTestCase() {
         Editor = std::make_unique<TEditorFixture>();
-        Rom = Editor->File("map.smc");
         Loaded = MakeVariedPlanes();
-        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Loaded));
-        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+        Rom = Editor->WriteRomAndGraphics("map.smc", Loaded);
         connect(Form2(), &TForm2::PreviewRebuilt, this,
                 [this] { Rebuilds.push_back(Form2()->PickerEntry); });
     }

@@ -57,10 +57,8 @@ class ToolsTest : public QObject {
 private slots:
     void initTestCase() {
         Editor = std::make_unique<TEditorFixture>();
-        Rom = Editor->File("map.smc");
         Loaded = MakeVariedPlanes();
-        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), Loaded));
-        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
+        Rom = Editor->WriteRomAndGraphics("map.smc", Loaded);
     }
     void cleanupTestCase() { Editor.reset(); }
     void init() {

@@ -56,11 +56,7 @@ class ViewTest : public QObject {
         WriteFiles();
         Editor->Load(Rom);
     }
-    void WriteFiles() {
-        Rom = Editor->File("map.smc");
-        WriteFile(Rom, BuildRomWithPlanes(TestRomRecipe(), MakeVariedPlanes()));
-        WriteFile(Editor->File("graphics.bin"), MakeTestGraphics());
-    }
+    void WriteFiles() { Rom = Editor->WriteRomAndGraphics("map.smc", MakeVariedPlanes()); }
 
 private slots:
     void initTestCase() {
