@@ -7,6 +7,7 @@
 #include "io/save_backend.h"
 #include "io/save_wording.h"
 #include "io/write_steps.h"
+#include "text/count_format.h"
 #include "text/nothing_written.h"
 
 namespace vormel {
@@ -83,10 +84,96 @@ std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std
 
 namespace io {
 
+namespace {
+
+// Why no new file could be made in Folder: a folder that does not exist is named as missing, since
+// the system's own reason would speak of a file.
+std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason) {
+    if (!FolderExists(Folder)) return "the folder " + Folder + " does not exist.";
+    return "no temporary file can be created in the folder " + Folder + ": " + Reason;
+}
+
+}  // namespace
+
+Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
+                    TSignalGuard& Guard) {
+    const std::string& Folder = Target.Parts.Folder;
+    TTargetForWriting File;
+    if (int Code = File.Open(Target)) {
+        return Error{Say.Failed + "opening the file for writing failed: " + ReasonOf(Code) +
+                     Say.Unchanged};
+    }
+    // Until the file is touched, a signal removes the backup: the file is still whole. The
+    // backup is locked from the start, and named as a backup only once it is whole and on disk.
+    Result<TNewFile> Created = TNewFile::Create(Target, TemporaryPatternOf(Target), Guard);
+    if (!Created) {
+        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
+                     Created.error() + Say.Unchanged};
+    }
+    TNewFile& Backup = Created.value();
+    auto DropBackup = [&](const std::string& Step, int Code) {
+        Backup.Remove();
+        Guard.Release();
+        return Error{Say.Failed + Step + " failed: " + ReasonOf(Code) + Say.Unchanged};
+    };
+
+    // The backup must be whole and on disk, its name included, before the file is touched.
+    int64_t HeaderSize = 0;
+    int Code = Backup.WriteBackupOf(File, Target, HeaderSize);
+    if (Code == 0) Code = Backup.NameAs(BackupPatternOf(Target));
+    if (Code == 0) Code = SyncFolder(Folder);
+    if (Code == 0) Code = AnnounceStep("backup-made");
+    if (Code != 0) return DropBackup("making a backup copy in the folder " + Folder, Code);
+    // As late as can be (the reservation itself changes the modification time): another program
+    // may have written the file since it was read.
+    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
+        Backup.Remove();
+        Guard.Release();
+        return Error{Changed};
+    }
+    int Reserved = AnnounceStep("reserve");
+    if (Reserved == 0) Reserved = File.Reserve(Bytes.size());
+    if (Reserved != 0) {
+        return DropBackup("reserving " + FormatCount(Bytes.size()) + " bytes for the file",
+                          Reserved);
+    }
+
+    // From the first byte written into the file until the backup is gone, signals wait.
+    Guard.Hold();
+    int Failed = AnnounceStep("write-in-place");
+    if (Failed == 0) Failed = File.Overwrite(Bytes);
+    if (Failed == 0) Failed = AnnounceStep("sync-in-place");
+    if (Failed == 0) Failed = File.Sync();
+    if (Failed != 0) {
+        int Restored = AnnounceStep("restore");
+        if (Restored == 0) Restored = Backup.CopyInto(File, HeaderSize);
+        if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
+        Backup.Keep();
+        Guard.Release();
+        return Error{Say.Failed + "writing the new contents into the file failed: " +
+                     ReasonOf(Failed) + " Its old contents could not be written back either (" +
+                     ReasonOf(Restored) + ") and are kept in " + Backup.PathName() + "."};
+    }
+    AnnounceStep("written-in-place");
+    const std::string BackupName = Backup.PathName();
+    int Removed = Backup.Remove();
+    if (Removed == 0) Removed = SyncFolder(Folder);
+    Guard.Release();
+    if (Removed != 0) {
+        return Error{"The new contents were written to \"" + Target.ShownName +
+                     "\", but its backup copy " + BackupName +
+                     " could not be removed: " + ReasonOf(Removed)};
+    }
+    return Ok{};
+}
+
 Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
                      TSignalGuard& Guard, bool& UseInPlace) {
     Result<TNewFile> Created = TNewFile::Create(Target, TemporaryPatternOf(Target), Guard);
-    if (!Created) return Error{Say.Failed + Created.error() + Say.Unchanged};
+    if (!Created) {
+        return Error{Say.Failed + NoTemporaryFile(Target.Parts.Folder, Created.error()) +
+                     Say.Unchanged};
+    }
     TNewFile& Temp = Created.value();
     auto Fail = [&](const std::string& Step, int Code) {
         return Error{Say.Failed + Step + " failed: " + ReasonOf(Code) + Say.Unchanged};

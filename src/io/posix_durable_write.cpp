@@ -92,16 +92,6 @@ int GiveIdentity(int Temp, const TSaveTarget& Target, std::string& Problem) {
     return Copy.Error == 0 ? 0 : -1;
 }
 
-// Why no temporary file could be created in Folder: a folder that does not exist is named as
-// missing, since the system's own reason would speak of a file.
-std::string NoTemporaryFile(const std::string& Folder, const std::string& Reason) {
-    struct stat Info;
-    if (::stat(Folder.c_str(), &Info) != 0 && errno == ENOENT) {
-        return "the folder " + Folder + " does not exist.";
-    }
-    return "no temporary file can be created in the folder " + Folder + ": " + Reason;
-}
-
 // Empty, or why nothing may be created in the folder: its append-only or immutable flag, which
 // would make a file created in it impossible to rename or remove.
 std::string FolderRefusal(const std::string& Folder) {
@@ -288,11 +278,16 @@ std::string TemporaryPatternOf(const TSaveTarget& Target) {
     return TemporaryNamePattern(Target.Parts.Base, FolderNameMax(Target.Parts.Folder));
 }
 
-std::string ReasonOf(int Code) { return SystemReason(Code); }
+std::string BackupPatternOf(const TSaveTarget& Target) {
+    return BesideNamePattern(Target.Parts.Base, "backup", FolderNameMax(Target.Parts.Folder));
+}
 
-struct TBackendNewFile {
-    TTemporaryFile Temp;
-};
+bool FolderExists(const std::string& Folder) {
+    struct stat Info;
+    return ::stat(Folder.c_str(), &Info) == 0 || errno != ENOENT;
+}
+
+std::string ReasonOf(int Code) { return SystemReason(Code); }
 
 void TBackendNewFileDelete::operator()(TBackendNewFile* File) const { delete File; }
 
@@ -300,7 +295,7 @@ Result<TNewFile> TNewFile::Create(const TSaveTarget& Target, const std::string& 
                                   TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
     Result<TTemporaryFile> Created = TTemporaryFile::Create(Folder, Pattern, Guard);
-    if (!Created) return Error{NoTemporaryFile(Folder, Created.error())};
+    if (!Created) return Created.failure();
     return TNewFile(new TBackendNewFile{std::move(Created.value())});
 }
 

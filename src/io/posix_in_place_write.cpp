@@ -90,94 +90,56 @@ int WriteBackup(int File, int Backup, const TSaveTarget& Target, off_t& HeaderSi
     return ::fsync(Backup) == 0 ? 0 : errno;
 }
 
-// The new contents over the old, the length cut to theirs, synced. Returns 0 or the error.
-int Overwrite(int File, std::span<const uint8_t> Bytes) {
-    if (int Code = AnnounceStep("write-in-place")) return Code;
-    if (int Code = PwriteAll(File, Bytes, 0)) return Code;
-    if (::ftruncate(File, static_cast<off_t>(Bytes.size())) != 0) return errno;
-    if (int Code = AnnounceStep("sync-in-place")) return Code;
-    if (::fsync(File) != 0) return errno;
+}  // namespace
+
+struct TBackendOpenTarget {
+    TFd File;
+};
+
+void TBackendOpenTargetDelete::operator()(TBackendOpenTarget* File) const { delete File; }
+
+int TTargetForWriting::Open(const TSaveTarget& Target) {
+    TFd Opened(::open(Target.RealName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!Opened.IsOpen()) return errno;
+    File.reset(new TBackendOpenTarget{std::move(Opened)});
     return 0;
 }
 
-// Space for the whole new file, asked for before a byte of it is written, so that a full disk
-// is found while the file is still whole. The size itself stays until the write.
-int Reserve(int File, size_t Size) {
-    if (int Code = AnnounceStep("reserve")) return Code;
-    if (::fallocate(File, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size)) == 0) return 0;
+int TTargetForWriting::Reserve(size_t Size) {
+    if (::fallocate(File->File.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size)) == 0) {
+        return 0;
+    }
     // A file system that cannot reserve is written without.
     if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
     return errno;
 }
 
-}  // namespace
-
-Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                    TSignalGuard& Guard) {
-    const std::string& Folder = Target.Parts.Folder;
-    TFd File(::open(Target.RealName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!File.IsOpen()) {
-        return Error{Say.Failed + "opening the file for writing failed: " + SystemReason(errno) +
-                     Say.Unchanged};
-    }
-    // Until the file is touched, a signal removes the backup: the file is still whole. The
-    // backup is locked from the start, and named as a backup only once it is whole and on disk.
-    const long NameMax = FolderNameMax(Folder);
-    Result<TTemporaryFile> Created = TTemporaryFile::Create(
-        Folder, BesideNamePattern(Target.Parts.Base, TemporaryKind, NameMax), Guard);
-    if (!Created) {
-        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
-                     Created.error() + Say.Unchanged};
-    }
-    TTemporaryFile& Backup = Created.value();
-    auto DropBackup = [&](const std::string& Step, int Code) {
-        Backup.Remove();
-        Guard.Release();
-        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
-    };
-
-    // The backup must be whole and on disk, its name included, before the file is touched.
-    off_t HeaderSize = 0;
-    int Code = WriteBackup(File.Get(), Backup.Fd(), Target, HeaderSize);
-    if (Code == 0) Code = Backup.LinkAs(BesideNamePattern(Target.Parts.Base, "backup", NameMax));
-    if (Code == 0) Code = SyncFolder(Folder);
-    if (Code == 0) Code = AnnounceStep("backup-made");
-    if (Code != 0) return DropBackup("making a backup copy in the folder " + Folder, Code);
-    // As late as can be (the reservation itself changes the modification time): another program
-    // may have written the file since it was read.
-    if (std::string Changed = ChangedSinceRead(Target, Say); !Changed.empty()) {
-        Backup.Remove();
-        Guard.Release();
-        return Error{Changed};
-    }
-
-    if (int Reserved = Reserve(File.Get(), Bytes.size())) {
-        return DropBackup("reserving " + FormatCount(Bytes.size()) + " bytes for the file",
-                          Reserved);
-    }
-
-    // From the first byte written into the file until the backup is gone, signals wait.
-    Guard.Hold();
-    if (int Failed = Overwrite(File.Get(), Bytes)) {
-        int Restored = AnnounceStep("restore");
-        if (Restored == 0) Restored = CopyWhole(Backup.Fd(), HeaderSize, File.Get(), 0);
-        if (Restored == 0) return DropBackup("writing the new contents into the file", Failed);
-        Backup.Keep();
-        Guard.Release();
-        return Error{Say.Failed + "writing the new contents into the file failed: " +
-                     SystemReason(Failed) + " Its old contents could not be written back either (" +
-                     SystemReason(Restored) + ") and are kept in " + Backup.Name() + "."};
-    }
-    AnnounceStep("written-in-place");
-    int Removed = Backup.Remove();
-    if (Removed == 0) Removed = SyncFolder(Folder);
-    Guard.Release();
-    if (Removed != 0) {
-        return Error{"The new contents were written to \"" + Target.ShownName +
-                     "\", but its backup copy " + Backup.Name() +
-                     " could not be removed: " + SystemReason(Removed)};
-    }
-    return Ok{};
+int TTargetForWriting::Overwrite(std::span<const uint8_t> Bytes) {
+    if (int Code = PwriteAll(File->File.Get(), Bytes, 0)) return Code;
+    if (::ftruncate(File->File.Get(), static_cast<off_t>(Bytes.size())) != 0) return errno;
+    return 0;
 }
+
+int TTargetForWriting::Sync() { return ::fsync(File->File.Get()) == 0 ? 0 : errno; }
+
+int TNewFile::WriteBackupOf(TTargetForWriting& Target, const TSaveTarget& Saved,
+                            int64_t& HeaderSize) {
+    off_t Size = 0;
+    const int Code = WriteBackup(Target.File->File.Get(), File->Temp.Fd(), Saved, Size);
+    HeaderSize = Size;
+    return Code;
+}
+
+int TNewFile::NameAs(const std::string& Pattern) { return File->Temp.LinkAs(Pattern); }
+
+int TNewFile::CopyInto(TTargetForWriting& Target, int64_t From) {
+    return CopyWhole(File->Temp.Fd(), static_cast<off_t>(From), Target.File->File.Get(), 0);
+}
+
+int TNewFile::Remove() { return File->Temp.Remove(); }
+
+void TNewFile::Keep() { File->Temp.Keep(); }
+
+const std::string& TNewFile::PathName() const { return File->Temp.Name(); }
 
 }  // namespace vormel::io

@@ -12,10 +12,15 @@
 
 #include "io/beside_names.h"
 #include "io/posix_file.h"
+#include "io/posix_temporary_file.h"
 #include "io/save_backend.h"
 #include "io/save_wording.h"
 
 namespace vormel::io {
+
+struct TBackendNewFile {
+    TTemporaryFile Temp;
+};
 
 struct TBackendTarget {
     struct stat Original {};  // when the file exists: as it was locked

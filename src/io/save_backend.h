@@ -61,9 +61,10 @@ Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWo
 // new file, a file marked read-only); empty when nothing does.
 std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say);
 
-// The name pattern of the temporary files beside Target (TemporaryNamePattern, within the
-// folder's name length limit).
+// The name patterns of the temporary files and of the backup copy beside Target
+// (TemporaryNamePattern; ".BASE.backup-XXXXXX"), within the folder's name length limit.
 std::string TemporaryPatternOf(const TSaveTarget& Target);
+std::string BackupPatternOf(const TSaveTarget& Target);
 
 // Removes from Folder the files of Pattern (with any six letters or digits for its "XXXXXX")
 // that no running save holds and that a save of ours can have made: leftovers of saves that
@@ -82,15 +83,54 @@ struct TBackendNewFileDelete {
     void operator()(TBackendNewFile* File) const;
 };
 
-// The new file that takes the new contents beside the target until it is renamed over it:
-// locked from its creation as long as this save holds it, and removed at the end unless it has
-// become the target.
+// What a backend keeps of the target while it writes it in place: defined by each backend.
+struct TBackendOpenTarget;
+struct TBackendOpenTargetDelete {
+    void operator()(TBackendOpenTarget* File) const;
+};
+
+// The existing target, open for a write in place.
+class TTargetForWriting {
+public:
+    int Open(const TSaveTarget& Target);  // for reading and writing, no link followed
+    // Room for Size bytes, asked for before a byte is written, so that a full disk is found
+    // while the file is still whole (its size stays); a file system that cannot reserve: 0.
+    int Reserve(size_t Size);
+    int Overwrite(std::span<const uint8_t> Bytes);  // at its start, cut to their length
+    int Sync();
+
+private:
+    friend class TNewFile;
+    std::unique_ptr<TBackendOpenTarget, TBackendOpenTargetDelete> File;
+};
+
+// Whether the folder exists (for the messages of a file that cannot be made in it).
+bool FolderExists(const std::string& Folder);
+
+// A new file beside the target that a save makes: the temporary file that takes the new contents
+// until it is renamed over the target, or the backup copy of a write in place. Locked from its
+// creation as long as this save holds it, and removed at the end unless it has become the target
+// or is kept.
 class TNewFile {
 public:
     // A new file of Pattern beside Target (announced as the step "created-temporary"); the
-    // refusal names the folder and why.
+    // system's reason when it cannot be made.
     static Result<TNewFile> Create(const TSaveTarget& Target, const std::string& Pattern,
                                    TSignalGuard& Guard);
+
+    // As the backup copy of File: our header (interrupted_saves.h), then the target's contents
+    // (those read under the lock when there are, otherwise a copy of File), synced, with the
+    // target's owner, group and permission bits as far as the system lets them be given, so that
+    // its owner can read it. 0 or the error; HeaderSize is set.
+    int WriteBackupOf(TTargetForWriting& File, const TSaveTarget& Target, int64_t& HeaderSize);
+    // Gives it a name of Pattern in the folder instead of the one it has; 0 or the error.
+    int NameAs(const std::string& Pattern);
+    // Copies what follows its first From bytes over the start of File, cuts File there and syncs
+    // it; 0 or the error.
+    int CopyInto(TTargetForWriting& File, int64_t From);
+    int Remove();  // its name removed now, while it is still locked; 0 or the error
+    void Keep();   // kept beside the target: no longer removed at the end
+    const std::string& PathName() const;
 
     // Gives it the target's identity (an existing target's owner, group, permission bits,
     // attributes, access list; a new one's usual permissions): 0; -1 when it cannot take it
@@ -126,7 +166,9 @@ int SyncFolder(const std::string& Folder);
 Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
                      TSignalGuard& Guard, bool& UseInPlace);
 
-// The new contents into the existing target. On success the backup is gone. A failure before the
+// The new contents into the existing target, over the steps above: the backup copy made,
+// named and synced, the recheck, the room reserved, the contents written and synced, the backup
+// removed. On success the backup is gone. A failure before the
 // file is touched leaves it as it was and removes the backup; a failure while it is written
 // writes the old contents back from the backup (the message then says the file is unchanged),
 // and when even that fails, keeps the backup and names it in the message. Guard removes the

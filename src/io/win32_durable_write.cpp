@@ -240,13 +240,6 @@ std::string HeldOpenRefusal(const TWording& Say) {
            Say.Unchanged;
 }
 
-// Why no new file could be created in Folder: a folder that does not exist is named as missing.
-std::string NoTemporaryFile(const std::string& Folder, DWORD Code) {
-    const DWORD Attributes = ::GetFileAttributesW(io::SystemPath(Folder).c_str());
-    if (Attributes == INVALID_FILE_ATTRIBUTES) return "the folder " + Folder + " does not exist.";
-    return "no temporary file can be created in the folder " + Folder + ": " + SystemReason(Code);
-}
-
 // Whether the target has data streams besides its contents, which a new file would not carry.
 bool HasOtherStreams(const std::string& Name) {
     WIN32_FIND_STREAM_DATA Stream;
@@ -366,91 +359,6 @@ DWORD WriteBackup(HANDLE File, HANDLE Backup, const TSaveTarget& Target, int64_t
     }
     if (DWORD Code = io::WriteAll(Backup, *Target.Expected)) return Code;
     return Sync(Backup);
-}
-
-// The new contents over the old, the length cut to theirs, synced. 0 or the error.
-DWORD Overwrite(HANDLE File, std::span<const uint8_t> Bytes) {
-    if (int Code = io::AnnounceStep("write-in-place")) return static_cast<DWORD>(Code);
-    LARGE_INTEGER Start{};
-    if (!::SetFilePointerEx(File, Start, nullptr, FILE_BEGIN)) return ::GetLastError();
-    if (DWORD Code = io::WriteAll(File, Bytes)) return Code;
-    if (!::SetEndOfFile(File)) return ::GetLastError();
-    if (int Code = io::AnnounceStep("sync-in-place")) return static_cast<DWORD>(Code);
-    return Sync(File);
-}
-
-// Space for the whole new file, asked for before a byte of it is written, so that a full disk
-// is found while the file is still whole. The size itself stays until the write.
-DWORD Reserve(HANDLE File, size_t Size) {
-    if (int Code = io::AnnounceStep("reserve")) return static_cast<DWORD>(Code);
-    FILE_ALLOCATION_INFO Allocation{};
-    Allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(Size);
-    if (::SetFileInformationByHandle(File, FileAllocationInfo, &Allocation, sizeof Allocation)) {
-        return 0;
-    }
-    const DWORD Code = ::GetLastError();
-    // A file system that cannot reserve is written without.
-    return Code == ERROR_DISK_FULL ? Code : 0;
-}
-
-// Every link of a file with several sees the new contents only when it is written in place,
-// after a whole, synced backup copy of it is beside it (save_backend.h tells the same way).
-Status OverwriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes,
-                        const TWording& Say, io::TSignalGuard& Guard) {
-    const std::string& Folder = Target.Parts.Folder;
-    THandle File = io::OpenExisting(Target.RealName, GENERIC_READ | GENERIC_WRITE);
-    if (!File.IsOpen()) {
-        return Error{Say.Failed + "opening the file for writing failed: " +
-                     SystemReason(::GetLastError()) + Say.Unchanged};
-    }
-    TMarkedFile Backup(Folder, Guard);
-    if (DWORD Code =
-            Backup.Create(io::BesideNamePattern(Target.Parts.Base, io::TemporaryKind, NameMax))) {
-        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
-                     SystemReason(Code) + Say.Unchanged};
-    }
-    auto Fail = [&](const std::string& Step, DWORD Code) {
-        return Error{Say.Failed + Step + " failed: " + SystemReason(Code) + Say.Unchanged};
-    };
-    // Named as a backup only once it is whole, so that a backup found beside a file always
-    // holds all of its old contents.
-    int64_t HeaderSize = 0;
-    DWORD Code = WriteBackup(File.Get(), Backup.Get(), Target, HeaderSize);
-    if (Code == 0) Code = Backup.Keep();
-    if (Code == 0)
-        Code = Backup.RenameTo(io::BesideNamePattern(Target.Parts.Base, "backup", NameMax));
-    if (Code == 0) Code = static_cast<DWORD>(io::AnnounceStep("backup-made"));
-    if (Code != 0) return Fail("making the backup copy", Code);
-    if (std::string Changed = ChangedFromRead(Target, Say); !Changed.empty()) {
-        return Error{Changed};
-    }
-    if (DWORD Reserved = Reserve(File.Get(), Bytes.size())) {
-        return Fail("reserving " + std::to_string(Bytes.size()) + " bytes for the file", Reserved);
-    }
-
-    // From the first byte written into the file until the backup is gone, interruptions wait.
-    Guard.Hold();
-    if (DWORD Failed = Overwrite(File.Get(), Bytes)) {
-        DWORD Restored = static_cast<DWORD>(io::AnnounceStep("restore"));
-        if (Restored == 0) Restored = CopyWhole(Backup.Get(), HeaderSize, File.Get(), 0);
-        Guard.Release();
-        if (Restored == 0) return Fail("writing the new contents into the file", Failed);
-        const std::string Kept = Backup.Name();
-        Backup.Handover();
-        return Error{Say.Failed + "writing the new contents into the file failed: " +
-                     SystemReason(Failed) + " Its old contents could not be written back either (" +
-                     SystemReason(Restored) + ") and are kept in " + Kept + "."};
-    }
-    io::AnnounceStep("written-in-place");
-    const std::string BackupName = Backup.Name();
-    const DWORD Removed = Backup.Remove();
-    Guard.Release();
-    if (Removed != 0) {
-        return Error{"The new contents were written to \"" + Target.ShownName +
-                     "\", but its backup copy " + BackupName +
-                     " could not be removed: " + SystemReason(Removed)};
-    }
-    return Ok{};
 }
 
 // Removes from Folder the files of Pattern that no running save holds: leftovers of saves that
@@ -617,6 +525,10 @@ std::string TemporaryPatternOf(const TSaveTarget& Target) {
     return TemporaryNamePattern(Target.Parts.Base, NameMax);
 }
 
+std::string BackupPatternOf(const TSaveTarget& Target) {
+    return BesideNamePattern(Target.Parts.Base, "backup", NameMax);
+}
+
 void RemoveLeftovers(const std::string& Folder, const std::string& Pattern) {
     RemoveLeftoverFiles(Folder, Pattern);
 }
@@ -634,9 +546,7 @@ Result<TNewFile> TNewFile::Create(const TSaveTarget& Target, const std::string& 
                                   TSignalGuard& Guard) {
     const std::string& Folder = Target.Parts.Folder;
     TNewFile Made(new TBackendNewFile(Folder, Guard));
-    if (DWORD Code = Made.File->Temp.Create(Pattern)) {
-        return Error{NoTemporaryFile(Folder, Code)};
-    }
+    if (DWORD Code = Made.File->Temp.Create(Pattern)) return Error{SystemReason(Code)};
     AnnounceStep("created-temporary");
     return Made;
 }
@@ -673,10 +583,69 @@ std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {
 // MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on disk.
 int SyncFolder(const std::string&) { return 0; }
 
-Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, const TWording& Say,
-                    TSignalGuard& Guard) {
-    return OverwriteInPlace(Target, Bytes, Say, Guard);
+struct TBackendOpenTarget {
+    THandle File;
+};
+
+void TBackendOpenTargetDelete::operator()(TBackendOpenTarget* File) const { delete File; }
+
+int TTargetForWriting::Open(const TSaveTarget& Target) {
+    THandle Opened = OpenExisting(Target.RealName, GENERIC_READ | GENERIC_WRITE);
+    if (!Opened.IsOpen()) return static_cast<int>(::GetLastError());
+    File.reset(new TBackendOpenTarget{std::move(Opened)});
+    return 0;
 }
+
+int TTargetForWriting::Reserve(size_t Size) {
+    FILE_ALLOCATION_INFO Allocation{};
+    Allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(Size);
+    if (::SetFileInformationByHandle(File->File.Get(), FileAllocationInfo, &Allocation,
+                                     sizeof Allocation)) {
+        return 0;
+    }
+    const DWORD Code = ::GetLastError();
+    // A file system that cannot reserve is written without.
+    return Code == ERROR_DISK_FULL ? static_cast<int>(Code) : 0;
+}
+
+int TTargetForWriting::Overwrite(std::span<const uint8_t> Bytes) {
+    const HANDLE Handle = File->File.Get();
+    LARGE_INTEGER Start{};
+    if (!::SetFilePointerEx(Handle, Start, nullptr, FILE_BEGIN)) {
+        return static_cast<int>(::GetLastError());
+    }
+    if (DWORD Code = WriteAll(Handle, Bytes)) return static_cast<int>(Code);
+    if (!::SetEndOfFile(Handle)) return static_cast<int>(::GetLastError());
+    return 0;
+}
+
+int TTargetForWriting::Sync() { return static_cast<int>(vormel::Sync(File->File.Get())); }
+
+bool FolderExists(const std::string& Folder) {
+    return ::GetFileAttributesW(SystemPath(Folder).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int TNewFile::WriteBackupOf(TTargetForWriting& Target, const TSaveTarget& Saved,
+                            int64_t& HeaderSize) {
+    return static_cast<int>(
+        WriteBackup(Target.File->File.Get(), File->Temp.Get(), Saved, HeaderSize));
+}
+
+int TNewFile::NameAs(const std::string& Pattern) {
+    // Kept from here on (no longer removed by the system when the process ends), and renamed.
+    if (DWORD Code = File->Temp.Keep()) return static_cast<int>(Code);
+    return static_cast<int>(File->Temp.RenameTo(Pattern));
+}
+
+int TNewFile::CopyInto(TTargetForWriting& Target, int64_t From) {
+    return static_cast<int>(CopyWhole(File->Temp.Get(), From, Target.File->File.Get(), 0));
+}
+
+int TNewFile::Remove() { return static_cast<int>(File->Temp.Remove()); }
+
+void TNewFile::Keep() { File->Temp.Handover(); }
+
+const std::string& TNewFile::PathName() const { return File->Temp.Name(); }
 
 }  // namespace io
 
