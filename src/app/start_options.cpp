@@ -45,10 +45,14 @@ std::string EditorHelpText() {
            "\n"
            "At every load the editor reads graphics.bin, the game's 1,024 tiles (65,536 bytes):\n"
            "the one beside the ROM, or, when there is none there, the one in its current folder;\n"
-           "the status line names the file it read. vormel-map graphics makes one from a VRAM\n"
-           "dump, from the tiles in the ROM or from a PNG sheet: see \"Using your own ROM\" in\n"
-           "the README, which the package installs as " VORMEL_DOC_DIR
+           "the status line names the file it read. File > Tiles From Save State... takes the\n"
+           "tiles from an emulator's save state and offers to write graphics.bin beside the ROM;\n"
+           "vormel-map graphics makes one from a save state, a VRAM dump, the tiles in the ROM\n"
+           "or a PNG sheet: see \"Using your own ROM\" in the README, which the package\n"
+           "installs as " VORMEL_DOC_DIR
            "/README.md.\n"
+           "File > Open Demo writes the demo ROM and its graphics.bin into \"Vormel demo\" in\n"
+           "your documents folder and opens it; Ctrl+O is File > Load Rom.\n"
            "\n"
            "In the window: the left button works with the tool (B stamp brush, F fill,\n"
            "R rectangle select, S select same tile); a right-click picks a cell, a right-drag\n"
