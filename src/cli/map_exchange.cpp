@@ -126,7 +126,7 @@ std::optional<Error> TiledNameProblem(const std::string& TmxName, const std::str
 // The refusal of a write that failed after other files were written: its own problem and what
 // was written, without the closing sentence that would say nothing was.
 Error PartlyWritten(const Error& Failed, const std::string& WhatWasWritten) {
-    Error Partly = ClosingTakenOut(Failed).With(WhatWasWritten);
+    Error Partly = Failed.With(WhatWasWritten);
     Partly.Kind = TRefusalKind::Plain;
     return Partly;
 }

@@ -23,8 +23,8 @@ bool IsStandardOutputName(const std::string& FileName);
 
 // Writes all of Bytes to descriptor Fd where it stands (at its end when it was opened to
 // append). Errors name FileName and say how many bytes went out before the failure: a stream
-// cannot be taken back ("Cannot write to NAME (descriptor N): ... Nothing was written." or
-// "... Only the first K of M bytes were written.").
+// cannot be taken back ("Cannot write to NAME (descriptor N): ...", of kind NothingWritten when
+// none did, or "... Only the first K of M bytes were written.").
 Status WriteToDescriptor(int Fd, const std::string& FileName, std::span<const uint8_t> Bytes);
 
 }  // namespace vormel

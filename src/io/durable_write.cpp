@@ -8,7 +8,6 @@
 #include "io/save_wording.h"
 #include "io/write_steps.h"
 #include "text/count_format.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -22,14 +21,17 @@ std::string ChangedWhileSaving(const TWording& Say) {
     return Say.Failed + "the file changed while it was being saved; nothing was written.";
 }
 
-std::string CheckInterruptedSaves(const std::string& RealName, const std::string& ShownName,
-                                  const TWording& Say, std::span<const uint8_t> Contents,
-                                  bool Allow, int64_t MaxBytes) {
+std::optional<Error> CheckInterruptedSaves(const std::string& RealName,
+                                           const std::string& ShownName, const TWording& Say,
+                                           std::span<const uint8_t> Contents, bool Allow,
+                                           int64_t MaxBytes) {
     const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, Contents, MaxBytes);
     if (!Found.NotOurs.empty()) WarnOfSave(NotOurBackupsWarning(ShownName, Found.NotOurs));
     RemoveBackups(Found.Equal);
-    if (Allow || Found.Differing.empty()) return {};
-    return NothingWritten(Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing));
+    if (Allow || Found.Differing.empty()) return std::nullopt;
+    // Said so even of a file to rewrite: the file may be torn, so it is not called unchanged.
+    return Error{Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing),
+                 TRefusalKind::NothingWritten};
 }
 
 namespace {
@@ -48,10 +50,9 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
                                            const std::string& ShownName, const TWording& Say,
                                            std::vector<uint8_t> Contents, const TContentsEdit& Edit,
                                            const TRewriteRules& Rules) {
-    if (std::string Refusal = CheckInterruptedSaves(RealName, ShownName, Say, Contents,
-                                                    Rules.AllowInterruptedSaves, Rules.MaxBytes);
-        !Refusal.empty()) {
-        return Error{Refusal};
+    if (std::optional<Error> Refusal = CheckInterruptedSaves(
+            RealName, ShownName, Say, Contents, Rules.AllowInterruptedSaves, Rules.MaxBytes)) {
+        return *Refusal;
     }
     TEditedContents Made;
     std::vector<uint8_t>& AsRead = AsReadCopy();
@@ -64,17 +65,18 @@ Result<TEditedContents> EditLockedContents(const std::string& RealName,
     return Made;
 }
 
-std::string CheckInterruptedSavesOfOutput(const std::string& RealName, const std::string& ShownName,
-                                          const TWording& Say, bool Exists) {
+std::optional<Error> CheckInterruptedSavesOfOutput(const std::string& RealName,
+                                                   const std::string& ShownName,
+                                                   const TWording& Say, bool Exists) {
     const TInterruptedSaves Found = FindInterruptedSaves(RealName, ShownName, {});
     if (Found.Differing.empty() && Found.Equal.empty()) {
         if (!Found.NotOurs.empty()) WarnOfSave(NotOurBackupsWarning(ShownName, Found.NotOurs));
-        return {};
+        return std::nullopt;
     }
     std::vector<uint8_t> Contents;
     if (Exists) {
         Result<std::vector<uint8_t>> Read = ReadWholeFile(RealName, ShownName);
-        if (!Read) return Read.error();
+        if (!Read) return Read.failure();
         Contents = std::move(Read.value());
     }
     return CheckInterruptedSaves(RealName, ShownName, Say, Contents, false, DefaultReadCap);
@@ -100,21 +102,20 @@ Status WriteInPlace(const TSaveTarget& Target, std::span<const uint8_t> Bytes, c
     const std::string& Folder = Target.Parts.Folder;
     TTargetForWriting File;
     if (int Code = File.Open(Target)) {
-        return Error{Say.Failed + "opening the file for writing failed: " + ReasonOf(Code) +
-                     Say.Unchanged};
+        return Say.Refusal("opening the file for writing failed: " + ReasonOf(Code));
     }
     // Until the file is touched, a signal removes the backup: the file is still whole. The
     // backup is locked from the start, and named as a backup only once it is whole and on disk.
     Result<TNewFile> Created = TNewFile::Create(Target, TemporaryPatternOf(Target), Guard);
     if (!Created) {
-        return Error{Say.Failed + "no backup copy can be made in the folder " + Folder + ": " +
-                     Created.error() + Say.Unchanged};
+        return Say.Refusal("no backup copy can be made in the folder " + Folder + ": " +
+                           Created.error());
     }
     TNewFile& Backup = Created.value();
     auto DropBackup = [&](const std::string& Step, int Code) {
         Backup.Remove();
         Guard.Release();
-        return Error{Say.Failed + Step + " failed: " + ReasonOf(Code) + Say.Unchanged};
+        return Say.Refusal(Step + " failed: " + ReasonOf(Code));
     };
 
     // The backup must be whole and on disk, its name included, before the file is touched.
@@ -171,12 +172,11 @@ Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, 
                      TSignalGuard& Guard, bool& UseInPlace) {
     Result<TNewFile> Created = TNewFile::Create(Target, TemporaryPatternOf(Target), Guard);
     if (!Created) {
-        return Error{Say.Failed + NoTemporaryFile(Target.Parts.Folder, Created.error()) +
-                     Say.Unchanged};
+        return Say.Refusal(NoTemporaryFile(Target.Parts.Folder, Created.error()));
     }
     TNewFile& Temp = Created.value();
     auto Fail = [&](const std::string& Step, int Code) {
-        return Error{Say.Failed + Step + " failed: " + ReasonOf(Code) + Say.Unchanged};
+        return Say.Refusal(Step + " failed: " + ReasonOf(Code));
     };
     std::string Problem;
     if (int Code = Temp.CarryIdentity(Target, Problem)) {
@@ -200,7 +200,7 @@ Status WriteByRename(const TSaveTarget& Target, std::span<const uint8_t> Bytes, 
     const int Code = Temp.Replace(Target, Say, Guard, Changed);
     if (!Changed.empty()) return Error{Changed};
     if (Code != 0) {
-        if (std::string Held = Temp.HeldElsewhere(Code, Say); !Held.empty()) return Error{Held};
+        if (std::optional<Error> Held = Temp.HeldElsewhere(Code, Say)) return *Held;
         return Fail("replacing the file", Code);
     }
     AnnounceStep("replaced");
@@ -222,9 +222,7 @@ namespace {
 // identity is not used either.
 Status WriteDurably(const io::TSaveTarget& Target, std::span<const uint8_t> Bytes,
                     const io::TWording& Say) {
-    if (std::string Refusal = io::WriteRefusal(Target, Say); !Refusal.empty()) {
-        return Error{Refusal};
-    }
+    if (std::optional<Error> Refusal = io::WriteRefusal(Target, Say)) return *Refusal;
     io::TSignalGuard Guard;
     io::RemoveLeftovers(Target.Parts.Folder, io::TemporaryPatternOf(Target));
     if (Target.Exists && Target.Links > 1) return io::WriteInPlace(Target, Bytes, Say, Guard);
@@ -240,18 +238,17 @@ Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, 
     if (std::optional<int> Fd = OutputDescriptorOf(FileName)) {
         return WriteToDescriptor(*Fd, FileName, Bytes);
     }
-    const io::TWording Say{"Cannot write file " + FileName + ": ",
-                           std::string(NothingWrittenEnding)};
+    const io::TWording Say{"Cannot write file " + FileName + ": ", TRefusalKind::NothingWritten};
     io::TSaveTarget Target;
     // Held until the new contents are on disk.
     if (Status Locked = io::LockForOutput(FileName, Target, Say); !Locked) {
         return Locked.failure();
     }
-    if (std::string Refusal = Restoring ? std::string()
-                                        : io::CheckInterruptedSavesOfOutput(
-                                              Target.RealName, FileName, Say, Target.Exists);
-        !Refusal.empty()) {
-        return Error{Refusal};
+    if (!Restoring) {
+        if (std::optional<Error> Refusal =
+                io::CheckInterruptedSavesOfOutput(Target.RealName, FileName, Say, Target.Exists)) {
+            return *Refusal;
+        }
     }
     return WriteDurably(Target, Bytes, Say);
 }
@@ -260,7 +257,7 @@ Status WriteOutput(const std::string& FileName, std::span<const uint8_t> Bytes, 
 
 Status RewriteFile(const std::string& RealName, const std::string& ShownName,
                    const TContentsEdit& Edit, const TRewriteRules& Rules) {
-    const io::TWording Say{"Cannot save \"" + ShownName + "\": ", " The file is unchanged."};
+    const io::TWording Say{"Cannot save \"" + ShownName + "\": ", TRefusalKind::FileUnchanged};
     io::TSaveTarget Target;
     Target.RealName = RealName;
     Target.ShownName = ShownName;

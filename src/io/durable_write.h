@@ -28,7 +28,7 @@ enum class TRewrite {
 };
 
 // Makes the new contents out of Contents, the file's contents as read under the lock; refuses
-// (with a message that names the file and ends "Nothing was written.") to write nothing at all.
+// (with a refusal that names the file and says nothing was written) to write nothing at all.
 using TContentsEdit = std::function<Result<TRewrite>(std::vector<uint8_t>& Contents)>;
 
 struct TRewriteRules {
@@ -56,7 +56,8 @@ struct TRewriteRules {
 //   another program has written or replaced it since, the save is refused ("the file changed
 //   while it was being saved; nothing was written."), and that program's contents stay.
 // The lock is given back only once the new contents and the folder are on disk. ShownName is
-// used in messages ("Cannot save "NAME": ... The file is unchanged."). The one failure after the
+// used in messages ("Cannot save "NAME": ...", refusals of TRefusalKind::FileUnchanged when the
+// file was not touched). The one failure after the
 // replacement, a folder that cannot be synced, is reported with a message that says the new
 // contents are in place.
 Status RewriteFile(const std::string& RealName, const std::string& ShownName,
@@ -72,7 +73,8 @@ Status ReplaceFileContents(const std::string& RealName, std::span<const uint8_t>
 // names (the link stays); a new file gets the usual permissions (0666 less the umask). Refuses,
 // naming the file, a target that exists but is no regular file (a folder, FIFO or device: never
 // opened, so nothing blocks), and reports every failed create, write, sync or rename with the
-// system's reason ("Cannot write file NAME: ... Nothing was written."). On failure the target is as
+// system's reason ("Cannot write file NAME: ...", of TRefusalKind::NothingWritten). On failure the
+// target is as
 // it was and no temporary file is left behind. An existing file is locked as RewriteFile locks it
 // while it is replaced, and refused while backups of interrupted saves of it differ from it.
 Status WriteOutputFile(const std::string& FileName, std::span<const uint8_t> Bytes);

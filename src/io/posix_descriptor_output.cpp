@@ -12,7 +12,6 @@
 #include "io/file_read.h"
 #include "io/posix_file.h"
 #include "text/count_format.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -78,10 +77,12 @@ std::string Described(const std::string& FileName, int Fd) {
     return "Cannot write to " + FileName + " (descriptor " + std::to_string(Fd) + "): ";
 }
 
-std::string WrittenPart(size_t Done, size_t Total) {
-    if (Done == 0) return std::string(NothingWrittenEnding);
-    return " Only the first " + FormatCount(Done) + " of " + FormatCount(Total) +
-           " bytes were written.";
+// The refusal Problem of a write that failed after Done of Total bytes went out: a stream cannot
+// be taken back, so what went out is counted.
+Error WriteFailure(const std::string& Problem, size_t Done, size_t Total) {
+    if (Done == 0) return Error{Problem, TRefusalKind::NothingWritten};
+    return Error{Problem + " Only the first " + FormatCount(Done) + " of " + FormatCount(Total) +
+                 " bytes were written."};
 }
 
 }  // namespace
@@ -98,9 +99,9 @@ bool IsStandardOutputName(const std::string& FileName) {
 
 Status WriteToDescriptor(int Fd, const std::string& FileName, std::span<const uint8_t> Bytes) {
     const int Flags = ::fcntl(Fd, F_GETFL);
-    if (Flags == -1) return Error{Described(FileName, Fd) + "it is not open." + WrittenPart(0, 0)};
+    if (Flags == -1) return WriteFailure(Described(FileName, Fd) + "it is not open.", 0, 0);
     if ((Flags & O_ACCMODE) == O_RDONLY) {
-        return Error{Described(FileName, Fd) + "it is open for reading only." + WrittenPart(0, 0)};
+        return WriteFailure(Described(FileName, Fd) + "it is open for reading only.", 0, 0);
     }
     size_t Done = 0;
     while (Done < Bytes.size()) {
@@ -109,8 +110,8 @@ Status WriteToDescriptor(int Fd, const std::string& FileName, std::span<const ui
         if (Written < 0 && errno == EINTR) continue;
         if (Written <= 0) {
             const int Code = Written < 0 ? errno : ENOSPC;
-            return Error{Described(FileName, Fd) + io::SystemReason(Code) +
-                         WrittenPart(Done, Bytes.size())};
+            return WriteFailure(Described(FileName, Fd) + io::SystemReason(Code), Done,
+                                Bytes.size());
         }
         Done += static_cast<size_t>(Written);
     }

@@ -24,7 +24,6 @@
 #include "io/save_backend.h"
 #include "io/save_signals.h"
 #include "io/write_steps.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -224,8 +223,7 @@ Status LockForRewrite(TSaveTarget& Target, const TWording& Say) {
         return Error{CannotOpenMessage(Target.ShownName) + ": " + SystemReason(Code)};
     }
     if (S_ISLNK(Info.st_mode)) {
-        return Error{Say.Failed + Target.RealName +
-                     " is a symbolic link, not the file it leads to." + Say.Unchanged};
+        return Say.Refusal(Target.RealName + " is a symbolic link, not the file it leads to.");
     }
     if (!S_ISREG(Info.st_mode)) {
         return Error{CannotOpenMessage(Target.ShownName) + ": it is " +
@@ -242,7 +240,7 @@ Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWo
     struct stat& Info = Target.Backend->Original;
     if (::lstat(FileName.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
         Result<std::string> Real = ResolveFileName(FileName);
-        if (!Real) return Error{Say.Failed + "its link leads nowhere." + Say.Unchanged};
+        if (!Real) return Say.Refusal("its link leads nowhere.");
         Target.RealName = Real.value();
     }
     const int Looked = LockNamedFile(Target.RealName, Info, Target.Backend->Held);
@@ -260,18 +258,17 @@ Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWo
     } else if (Looked == ETIMEDOUT) {
         return Error{SavingElsewhere(Say)};
     } else {
-        return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
+        return Say.Refusal(SystemReason(Looked));
     }
     Target.Parts = SplitName(Target.RealName);
     return Ok{};
 }
 
-std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
+std::optional<Error> WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
     const std::string& Folder = Target.Parts.Folder;
     const std::string Refusal = FolderRefusal(Folder);
-    if (Refusal.empty()) return {};
-    return Say.Failed + "no temporary file can be created in the folder " + Folder + ": " +
-           Refusal + Say.Unchanged;
+    if (Refusal.empty()) return std::nullopt;
+    return Say.Refusal("no temporary file can be created in the folder " + Folder + ": " + Refusal);
 }
 
 std::string TemporaryPatternOf(const TSaveTarget& Target) {
@@ -315,7 +312,7 @@ int TNewFile::Replace(const TSaveTarget& Target, const TWording&, TSignalGuard&,
     return 0;
 }
 
-std::string TNewFile::HeldElsewhere(int, const TWording&) const { return {}; }
+std::optional<Error> TNewFile::HeldElsewhere(int, const TWording&) const { return std::nullopt; }
 
 }  // namespace io
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,8 +59,8 @@ Status LockForRewrite(TSaveTarget& Target, const TWording& Say);
 Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWording& Say);
 
 // What this system forbids before anything is made beside the target (a folder that takes no
-// new file, a file marked read-only); empty when nothing does.
-std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say);
+// new file, a file marked read-only); none when nothing does.
+std::optional<Error> WriteRefusal(const TSaveTarget& Target, const TWording& Say);
 
 // The name patterns of the temporary files and of the backup copy beside Target
 // (TemporaryNamePattern; ".BASE.backup-XXXXXX"), within the folder's name length limit.
@@ -143,9 +144,9 @@ public:
     // changed meanwhile (a backend that tries again checks each time).
     int Replace(const TSaveTarget& Target, const TWording& Say, TSignalGuard& Guard,
                 std::string& Refusal);
-    // The refusal for an error of Replace that another program's hold on the file caused; empty
+    // The refusal for an error of Replace that another program's hold on the file caused; none
     // for any other.
-    std::string HeldElsewhere(int Code, const TWording& Say) const;
+    std::optional<Error> HeldElsewhere(int Code, const TWording& Say) const;
 
 private:
     explicit TNewFile(TBackendNewFile* File) : File(File) {}

@@ -6,7 +6,6 @@
 
 #include "io/descriptor_output.h"
 #include "text/count_format.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -31,7 +30,7 @@ Status WriteToDescriptor(int Fd, const std::string& FileName, std::span<const ui
             const std::string Reason = std::strerror(Written < 0 ? errno : ENOSPC);
             const std::string Where = "Cannot write to " + FileName + " (descriptor " +
                                       std::to_string(Fd) + "): " + Reason + ".";
-            if (Done == 0) return Error{NothingWritten(Where)};
+            if (Done == 0) return Error{Where, TRefusalKind::NothingWritten};
             return Error{Where + " Only the first " + FormatCount(Done) + " of " +
                          FormatCount(Bytes.size()) + " bytes were written."};
         }

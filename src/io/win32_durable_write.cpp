@@ -17,7 +17,6 @@
 #include "io/win32_file.h"
 #include "io/win32_text.h"
 #include "io/write_steps.h"
-#include "text/nothing_written.h"
 
 namespace vormel {
 
@@ -233,11 +232,10 @@ DWORD PutInPlace(const TSaveTarget& Target, const std::string& NewName, const TW
     return Code;
 }
 
-std::string HeldOpenRefusal(const TWording& Say) {
-    return Say.Failed +
-           "another program has the file open and does not let it be replaced; close it there, "
-           "then save again." +
-           Say.Unchanged;
+Error HeldOpenRefusal(const TWording& Say) {
+    return Say.Refusal(
+        "another program has the file open and does not let it be replaced; close it there, then "
+        "save again.");
 }
 
 // Whether the target has data streams besides its contents, which a new file would not carry.
@@ -479,10 +477,11 @@ Status LockForRewrite(TSaveTarget& Target, const TWording& Say) {
 
 Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWording& Say) {
     if (IsPosixSystemName(FileName)) {
-        return Error{NothingWritten("Cannot write file " + FileName +
-                                    ": such names stand for the descriptors of a POSIX system and "
-                                    "name nothing on Windows; of them only /dev/stdout and "
-                                    "/dev/stderr are known here.")};
+        return Error{"Cannot write file " + FileName +
+                         ": such names stand for the descriptors of a POSIX system and name "
+                         "nothing on Windows; of them only /dev/stdout and /dev/stderr are known "
+                         "here.",
+                     TRefusalKind::NothingWritten};
     }
     Target.RealName = FileName;
     Target.ShownName = FileName;
@@ -503,22 +502,21 @@ Status LockForOutput(const std::string& FileName, TSaveTarget& Target, const TWo
     } else if (Looked == WAIT_TIMEOUT) {
         return Error{SavingElsewhere(Say)};
     } else if (Looked == ERROR_PATH_NOT_FOUND) {
-        return Error{Say.Failed + "the folder " + SplitName(FileName).Folder + " does not exist." +
-                     Say.Unchanged};
+        return Say.Refusal("the folder " + SplitName(FileName).Folder + " does not exist.");
     } else if (Looked != ERROR_FILE_NOT_FOUND) {
-        return Error{Say.Failed + SystemReason(Looked) + Say.Unchanged};
+        return Say.Refusal(SystemReason(Looked));
     }
     Target.Parts = SplitName(Target.RealName);
     return Ok{};
 }
 
-std::string WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
+std::optional<Error> WriteRefusal(const TSaveTarget& Target, const TWording& Say) {
     // What Windows forbids to write is refused, not replaced around.
     if (Target.Exists &&
         (Target.Backend->Original.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return Say.Failed + "it is read-only (its read-only attribute is set)." + Say.Unchanged;
+        return Say.Refusal("it is read-only (its read-only attribute is set).");
     }
-    return {};
+    return std::nullopt;
 }
 
 std::string TemporaryPatternOf(const TSaveTarget& Target) {
@@ -572,8 +570,9 @@ int TNewFile::Replace(const TSaveTarget& Target, const TWording& Say, TSignalGua
     return static_cast<int>(Code);
 }
 
-std::string TNewFile::HeldElsewhere(int Code, const TWording& Say) const {
-    return HeldByAnotherProgram(static_cast<DWORD>(Code)) ? HeldOpenRefusal(Say) : std::string();
+std::optional<Error> TNewFile::HeldElsewhere(int Code, const TWording& Say) const {
+    if (!HeldByAnotherProgram(static_cast<DWORD>(Code))) return std::nullopt;
+    return HeldOpenRefusal(Say);
 }
 
 std::string ChangedSinceRead(const TSaveTarget& Target, const TWording& Say) {

@@ -33,6 +33,14 @@ std::string FolderName(const std::string& Base, int Number) {
     return Number == 1 ? Base : Base + " (" + std::to_string(Number) + ")";
 }
 
+// The refusal of a demo file that could not be written: it says that nothing was loaded, since
+// the demo was what the user asked for (and the file written before it may be in place).
+Error DemoNotLoaded(const Error& Failed) {
+    Error Refused = Failed;
+    Refused.Kind = TRefusalKind::NothingLoaded;
+    return Refused;
+}
+
 }  // namespace
 
 Result<std::string> PrepareDemoFolder(const std::string& Base) {
@@ -59,12 +67,12 @@ Result<std::string> PrepareDemoFolder(const std::string& Base) {
         }
         if (GraphicsFound == TFound::Missing) {
             if (Status Written = WriteOutputFile(GraphicsName, Graphics); !Written) {
-                return Written.failure().Leaving(TRefusalKind::NothingLoaded);
+                return DemoNotLoaded(Written.failure());
             }
         }
         if (RomFound == TFound::Missing) {
             if (Status Written = WriteOutputFile(RomName, Rom); !Written) {
-                return Written.failure().Leaving(TRefusalKind::NothingLoaded);
+                return DemoNotLoaded(Written.failure());
             }
         }
         return RomName;

@@ -1,14 +1,8 @@
 #include "text/nothing_written.h"
 
-#include "text/refusal_text.h"
-
 namespace vormel {
 
 const std::string_view NothingWrittenEnding = " Nothing was written.";
-
-std::string NothingWritten(std::string_view Message) {
-    return RefusalText(Error{std::string(Message), TRefusalKind::NothingWritten});
-}
 
 std::string NothingWrittenBut(std::string_view Message, std::string_view Override) {
     std::string Text(Message);

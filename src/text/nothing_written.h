@@ -1,20 +1,15 @@
 #pragma once
-// The closing sentence of a refusal after which no file was written or changed: "Nothing was
-// written." Every module's refusals end with it alike because it is added here only, always as
-// the last sentence.
+// "Nothing was written." where it is not a refusal's closing sentence (which refusal_text.h adds
+// from the refusal's kind) but part of a sentence of its own: the refusal that an option would
+// turn into a write.
 
 #include <string>
 #include <string_view>
 
 namespace vormel {
 
-// The sentence as the end of a message, with the space before it, for messages put together from
-// parts ("Cannot write file NAME: PROBLEM" + this).
+// The sentence as the end of a message, with the space before it.
 extern const std::string_view NothingWrittenEnding;
-
-// Message with "Nothing was written." added as its last sentence (once: a message from below may
-// carry it already): RefusalText of Message as a refusal that wrote nothing.
-std::string NothingWritten(std::string_view Message);
 
 // Message with "Nothing was written; OVERRIDE" added: the refusal that an option such as --force
 // would turn into a write ("... Nothing was written; --force adds one anyway.").

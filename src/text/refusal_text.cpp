@@ -1,28 +1,8 @@
 #include "text/refusal_text.h"
 
-#include <array>
-
 namespace vormel {
 
 namespace {
-
-constexpr std::array Closings = {TRefusalKind::NothingWritten, TRefusalKind::FileUnchanged,
-                                 TRefusalKind::NothingLoaded};
-
-// The problem without the closing sentence of Kind at its end (of any kind for a plain refusal,
-// which then takes that kind).
-std::string_view SplitClosing(std::string_view Problem, TRefusalKind& Kind) {
-    for (TRefusalKind Said : Closings) {
-        if (Kind != TRefusalKind::Plain && Said != Kind) continue;
-        const std::string_view Sentence = ClosingSentence(Said);
-        if (Problem.size() > Sentence.size() && Problem.ends_with(Sentence) &&
-            Problem[Problem.size() - Sentence.size() - 1] == ' ') {
-            if (Kind == TRefusalKind::Plain) Kind = Said;
-            return Problem.substr(0, Problem.size() - Sentence.size() - 1);
-        }
-    }
-    return Problem;
-}
 
 void AppendSentence(std::string& Text, std::string_view Sentence) {
     if (Sentence.empty()) return;
@@ -46,20 +26,13 @@ std::string_view ClosingSentence(TRefusalKind Kind) {
     return {};
 }
 
-Error ClosingTakenOut(const Error& Refusal) {
-    Error Taken = Refusal;
-    Taken.Message = std::string(SplitClosing(Refusal.Message, Taken.Kind));
-    return Taken;
-}
-
 std::string RefusalText(const Error& Refusal) {
-    const Error Parts = ClosingTakenOut(Refusal);
-    std::string Text = Parts.Message;
+    std::string Text = Refusal.Message;
     // A hint of lines of its own goes under the whole message, which its first line says.
-    const bool HintBelow = Parts.Hint.starts_with('\n');
-    if (!HintBelow) AppendSentence(Text, Parts.Hint);
-    AppendSentence(Text, ClosingSentence(Parts.Kind));
-    if (HintBelow) Text.append(Parts.Hint);
+    const bool HintBelow = Refusal.Hint.starts_with('\n');
+    if (!HintBelow) AppendSentence(Text, Refusal.Hint);
+    AppendSentence(Text, ClosingSentence(Refusal.Kind));
+    if (HintBelow) Text.append(Refusal.Hint);
     return Text;
 }
 

@@ -14,13 +14,9 @@ namespace vormel {
 // loaded."); empty for TRefusalKind::Plain.
 std::string_view ClosingSentence(TRefusalKind Kind);
 
-// Refusal with a closing sentence at the end of its problem (worded whole further down) taken out
-// into its kind: of the refusal's own kind, or of any kind for a plain refusal.
-Error ClosingTakenOut(const Error& Refusal);
-
 // The problem, the hint and the closing sentence of Refusal, each after a space; a hint that starts
-// a new line comes after the closing sentence instead, as lines under the message. After
-// ClosingTakenOut: a closing sentence at the end of the problem moves after the hint.
+// a new line comes after the closing sentence instead, as lines under the message. The problem is
+// taken as it is: no refusal says its closing sentence itself.
 std::string RefusalText(const Error& Refusal);
 
 }  // namespace vormel

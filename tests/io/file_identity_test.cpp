@@ -23,6 +23,7 @@
 #include "support/backup_copies.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 namespace {
@@ -196,8 +197,9 @@ TEST(FileIdentity, AFailureInPlaceLeavesTheOldContentsOrTheBackup) {
             return test::SaveVariedPlanes(Rom);
         }();
         ASSERT_FALSE(Plan);
-        EXPECT_EQ(Plan.error().rfind("Cannot save \"" + Rom + "\": ", 0), 0u) << Plan.error();
-        EXPECT_NE(Plan.error().find(C.Says), std::string::npos) << Plan.error();
+        const std::string Shown = RefusalText(Plan.failure());
+        EXPECT_EQ(Shown.rfind("Cannot save \"" + Rom + "\": ", 0), 0u) << Shown;
+        EXPECT_NE(Shown.find(C.Says), std::string::npos) << Shown;
         EXPECT_EQ(IdentityOf(Rom).Inode, Old.Inode);
         std::vector<std::string> Left = ListFolder(Dir.Path());
         if (!C.BackupKept) {
@@ -208,7 +210,7 @@ TEST(FileIdentity, AFailureInPlaceLeavesTheOldContentsOrTheBackup) {
         ASSERT_EQ(Left.size(), 3u);
         const std::string Backup = Left[0];  // names starting with a dot sort first
         EXPECT_EQ(Backup.rfind(".map.smc.backup-", 0), 0u) << Backup;
-        EXPECT_NE(Plan.error().find(Dir.File(Backup)), std::string::npos) << Plan.error();
+        EXPECT_NE(Shown.find(Dir.File(Backup)), std::string::npos) << Shown;
         // The file itself holds the new bytes.
         EXPECT_EQ(test::ReadBackupCopy(Dir.File(Backup)), Before);
     }

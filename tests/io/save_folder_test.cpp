@@ -23,6 +23,7 @@
 #include "map/rom_layout.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 namespace {
@@ -75,7 +76,7 @@ TEST(SaveFolder, AnAppendOnlyOrImmutableFolderIsRefusedBeforeAnythingIsCreated) 
         const std::vector<std::string> Left = ListFolder(Folder);
         SetFolderFlag(Folder, C.Flag, false);
         ASSERT_FALSE(Plan);
-        EXPECT_EQ(Plan.error(),
+        EXPECT_EQ(RefusalText(Plan.failure()),
                   "Cannot save \"" + Rom + "\": no temporary file can be created in the folder " +
                       Folder + ": " + C.Says + " (chattr +" + (C.Flag == FS_APPEND_FL ? "a" : "i") +
                       "). The file is unchanged.");

@@ -14,6 +14,7 @@
 #include "io/file_read.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 namespace {
@@ -102,7 +103,8 @@ TEST(Win32DurableWrite, AFileHeldOpenByAnotherProgramIsRefusedAndNothingIsLeft) 
         ASSERT_FALSE(Replaced);
         EXPECT_NE(Replaced.error().find("another program has the file open"), std::string::npos)
             << Replaced.error();
-        EXPECT_NE(Replaced.error().find("The file is unchanged."), std::string::npos);
+        EXPECT_NE(RefusalText(Replaced.failure()).find("The file is unchanged."),
+                  std::string::npos);
     }
     EXPECT_EQ(ReadFile(Name), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(ListFolder(Dir.Path()), std::vector<std::string>{"map.smc"});

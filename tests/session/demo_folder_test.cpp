@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "demo/demo_data.h"
+#include "io/injected_failures.h"
 #include "support/rom_builder.h"
 #include "support/temp_dir.h"
+#include "text/refusal_text.h"
 
 namespace vormel {
 namespace {
@@ -95,6 +97,45 @@ TEST(DemoFolder, AFolderThatCannotBeMadeIsRefusedNamingIt) {
               std::string::npos)
         << Opened.error();
     EXPECT_EQ(FilesBelow(Documents.Path()), (TFiles{{"file", {1}}}));
+}
+
+// A demo file that cannot be written: the message names it and says that nothing was loaded,
+// also when the file before it was written.
+TEST(DemoFolder, AFileThatCannotBeWrittenIsRefusedAndNothingIsLoaded) {
+    const std::vector<uint8_t> Graphics = MakeDemoGraphics();
+    struct TCase {
+        const char* What;
+        TFiles Before;
+        const char* Failing;
+    };
+    const TCase Cases[] = {
+        {"the tiles, written first", {}, "Vormel demo/graphics.bin"},
+        {"the ROM, after the tiles",
+         {{"Vormel demo/graphics.bin", Graphics}},
+         "Vormel demo/demo.smc"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        test::TTempDir Documents;
+        std::filesystem::create_directories(Documents.File("Vormel demo"));
+        for (const auto& [Name, Bytes] : Case.Before) test::WriteFile(Documents.File(Name), Bytes);
+        Result<std::string> Opened = Error{""};
+        {
+            test::TInjected Failing({{"replace", EIO}});
+            Opened = PrepareDemoFolder(Documents.File("Vormel demo"));
+        }
+        ASSERT_FALSE(Opened);
+        // The system's words for the error are its own on each system.
+        const std::string Shown = RefusalText(Opened.failure());
+        EXPECT_EQ(Shown.rfind("Cannot write file " + Documents.File(Case.Failing) +
+                                  ": replacing the file failed: ",
+                              0),
+                  0u)
+            << Shown;
+        EXPECT_TRUE(Shown.ends_with(". Nothing was loaded.")) << Shown;
+        EXPECT_EQ(Shown.find("Nothing was written."), std::string::npos) << Shown;
+        EXPECT_TRUE(FilesBelow(Documents.Path()) == Case.Before);
+    }
 }
 
 }  // namespace

@@ -23,14 +23,7 @@ TEST(RefusalText, ProblemThenHintThenTheClosingSentence) {
         // A hint of lines of its own goes under the whole first line.
         {Error{"a.smc is odd.", TRefusalKind::NothingLoaded, "\nLooked in /x."},
          "a.smc is odd. Nothing was loaded.\nLooked in /x."},
-        // A problem worded whole further down: its closing sentence moves after the hint, once.
-        {Error{"a.smc is odd. Nothing was written.", TRefusalKind::Plain, "Try b."},
-         "a.smc is odd. Try b. Nothing was written."},
-        {Error{"a.smc is odd. Nothing was written.", TRefusalKind::NothingWritten},
-         "a.smc is odd. Nothing was written."},
-        {Error{"Saving a.smc failed. The file is unchanged.", TRefusalKind::Plain, "Try b."},
-         "Saving a.smc failed. Try b. The file is unchanged."},
-        // Another kind's sentence is part of the problem, not its closing.
+        // A problem is shown as it is: a sentence in it is no closing sentence.
         {Error{"Saving a.smc failed. The file is unchanged.", TRefusalKind::NothingWritten},
          "Saving a.smc failed. The file is unchanged. Nothing was written."},
         {Error{"Nothing was written."}, "Nothing was written."},
