@@ -30,8 +30,9 @@ std::optional<Error> CheckInterruptedSaves(const std::string& RealName,
     RemoveBackups(Found.Equal);
     if (Allow || Found.Differing.empty()) return std::nullopt;
     // Said so even of a file to rewrite: the file may be torn, so it is not called unchanged.
-    return Error{Say.Failed + InterruptedSaveProblem(ShownName, Found.Differing),
-                 TRefusalKind::NothingWritten};
+    Error Refusal = InterruptedSaveProblem(ShownName, Found.Differing);
+    Refusal.Message.insert(0, Say.Failed);
+    return Refusal;
 }
 
 namespace {

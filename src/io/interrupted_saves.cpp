@@ -187,8 +187,8 @@ int RemoveBackups(const std::vector<std::string>& Names) {
     return First;
 }
 
-std::string InterruptedSaveProblem(const std::string& ShownName,
-                                   const std::vector<std::string>& Backups) {
+Error InterruptedSaveProblem(const std::string& ShownName,
+                             const std::vector<std::string>& Backups) {
     const std::string Recover = "'vormel-map recover " + ShellWord(ShownName);
     std::string Listed;
     for (const std::string& Backup : Backups) {
@@ -196,17 +196,18 @@ std::string InterruptedSaveProblem(const std::string& ShownName,
         Listed += Backup;
     }
     if (Backups.size() == 1) {
-        return "an earlier save of it was interrupted, and its backup copy " + Listed +
-               " holds the contents the file had before; the file itself may be torn. Check "
-               "it, then run " +
-               Recover + "' to put the backup back, or " + Recover +
-               " --discard' to remove the backup.";
+        return Error{"an earlier save of it was interrupted, and its backup copy " + Listed +
+                         " holds the contents the file had before; the file itself may be torn.",
+                     TRefusalKind::NothingWritten,
+                     "Check it, then run " + Recover + "' to put the backup back, or " + Recover +
+                         " --discard' to remove the backup."};
     }
-    return "earlier saves of it were interrupted, and their backup copies " + Listed +
-           " hold the contents the file had before them; the file itself may be torn. Check "
-           "it, then run " +
-           Recover + " --backup FILE' with one of them as FILE to put it back, or " + Recover +
-           " --discard' to remove them.";
+    return Error{"earlier saves of it were interrupted, and their backup copies " + Listed +
+                     " hold the contents the file had before them; the file itself may be torn.",
+                 TRefusalKind::NothingWritten,
+                 "Check it, then run " + Recover +
+                     " --backup FILE' with one of them as FILE to put it back, or " + Recover +
+                     " --discard' to remove them."};
 }
 
 std::string InterruptedSaveWarning(const std::string& FileName, std::span<const uint8_t> Contents,
@@ -216,7 +217,8 @@ std::string InterruptedSaveWarning(const std::string& FileName, std::span<const 
     const TInterruptedSaves Found =
         FindInterruptedSaves(RealName.value(), FileName, Contents, MaxBytes);
     if (Found.Differing.empty()) return {};
-    return "\"" + FileName + "\": " + InterruptedSaveProblem(FileName, Found.Differing);
+    const Error Problem = InterruptedSaveProblem(FileName, Found.Differing);
+    return "\"" + FileName + "\": " + Problem.Message + " " + Problem.Hint;
 }
 
 std::string NotOurBackupsWarning(const std::string& ShownName,

@@ -48,11 +48,11 @@ Result<std::vector<uint8_t>> ReadBackupContents(const std::string& Name,
 // Removes the named backups; the first failure's error, or 0.
 int RemoveBackups(const std::vector<std::string>& Names);
 
-// Why the file ShownName must not be written while Backups (not empty) are beside it, and the
-// way out: "an earlier save of it was interrupted, ... run 'vormel-map recover NAME' ...".
-// A refusal puts "Cannot save "NAME": " before it, a warning the file's name.
-std::string InterruptedSaveProblem(const std::string& ShownName,
-                                   const std::vector<std::string>& Backups);
+// Why the file ShownName must not be written while Backups (not empty) are beside it ("an earlier
+// save of it was interrupted, ..."), as a refusal that wrote nothing, and the way out as its hint
+// ("Check it, then run 'vormel-map recover NAME' ..."). A refusal puts "Cannot save "NAME": "
+// before its problem, a warning the file's name.
+Error InterruptedSaveProblem(const std::string& ShownName, const std::vector<std::string>& Backups);
 
 // The warning of a load or of `info`: empty when no backup of an interrupted save differs from
 // Contents, otherwise ""NAME": " and InterruptedSaveProblem. Nothing is removed.

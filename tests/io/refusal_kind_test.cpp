@@ -45,8 +45,10 @@ TEST(WriterRefusal, CarriesItsKindAndNoClosingSentenceInItsProblem) {
         const char* Name;
         // Refuses a write in the folder Dir, which holds map.smc (Old).
         std::function<Status(const std::string& Dir)> Write;
-        std::function<std::string(const std::string& Dir)> Problem;
+        // The message as it is shown, up to its closing sentence.
+        std::function<std::string(const std::string& Dir)> Shown;
         TRefusalKind Kind;
+        const char* Hint = "";  // how the hint starts, when there is one
     };
     const Case Cases[] = {
         {"an output into a folder that does not exist",
@@ -102,7 +104,7 @@ TEST(WriterRefusal, CarriesItsKindAndNoClosingSentenceInItsProblem) {
                     "the backup back, or 'vormel-map recover map.smc --discard' to remove the "
                     "backup.";
          },
-         TRefusalKind::NothingWritten},
+         TRefusalKind::NothingWritten, "Check it, then run "},
         {"a stream open for reading only",
          [](const std::string& Dir) {
              const int Fd = ::open((Dir + "/map.smc").c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,18 +137,21 @@ TEST(WriterRefusal, CarriesItsKindAndNoClosingSentenceInItsProblem) {
         const Status Written = C.Write(Dir.Path());
         ASSERT_FALSE(Written);
         const Error& Refused = Written.failure();
-        const std::string Problem = C.Problem(Dir.Path());
-        EXPECT_TRUE(Refused.Message.ends_with(Problem)) << Refused.Message;
         EXPECT_EQ(Refused.Message.rfind("Cannot ", 0), 0u) << Refused.Message;
         EXPECT_EQ(Refused.Kind, C.Kind);
+        EXPECT_TRUE(Refused.Hint.starts_with(C.Hint)) << Refused.Hint;
+        EXPECT_EQ(Refused.Hint.empty(), *C.Hint == '\0') << Refused.Hint;
         for (TRefusalKind Said : {TRefusalKind::NothingWritten, TRefusalKind::FileUnchanged,
                                   TRefusalKind::NothingLoaded}) {
             EXPECT_EQ(Refused.Message.find(ClosingSentence(Said)), std::string::npos)
                 << Refused.Message;
+            EXPECT_EQ(Refused.Hint.find(ClosingSentence(Said)), std::string::npos) << Refused.Hint;
         }
         const std::string Closing(ClosingSentence(C.Kind));
-        EXPECT_EQ(RefusalText(Refused),
-                  Closing.empty() ? Refused.Message : Refused.Message + " " + Closing);
+        const std::string Shown = RefusalText(Refused);
+        EXPECT_TRUE(Shown.ends_with(Closing.empty() ? C.Shown(Dir.Path())
+                                                    : C.Shown(Dir.Path()) + " " + Closing))
+            << Shown;
     }
 }
 
