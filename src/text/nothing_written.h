@@ -8,14 +8,8 @@
 
 namespace vormel {
 
-// The sentence as the end of a message, with the space before it.
-extern const std::string_view NothingWrittenEnding;
-
 // Message with "Nothing was written; OVERRIDE" added: the refusal that an option such as --force
 // would turn into a write ("... Nothing was written; --force adds one anyway.").
 std::string NothingWrittenBut(std::string_view Message, std::string_view Override);
-
-// Whether Message ends with "Nothing was written.".
-bool EndsNothingWritten(std::string_view Message);
 
 }  // namespace vormel

@@ -8,7 +8,6 @@ namespace {
 TEST(NothingWritten, TheSentenceComesBeforeWhatWouldWriteAnyway) {
     EXPECT_EQ(NothingWrittenBut("a.smc has a header.", "--force strips it anyway."),
               "a.smc has a header. Nothing was written; --force strips it anyway.");
-    EXPECT_FALSE(EndsNothingWritten("Nothing was written; --force strips it anyway."));
 }
 
 }  // namespace
