@@ -94,6 +94,8 @@ uint32_t vormel_demo_graphics_size(void) {
     return Guarded([] { return Size(Editor().DemoGraphics()); }, uint32_t{0});
 }
 
+int vormel_is_graphics_size(uint32_t size) { return vormel::IsDroppedGraphicsSize(size) ? 1 : 0; }
+
 const char* vormel_message(void) {
     return Guarded(
         [] {

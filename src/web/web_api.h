@@ -65,6 +65,10 @@ VORMEL_EXPORT uint32_t vormel_demo_rom_size(void);
 VORMEL_EXPORT const uint8_t* vormel_demo_graphics(void);
 VORMEL_EXPORT uint32_t vormel_demo_graphics_size(void);
 
+// 1 when a dropped file of Size bytes is taken for graphics.bin, 0 when it is opened as the ROM
+// (IsDroppedGraphicsSize in web_editor.h).
+VORMEL_EXPORT int vormel_is_graphics_size(uint32_t size);
+
 // The last load's, save's or refusal's text, in the desktop's words; "" when there is none.
 VORMEL_EXPORT const char* vormel_message(void);
 

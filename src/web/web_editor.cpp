@@ -9,7 +9,10 @@
 #include "formats/bps_patch.h"
 #include "formats/internal_header.h"
 #include "formats/rom_patch.h"
+#include "map/rom_form.h"
+#include "map/rom_layout.h"
 #include "render/rasteriser.h"
+#include "render/tile_store.h"
 #include "session/edit_tool.h"
 #include "session/palette_number.h"
 #include "session/pixel_surface.h"
@@ -77,6 +80,12 @@ TTileEntry EntryOf(const TWebPicker& Controls) {
 }
 
 }  // namespace
+
+bool IsDroppedGraphicsSize(int64_t Size) {
+    const int64_t Rest = Size % BankSize;
+    if (Size < TileStoreSize) return false;
+    return Size < PointerBlockEnd || (Rest != 0 && Rest != CopierHeaderSize);
+}
 
 TWebEditor::TWebEditor() {
     EditSession.CreateMapSurface();

@@ -40,6 +40,12 @@ struct TPixelRect {
     bool Empty() const { return Width <= 0 || Height <= 0; }
 };
 
+// Whether a dropped file of Size bytes is taken for graphics.bin rather than the ROM: it holds the
+// 1,024 tiles and is either too short for any ROM (the load needs the map's pointer block) or of
+// a length no ROM image has (a whole number of 32 KiB banks, with or without the copier header).
+// Every other file is opened as the ROM, whose load refuses what is no ROM, naming it.
+bool IsDroppedGraphicsSize(int64_t Size);
+
 class TWebEditor : TSessionObserver {
 public:
     TWebEditor();

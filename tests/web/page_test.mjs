@@ -664,7 +664,7 @@ await check('a dropped file is graphics.bin by its size: 64 KiB or more, and no 
       [3146240, false], [3145728 + 100, true],
     ];
     const taken = await page.evaluate(`${JSON.stringify(sizes.map(([size]) => size))}` +
-      '.map((size) => isGraphicsSize(size))');
+      '.map((size) => vormelEditor.files.session.isGraphicsSize(size))');
     sizes.forEach(([size, graphics], i) => expectEqual(taken[i], graphics, `${size} bytes`));
   });
 

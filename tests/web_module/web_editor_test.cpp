@@ -74,6 +74,22 @@ TEST(WebEditor, TheDemoIsTheDemoOfTheCommandLine) {
     EXPECT_EQ(Editor.DemoGraphics(), MakeDemoGraphics());
 }
 
+// A dropped file is graphics.bin when it holds the tiles and no ROM has its size.
+TEST(WebEditor, ADroppedFileIsGraphicsBinByItsSize) {
+    struct Case {
+        int64_t Size;
+        bool Graphics;
+    };
+    const Case Cases[] = {
+        {65535, false},  {65536, true},   {131072, true},   {155278, true},
+        {155279, true},  {163840, false}, {164352, false},  {262144, false},
+        {524800, false}, {524801, true},  {3146240, false}, {3145728 + 100, true},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(IsDroppedGraphicsSize(Each.Size), Each.Graphics) << Each.Size << " bytes";
+    }
+}
+
 TEST_F(WebEditorTest, ARefusedLoadNamesTheFileAndLeavesEverythingAsItWas) {
     Editor.Press(0, {2, 2});
     Editor.Release();

@@ -6,22 +6,6 @@
 // handle to write the save back through. Out: a download of the saved ROM under its own name, a
 // download of the BPS patch, or the write back into the opened file after the user allowed it.
 
-// graphics.bin holds at least the 65,536 bytes of the 1,024 tiles. A dropped file is taken for it
-// when it is that long and either too short for any ROM (the ROM load needs the map pointer block
-// at 0x25E8D) or of a length no ROM image has (a whole number of 32 KiB banks, with or without
-// the 512-byte copier header); every other file is opened as the ROM, whose load then refuses
-// what is no ROM, naming it.
-const GraphicsSize = 65536;
-const ShortestRom = 0x25e8f;
-const BankSize = 32768;
-const CopierHeaderSize = 512;
-
-function isGraphicsSize(size) {
-  const rest = size % BankSize;
-  if (size < GraphicsSize) return false;
-  return size < ShortestRom || (rest !== 0 && rest !== CopierHeaderSize);
-}
-
 // NAME.bps: the ROM's name with its extension replaced (or added).
 function patchNameOf(romName) {
   const dot = romName.lastIndexOf('.');
@@ -207,7 +191,8 @@ class Files {
       bytes: await bytesOf(file),
       handle: handles[i] ? await handles[i] : null,
     })));
-    const graphics = chosen.find((file) => isGraphicsSize(file.bytes.length));
+    // Which of the files is graphics.bin the module tells by their sizes.
+    const graphics = chosen.find((file) => this.session.isGraphicsSize(file.bytes.length));
     const rom = chosen.find((file) => file !== graphics);
     if (graphics && rom) {
       if (!this.editor.mayDiscardEdits()) return;

@@ -63,6 +63,7 @@ class VormelSession {
       demoRomSize: fn('vormel_demo_rom_size', n, []),
       demoGraphics: fn('vormel_demo_graphics', n, []),
       demoGraphicsSize: fn('vormel_demo_graphics_size', n, []),
+      isGraphicsSize: fn('vormel_is_graphics_size', n, [n]),
       message: fn('vormel_message', s, []),
       title: fn('vormel_title', s, []),
       loaded: fn('vormel_loaded', n, []),
@@ -147,6 +148,8 @@ class VormelSession {
   makeDemo() { return this.c.makeDemo() === 1; }
   demoRom() { return this.bytesAt(this.c.demoRom(), this.c.demoRomSize()); }
   demoGraphics() { return this.bytesAt(this.c.demoGraphics(), this.c.demoGraphicsSize()); }
+  // Whether a dropped file of that many bytes is graphics.bin (else it is opened as the ROM).
+  isGraphicsSize(size) { return this.c.isGraphicsSize(size) === 1; }
   message() { return this.c.message(); }
   title() { return this.c.title(); }
   loaded() { return this.c.loaded() === 1; }
